@@ -1,0 +1,52 @@
+#include "platform/scene/GameObject.h"
+
+#include "platform/scene/Scene.h"
+
+namespace platform {
+
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetLayer(int layer) {
+    assert(layer >= 0 && layer < 32 && "SetLayer: layers are numbered 0 to 31");
+    layer_ = layer;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    RefreshActiveInHierarchy();
+}
+
+Component& GameObject::Attach(std::unique_ptr<Component> component) {
+    assert(component && component->object_ == nullptr && "Attach: a component belongs to one object");
+    Component& ref = *component;
+    ref.object_ = this;
+    ref.id_ = scene_->AllocateComponentSlot(&ref);
+    components_.push_back(std::move(component));
+    scene_->MarkStructureChanged();
+    if (activeInHierarchy_ && !building_) scene_->RunCreatedFor(ref);
+    return ref;
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    // Depth-first over the subtree; an object is active in the hierarchy when it and every
+    // ancestor are switched on.
+    bool anyBecameActive = false;
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* object = stack.back();
+        stack.pop_back();
+        const Transform* parent = object->transform_.Parent();
+        const bool parentActive = parent == nullptr || parent->Owner().activeInHierarchy_;
+        const bool now = object->activeSelf_ && parentActive;
+        if (now && !object->activeInHierarchy_) anyBecameActive = true;
+        object->activeInHierarchy_ = now;
+        for (Transform* child : object->transform_.Children()) stack.push_back(&child->Owner());
+    }
+    if (anyBecameActive) scene_->RunCreated(*this);
+}
+
+}  // namespace platform

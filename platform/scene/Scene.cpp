@@ -1,0 +1,359 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/scene/Ref.h"
+
+namespace platform {
+
+GameObject* InstanceMap::Object(int objectIndex) const {
+    if (objectIndex < 0 || static_cast<std::size_t>(objectIndex) >= objects_.size()) return nullptr;
+    return objects_[static_cast<std::size_t>(objectIndex)];
+}
+
+Component* InstanceMap::ComponentAt(int objectIndex, int componentIndex) const {
+    if (objectIndex < 0 || static_cast<std::size_t>(objectIndex) >= components_.size()) {
+        return nullptr;
+    }
+    const auto& list = components_[static_cast<std::size_t>(objectIndex)];
+    if (componentIndex < 0 || static_cast<std::size_t>(componentIndex) >= list.size()) return nullptr;
+    return list[static_cast<std::size_t>(componentIndex)];
+}
+
+Scene::Scene() = default;
+
+Scene::~Scene() {
+    tearingDown_ = true;
+    // Components are destroyed while the tree still stands, children before parents.
+    while (!roots_.empty()) DestroyNow(roots_.back()->Owner());
+}
+
+ObjectId Scene::AllocateObjectSlot(std::unique_ptr<GameObject> object) {
+    std::uint32_t index;
+    if (!freeObjectSlots_.empty()) {
+        index = freeObjectSlots_.back();
+        freeObjectSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(objectSlots_.size());
+        objectSlots_.emplace_back();
+    }
+    ObjectSlot& slot = objectSlots_[index];
+    const ObjectId id{index, slot.generation};
+    object->id_ = id;
+    slot.object = std::move(object);
+    ++liveObjects_;
+    return id;
+}
+
+ComponentId Scene::AllocateComponentSlot(Component* component) {
+    std::uint32_t index;
+    if (!freeComponentSlots_.empty()) {
+        index = freeComponentSlots_.back();
+        freeComponentSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(componentSlots_.size());
+        componentSlots_.emplace_back();
+    }
+    ComponentSlot& slot = componentSlots_[index];
+    slot.component = component;
+    return {index, slot.generation};
+}
+
+void Scene::FreeComponentSlot(ComponentId id) {
+    ComponentSlot& slot = componentSlots_[id.index];
+    slot.component = nullptr;
+    ++slot.generation;
+    freeComponentSlots_.push_back(id.index);
+}
+
+GameObject* Scene::Resolve(ObjectId id) const {
+    if (id.index >= objectSlots_.size()) return nullptr;
+    const ObjectSlot& slot = objectSlots_[id.index];
+    return slot.generation == id.generation ? slot.object.get() : nullptr;
+}
+
+Component* Scene::Resolve(ComponentId id) const {
+    if (id.index >= componentSlots_.size()) return nullptr;
+    const ComponentSlot& slot = componentSlots_[id.index];
+    return slot.generation == id.generation ? slot.component : nullptr;
+}
+
+void Scene::AddRoot(Transform& transform) { roots_.push_back(&transform); }
+
+void Scene::RemoveRoot(Transform& transform) {
+    auto it = std::find(roots_.begin(), roots_.end(), &transform);
+    if (it != roots_.end()) roots_.erase(it);
+}
+
+GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+    auto owned = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& object = *owned;
+    AllocateObjectSlot(std::move(owned));
+    Transform& transform = object.GetTransform();
+    if (parent != nullptr) {
+        transform.parent_ = parent;
+        parent->children_.push_back(&transform);
+        object.activeInHierarchy_ = parent->Owner().ActiveInHierarchy();
+        object.pendingDestroy_ = parent->Owner().IsBeingDestroyed();
+    } else {
+        AddRoot(transform);
+    }
+    transform.MarkChanged();
+    MarkStructureChanged();
+    return object;
+}
+
+GameObject& Scene::Instantiate(const Prefab& prefab, Transform* parent, bool keepWorldPlacement) {
+    assert(!prefab.objects.empty() && "Instantiate: the prefab has no root object");
+    InstanceMap map;
+    map.objects_.reserve(prefab.objects.size());
+    map.components_.resize(prefab.objects.size());
+
+    for (std::size_t i = 0; i < prefab.objects.size(); ++i) {
+        const PrefabObject& desc = prefab.objects[i];
+        assert((i == 0) == (desc.parent < 0) && static_cast<std::size_t>(desc.parent) < i + (i == 0) &&
+               "Instantiate: prefab objects must come after their parent, the root first");
+        Transform* parentTransform = nullptr;
+        if (i == 0) {
+            parentTransform = keepWorldPlacement ? nullptr : parent;
+        } else {
+            parentTransform = &map.objects_[static_cast<std::size_t>(desc.parent)]->GetTransform();
+        }
+        GameObject& object = CreateObject(desc.name, parentTransform);
+        object.building_ = true;
+        object.tag_ = desc.tag;
+        object.layer_ = desc.layer;
+        object.activeSelf_ = desc.active;
+        object.activeInHierarchy_ =
+            desc.active && (parentTransform == nullptr || parentTransform->Owner().ActiveInHierarchy());
+        object.GetTransform().SetLocalPlacement(desc.localPosition, desc.localRotation,
+                                                desc.localScale);
+        map.objects_.push_back(&object);
+    }
+    for (std::size_t i = 0; i < prefab.objects.size(); ++i) {
+        for (const PrefabComponent& desc : prefab.objects[i].components) {
+            map.components_[i].push_back(&map.objects_[i]->Attach(desc.create()));
+        }
+    }
+    for (std::size_t i = 0; i < prefab.objects.size(); ++i) {
+        const auto& descs = prefab.objects[i].components;
+        for (std::size_t c = 0; c < descs.size(); ++c) {
+            if (descs[c].configure) descs[c].configure(*map.components_[i][c], map);
+        }
+    }
+    GameObject& root = *map.objects_.front();
+    if (keepWorldPlacement && parent != nullptr) root.GetTransform().SetParent(parent, true);
+    for (GameObject* object : map.objects_) object->building_ = false;
+    RunCreated(root);
+    return root;
+}
+
+void Scene::RunCreatedFor(Component& component) {
+    if (component.created_) return;
+    component.created_ = true;
+    pendingFirstFrame_.push_back(&component);
+    component.Created();
+}
+
+void Scene::RunCreated(GameObject& start) {
+    // Tree order; walked by index and re-fetched, since a Created hook may add objects.
+    std::vector<ObjectRef> stack{ObjectRef(start)};
+    while (!stack.empty()) {
+        GameObject* object = stack.back().Get();
+        stack.pop_back();
+        if (object == nullptr || !object->activeInHierarchy_ || object->building_) continue;
+        for (std::size_t c = 0; c < object->components_.size(); ++c) {
+            RunCreatedFor(*object->components_[c]);
+        }
+        auto children = object->GetTransform().Children();
+        for (std::size_t i = children.size(); i-- > 0;) stack.emplace_back(children[i]->Owner());
+    }
+}
+
+void Scene::RebuildHookLists() {
+    tickList_.clear();
+    physicsList_.clear();
+    lateList_.clear();
+    std::vector<Transform*>& stack = scratchTransforms_;
+    stack.clear();
+    for (std::size_t i = roots_.size(); i-- > 0;) stack.push_back(roots_[i]);
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        for (const auto& c : t->Owner().components_) {
+            if (c->hooks_ & Component::kTickBit) tickList_.push_back(c.get());
+            if (c->hooks_ & Component::kPhysicsBit) physicsList_.push_back(c.get());
+            if (c->hooks_ & Component::kLateBit) lateList_.push_back(c.get());
+        }
+        for (std::size_t i = t->children_.size(); i-- > 0;) stack.push_back(t->children_[i]);
+    }
+    auto byOrder = [](std::vector<Component*>& list) {
+        std::stable_sort(list.begin(), list.end(), [](Component* a, Component* b) {
+            return a->ExecutionOrder() < b->ExecutionOrder();
+        });
+    };
+    byOrder(tickList_);
+    byOrder(physicsList_);
+    byOrder(lateList_);
+    listsDirty_ = false;
+}
+
+void Scene::RunFirstFrames() {
+    std::vector<Component*> batch;
+    batch.swap(pendingFirstFrame_);
+    std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) {
+        return a->ExecutionOrder() < b->ExecutionOrder();
+    });
+    for (Component* c : batch) {
+        if (!c->object_->activeInHierarchy_) {
+            pendingFirstFrame_.push_back(c);  // waits until its object is switched on
+            continue;
+        }
+        c->started_ = true;
+        c->FirstFrame();
+    }
+}
+
+void Scene::RunTicks(float deltaSeconds) {
+    if (listsDirty_) RebuildHookLists();
+    const std::size_t count = tickList_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = tickList_[i];
+        if ((c->hooks_ & Component::kTickBit) && c->started_ && c->object_->activeInHierarchy_) {
+            c->Tick(deltaSeconds);
+        }
+    }
+}
+
+void Scene::RunPhysicsSteps(float stepSeconds) {
+    if (listsDirty_) RebuildHookLists();
+    const std::size_t count = physicsList_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = physicsList_[i];
+        if ((c->hooks_ & Component::kPhysicsBit) && c->started_ && c->object_->activeInHierarchy_) {
+            c->PhysicsStep(stepSeconds);
+        }
+    }
+}
+
+void Scene::RunLateTicks(float deltaSeconds) {
+    if (listsDirty_) RebuildHookLists();
+    const std::size_t count = lateList_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = lateList_[i];
+        if ((c->hooks_ & Component::kLateBit) && c->started_ && c->object_->activeInHierarchy_) {
+            c->LateTick(deltaSeconds);
+        }
+    }
+}
+
+void Scene::SendTriggerEnter(GameObject& object, Collider& other) {
+    ObjectRef guard(object);
+    for (std::size_t i = 0; guard && object.activeInHierarchy_ && i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (c.created_) c.TriggerEnter(other);
+    }
+}
+
+void Scene::SendTriggerExit(GameObject& object, Collider& other) {
+    ObjectRef guard(object);
+    for (std::size_t i = 0; guard && object.activeInHierarchy_ && i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (c.created_) c.TriggerExit(other);
+    }
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (object.pendingDestroy_) return;
+    std::vector<Transform*>& stack = scratchTransforms_;
+    const std::size_t base = stack.size();
+    stack.push_back(&object.GetTransform());
+    while (stack.size() > base) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->Owner().pendingDestroy_ = true;
+        for (Transform* child : t->children_) stack.push_back(child);
+    }
+    destroyQueue_.push_back(&object);
+}
+
+void Scene::FlushDestroyed() {
+    if (destroyQueue_.empty()) return;
+    // A destructor may queue more; ids guard against objects already removed with an ancestor.
+    while (!destroyQueue_.empty()) {
+        std::vector<ObjectId> batch;
+        for (GameObject* object : destroyQueue_) batch.push_back(object->Id());
+        destroyQueue_.clear();
+        std::erase_if(pendingFirstFrame_,
+                      [](Component* c) { return c->object_->IsBeingDestroyed(); });
+        for (ObjectId id : batch) {
+            if (GameObject* object = Resolve(id)) DestroyNow(*object);
+        }
+    }
+}
+
+void Scene::DestroyNow(GameObject& object) {
+    Transform& transform = object.GetTransform();
+    if (transform.parent_ != nullptr) {
+        auto& siblings = transform.parent_->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), &transform));
+        transform.parent_ = nullptr;
+    } else {
+        RemoveRoot(transform);
+    }
+    // Post-order: children go before their parent, components in reverse order.
+    std::vector<GameObject*> order;
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        order.push_back(o);
+        for (Transform* child : o->GetTransform().children_) stack.push_back(&child->Owner());
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject* o = *it;
+        for (auto c = o->components_.rbegin(); c != o->components_.rend(); ++c) {
+            // The destructor still sees its object; handles to it already read as empty.
+            FreeComponentSlot((*c)->id_);
+            c->reset();
+        }
+        o->components_.clear();
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject* o = *it;
+        ObjectSlot& slot = objectSlots_[o->Id().index];
+        ++slot.generation;
+        freeObjectSlots_.push_back(o->Id().index);
+        --liveObjects_;
+        slot.object.reset();
+    }
+    listsDirty_ = true;
+}
+
+GameObject* Scene::FindByPath(std::string_view path) const {
+    const std::size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (Transform* root : roots_) {
+        if (root->Owner().Name() != first) continue;
+        Transform* current = root;
+        std::string_view rest = slash == std::string_view::npos ? "" : path.substr(slash + 1);
+        while (current != nullptr && !rest.empty()) {
+            const std::size_t next = rest.find('/');
+            current = current->Find(rest.substr(0, next));
+            rest = next == std::string_view::npos ? "" : rest.substr(next + 1);
+        }
+        if (current != nullptr) return &current->Owner();
+    }
+    return nullptr;
+}
+
+std::string Scene::PathOf(const GameObject& object) {
+    std::string path = object.Name();
+    for (const Transform* t = object.GetTransform().Parent(); t != nullptr; t = t->Parent()) {
+        path = t->Owner().Name() + "/" + path;
+    }
+    return path;
+}
+
+}  // namespace platform

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Ids.h"
+#include "platform/scene/Prefab.h"
+#include "platform/scene/ServiceRegistry.h"
+
+namespace platform {
+
+// Owns the objects of one running world in a tree and runs their component hooks.
+//
+// Order is deterministic: objects in tree order (roots in the order they became roots, then
+// depth first), components in their order on the object, both after ExecutionOrder. Hook lists
+// are rebuilt when the tree changes; a component added during a pass runs from the next pass.
+// Destroy only marks: the object and its subtree keep working until FlushDestroyed, which the
+// frame runs last.
+class Scene {
+public:
+    Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+
+    // Copies the prefab's tree. Without a parent the root takes the prefab's placement as its
+    // world placement. With a parent, the prefab's root placement is local to the parent, or,
+    // with keepWorldPlacement, it is taken as a world placement that the parenting keeps.
+    // Fields are configured for the whole tree, then Created runs for it in tree order, all
+    // inside this call.
+    GameObject& Instantiate(const Prefab& prefab, Transform* parent = nullptr,
+                            bool keepWorldPlacement = false);
+
+    // Marks the object and its subtree for removal at the end of the frame. Repeated calls and
+    // calls on an object whose ancestor is already marked are harmless.
+    void Destroy(GameObject& object);
+
+    GameObject* Resolve(ObjectId id) const;
+    Component* Resolve(ComponentId id) const;
+
+    std::span<Transform* const> Roots() const { return roots_; }
+    // First object whose path of names from a root matches, e.g. "Canvas/TopBar/Level".
+    GameObject* FindByPath(std::string_view path) const;
+    // Path of names from the root, for messages.
+    static std::string PathOf(const GameObject& object);
+
+    ServiceRegistry& Services() { return services_; }
+
+    // The passes of one frame, called by the runtime in its fixed order.
+    void RunFirstFrames();
+    void RunTicks(float deltaSeconds);
+    void RunPhysicsSteps(float stepSeconds);
+    void RunLateTicks(float deltaSeconds);
+    // Calls TriggerEnter / TriggerExit on every component of `object`, if it is still active.
+    void SendTriggerEnter(GameObject& object, Collider& other);
+    void SendTriggerExit(GameObject& object, Collider& other);
+    // Removes every object marked by Destroy.
+    void FlushDestroyed();
+
+    std::size_t ObjectCount() const { return liveObjects_; }
+
+private:
+    friend class GameObject;
+    friend class Transform;
+
+    struct ObjectSlot {
+        std::unique_ptr<GameObject> object;
+        std::uint32_t generation = 1;
+    };
+    struct ComponentSlot {
+        Component* component = nullptr;
+        std::uint32_t generation = 1;
+    };
+
+    ObjectId AllocateObjectSlot(std::unique_ptr<GameObject> object);
+    ComponentId AllocateComponentSlot(Component* component);
+    void FreeComponentSlot(ComponentId id);
+    void AddRoot(Transform& transform);
+    void RemoveRoot(Transform& transform);
+    void MarkStructureChanged() { listsDirty_ = true; }
+    void RunCreated(GameObject& object);        // Created for the active subtree
+    void RunCreatedFor(Component& component);
+    void RebuildHookLists();
+    void DestroyNow(GameObject& object);
+
+    std::vector<ObjectSlot> objectSlots_;
+    std::vector<std::uint32_t> freeObjectSlots_;
+    std::vector<ComponentSlot> componentSlots_;
+    std::vector<std::uint32_t> freeComponentSlots_;
+    std::vector<Transform*> roots_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> pendingFirstFrame_;
+    std::vector<Component*> tickList_;
+    std::vector<Component*> physicsList_;
+    std::vector<Component*> lateList_;
+    std::vector<Transform*> scratchTransforms_;
+    std::size_t liveObjects_ = 0;
+    bool listsDirty_ = true;
+    bool tearingDown_ = false;
+    ServiceRegistry services_;
+};
+
+}  // namespace platform

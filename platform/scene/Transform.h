@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
+#include "platform/scene/Ids.h"
+
+namespace platform {
+
+// Placement of one GameObject: local position, rotation and scale relative to its parent, and
+// the tree links. World values are derived from the parent chain and cached until a change.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& Owner() const { return *owner_; }
+
+    const Vec3& LocalPosition() const { return localPosition_; }
+    const Quat& LocalRotation() const { return localRotation_; }
+    const Vec3& LocalScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& position);
+    void SetLocalRotation(const Quat& rotation);
+    void SetLocalScale(const Vec3& scale);
+    void SetLocalPlacement(const Vec3& position, const Quat& rotation, const Vec3& scale);
+
+    Vec3 Position() const;
+    Quat Rotation() const;
+    // World scale as the product of the chain's scales (exact for uniform scales).
+    Vec3 LossyScale() const;
+    void SetPosition(const Vec3& worldPosition);
+    void SetRotation(const Quat& worldRotation);
+
+    Vec3 TransformPoint(const Vec3& localPoint) const;
+    Vec3 InverseTransformPoint(const Vec3& worldPoint) const;
+    Vec3 TransformDirection(const Vec3& localDirection) const;
+
+    Transform* Parent() const { return parent_; }
+    // Reparents; with keepWorldPlacement the world position, rotation and scale stay as they
+    // are, otherwise the local values stay and the world placement follows the new parent.
+    // A null parent makes the object a root of its scene.
+    void SetParent(Transform* parent, bool keepWorldPlacement = true);
+    std::size_t ChildCount() const { return children_.size(); }
+    Transform& Child(std::size_t index) const { return *children_[index]; }
+    std::span<Transform* const> Children() const { return children_; }
+    // The direct child with this name, or null.
+    Transform* Find(std::string_view name) const;
+    bool IsChildOf(const Transform& ancestor) const;
+
+    // Increases whenever the world placement of this transform changes, also through an
+    // ancestor. Compare with a stored value to see whether the object moved.
+    std::uint64_t ChangeStamp() const { return changeStamp_; }
+
+private:
+    friend class Scene;
+    struct WorldPose {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale{1.0f, 1.0f, 1.0f};
+    };
+    const WorldPose& World() const;
+    void MarkChanged();
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_{1.0f, 1.0f, 1.0f};
+    mutable WorldPose world_;
+    mutable bool worldDirty_ = true;
+    std::uint64_t changeStamp_ = 0;
+};
+
+}  // namespace platform

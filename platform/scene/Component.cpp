@@ -4,12 +4,11 @@
 
 namespace platform {
 
-Transform& Component::GetTransform() const { return object_->GetTransform(); }
 Scene& Component::GetScene() const { return object_->GetScene(); }
 bool Component::IsBeingDestroyed() const { return object_->IsBeingDestroyed(); }
 
-void Component::Tick(float) { hooks_ &= static_cast<std::uint8_t>(~kTickBit); }
-void Component::PhysicsStep(float) { hooks_ &= static_cast<std::uint8_t>(~kPhysicsBit); }
-void Component::LateTick(float) { hooks_ &= static_cast<std::uint8_t>(~kLateBit); }
+void Component::Tick(float) { flags_ &= static_cast<std::uint8_t>(~kTickBit); }
+void Component::PhysicsStep(float) { flags_ &= static_cast<std::uint8_t>(~kPhysicsBit); }
+void Component::LateTick(float) { flags_ &= static_cast<std::uint8_t>(~kLateBit); }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/scene/Ids.h"
+#include "platform/scene/Transform.h"
 
 namespace platform {
 
@@ -17,7 +18,7 @@ public:
     virtual ~Component() = default;
 
     GameObject& Object() const { return *object_; }
-    Transform& GetTransform() const;
+    Transform& GetTransform() const { return *transform_; }
     Scene& GetScene() const;
     ComponentId Id() const { return id_; }
     // True once the object's destroy has been requested; it still works until the frame ends.
@@ -42,15 +43,26 @@ public:
 private:
     friend class Scene;
     friend class GameObject;
-    enum HookBits : std::uint8_t { kTickBit = 1, kPhysicsBit = 2, kLateBit = 4 };
+    enum FlagBits : std::uint8_t {
+        kTickBit = 1,
+        kPhysicsBit = 2,
+        kLateBit = 4,
+        kStartedBit = 8,  // has had its first frame
+        kActiveBit = 16,  // mirrors the object's active-in-hierarchy flag, for the hot loops
+    };
+    bool Runnable(std::uint8_t hookBit) const {
+        const auto needed = static_cast<std::uint8_t>(hookBit | kStartedBit | kActiveBit);
+        return (flags_ & needed) == needed;
+    }
+    bool Started() const { return (flags_ & kStartedBit) != 0; }
 
-    GameObject* object_ = nullptr;
-    ComponentId id_;
-    // The base implementations clear their bit, so a hook a class does not override is called
-    // once and then left out of the lists.
-    std::uint8_t hooks_ = kTickBit | kPhysicsBit | kLateBit;
+    // The base implementations clear their hook bit, so a hook a class does not override is
+    // called once and then left out of the lists.
+    std::uint8_t flags_ = kTickBit | kPhysicsBit | kLateBit;
     bool created_ = false;
-    bool started_ = false;
+    ComponentId id_;
+    GameObject* object_ = nullptr;
+    Transform* transform_ = nullptr;
 };
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 namespace platform {
 
 GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+    : transform_(*this), scene_(&scene), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 
@@ -24,11 +24,23 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     assert(component && component->object_ == nullptr && "Attach: a component belongs to one object");
     Component& ref = *component;
     ref.object_ = this;
+    ref.transform_ = &transform_;
     ref.id_ = scene_->AllocateComponentSlot(&ref);
+    if (activeInHierarchy_) ref.flags_ |= Component::kActiveBit;
     components_.push_back(std::move(component));
     scene_->MarkStructureChanged();
     if (activeInHierarchy_ && !building_) scene_->RunCreatedFor(ref);
     return ref;
+}
+
+void GameObject::MirrorActiveFlag() {
+    for (auto& c : components_) {
+        if (activeInHierarchy_) {
+            c->flags_ |= Component::kActiveBit;
+        } else {
+            c->flags_ &= static_cast<std::uint8_t>(~Component::kActiveBit);
+        }
+    }
 }
 
 void GameObject::RefreshActiveInHierarchy() {
@@ -44,6 +56,7 @@ void GameObject::RefreshActiveInHierarchy() {
         const bool now = object->activeSelf_ && parentActive;
         if (now && !object->activeInHierarchy_) anyBecameActive = true;
         object->activeInHierarchy_ = now;
+        object->MirrorActiveFlag();
         for (Transform* child : object->transform_.Children()) stack.push_back(&child->Owner());
     }
     if (anyBecameActive) scene_->RunCreated(*this);

@@ -93,7 +93,9 @@ private:
         }
     }
     void RefreshActiveInHierarchy();
+    void MirrorActiveFlag();
 
+    Transform transform_;  // first: the hot loops read it
     Scene* scene_;
     ObjectId id_;
     std::string name_;
@@ -103,7 +105,6 @@ private:
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
     bool building_ = false;  // inside an instancing call: Created waits for the whole tree
-    Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

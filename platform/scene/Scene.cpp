@@ -182,9 +182,9 @@ void Scene::RebuildHookLists() {
         Transform* t = stack.back();
         stack.pop_back();
         for (const auto& c : t->Owner().components_) {
-            if (c->hooks_ & Component::kTickBit) tickList_.push_back(c.get());
-            if (c->hooks_ & Component::kPhysicsBit) physicsList_.push_back(c.get());
-            if (c->hooks_ & Component::kLateBit) lateList_.push_back(c.get());
+            if (c->flags_ & Component::kTickBit) tickList_.push_back(c.get());
+            if (c->flags_ & Component::kPhysicsBit) physicsList_.push_back(c.get());
+            if (c->flags_ & Component::kLateBit) lateList_.push_back(c.get());
         }
         for (std::size_t i = t->children_.size(); i-- > 0;) stack.push_back(t->children_[i]);
     }
@@ -210,7 +210,7 @@ void Scene::RunFirstFrames() {
             pendingFirstFrame_.push_back(c);  // waits until its object is switched on
             continue;
         }
-        c->started_ = true;
+        c->flags_ |= Component::kStartedBit;
         c->FirstFrame();
     }
 }
@@ -220,7 +220,7 @@ void Scene::RunTicks(float deltaSeconds) {
     const std::size_t count = tickList_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = tickList_[i];
-        if ((c->hooks_ & Component::kTickBit) && c->started_ && c->object_->activeInHierarchy_) {
+        if (c->Runnable(Component::kTickBit)) {
             c->Tick(deltaSeconds);
         }
     }
@@ -231,7 +231,7 @@ void Scene::RunPhysicsSteps(float stepSeconds) {
     const std::size_t count = physicsList_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = physicsList_[i];
-        if ((c->hooks_ & Component::kPhysicsBit) && c->started_ && c->object_->activeInHierarchy_) {
+        if (c->Runnable(Component::kPhysicsBit)) {
             c->PhysicsStep(stepSeconds);
         }
     }
@@ -242,7 +242,7 @@ void Scene::RunLateTicks(float deltaSeconds) {
     const std::size_t count = lateList_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = lateList_[i];
-        if ((c->hooks_ & Component::kLateBit) && c->started_ && c->object_->activeInHierarchy_) {
+        if (c->Runnable(Component::kLateBit)) {
             c->LateTick(deltaSeconds);
         }
     }

@@ -68,8 +68,6 @@ const Transform::WorldPose& Transform::World() const {
     return world_;
 }
 
-Vec3 Transform::Position() const { return World().position; }
-Quat Transform::Rotation() const { return World().rotation; }
 Vec3 Transform::LossyScale() const { return World().scale; }
 
 void Transform::SetPosition(const Vec3& worldPosition) {

@@ -29,8 +29,8 @@ public:
     void SetLocalScale(const Vec3& scale);
     void SetLocalPlacement(const Vec3& position, const Quat& rotation, const Vec3& scale);
 
-    Vec3 Position() const;
-    Quat Rotation() const;
+    Vec3 Position() const { return worldDirty_ ? World().position : world_.position; }
+    Quat Rotation() const { return worldDirty_ ? World().rotation : world_.rotation; }
     // World scale as the product of the chain's scales (exact for uniform scales).
     Vec3 LossyScale() const;
     void SetPosition(const Vec3& worldPosition);
@@ -66,15 +66,16 @@ private:
     const WorldPose& World() const;
     void MarkChanged();
 
-    GameObject* owner_;
+    // Hot first: reading a world position touches only the start of the object.
+    mutable bool worldDirty_ = true;
+    mutable WorldPose world_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
-    mutable WorldPose world_;
-    mutable bool worldDirty_ = true;
     std::uint64_t changeStamp_ = 0;
+    GameObject* owner_;
+    std::vector<Transform*> children_;
 };
 
 }  // namespace platform

@@ -117,3 +117,99 @@ TEST(SceneManager, DuplicateManagerDestroysItsOwnObjectAndFinishesCreated) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// Records the name of the object it sits on, and the world position its sibling reference
+// sees, at Created: the whole tree and its fields must be in place by then.
+class Linked : public Component {
+public:
+    void Created() override {
+        seenAtCreated = partner ? partner->Name() : "(none)";
+        createdOrder().push_back(Object().Name());
+    }
+    static std::vector<std::string>& createdOrder() {
+        static std::vector<std::string> order;
+        return order;
+    }
+    ObjectRef partner;
+    std::string seenAtCreated;
+};
+
+Prefab TwoObjectPrefab() {
+    Prefab prefab;
+    PrefabObject root;
+    root.name = "root";
+    root.localPosition = {1, 0, 0};
+    root.components.push_back({"Linked", [] { return std::make_unique<Linked>(); },
+                               [](Component& c, const InstanceMap& map) {
+                                   static_cast<Linked&>(c).partner = map.Object(1);
+                               }});
+    PrefabObject child;
+    child.name = "child";
+    child.parent = 0;
+    child.localPosition = {0, 0, 2};
+    child.components.push_back({"Linked", [] { return std::make_unique<Linked>(); }, {}});
+    prefab.objects = {root, child};
+    return prefab;
+}
+
+TEST(SceneInstantiate, WholeTreeIsConfiguredBeforeCreatedRunsInTreeOrder) {
+    Scene scene;
+    Linked::createdOrder().clear();
+    const Prefab prefab = TwoObjectPrefab();
+    GameObject& root = scene.Instantiate(prefab);
+    EXPECT_EQ(root.GetComponent<Linked>()->seenAtCreated, "child");
+    EXPECT_EQ(Linked::createdOrder(), (std::vector<std::string>{"root", "child"}));
+}
+
+TEST(SceneInstantiate, UnderAParentLocallyOrKeepingWorldPlacement) {
+    Scene scene;
+    GameObject& holder = scene.CreateObject("holder");
+    holder.GetTransform().SetLocalPlacement({0, 5, 0}, Quat::Identity(), Vec3::Uniform(2));
+    const Prefab prefab = TwoObjectPrefab();
+
+    GameObject& local = scene.Instantiate(prefab, &holder.GetTransform());
+    EXPECT_EQ(local.GetTransform().LocalPosition(), (Vec3{1, 0, 0}));
+    EXPECT_EQ(local.GetTransform().Position(), (Vec3{2, 5, 0}));
+    EXPECT_EQ(local.GetTransform().Child(0).Position(), (Vec3{2, 5, 4}));
+
+    GameObject& world = scene.Instantiate(prefab, &holder.GetTransform(), true);
+    EXPECT_EQ(world.GetTransform().Parent(), &holder.GetTransform());
+    EXPECT_EQ(world.GetTransform().Position(), (Vec3{1, 0, 0}));
+    EXPECT_EQ(world.GetTransform().LossyScale(), (Vec3{1, 1, 1}));
+}
+
+TEST(SceneInstantiate, InactivePrefabObjectWaitsForCreatedUntilSwitchedOn) {
+    Scene scene;
+    Linked::createdOrder().clear();
+    Prefab prefab = TwoObjectPrefab();
+    prefab.objects[1].active = false;
+    GameObject& root = scene.Instantiate(prefab);
+    EXPECT_EQ(Linked::createdOrder(), (std::vector<std::string>{"root"}));
+    root.GetTransform().Child(0).Owner().SetActive(true);
+    EXPECT_EQ(Linked::createdOrder(), (std::vector<std::string>{"root", "child"}));
+}
+
+TEST(SceneDestroy, DestroyingTwiceOrWithAnAncestorIsHarmlessAndHandlesReadEmpty) {
+    Scene scene;
+    Runtime runtime(scene);
+    GameObject& parent = scene.CreateObject("parent");
+    GameObject& child = scene.CreateObject("child", &parent.GetTransform());
+    ObjectRef parentRef(parent);
+    scene.Destroy(child);
+    scene.Destroy(parent);
+    scene.Destroy(parent);
+    runtime.StepFrame();
+    EXPECT_FALSE(parentRef);
+    EXPECT_EQ(scene.Roots().size(), 0u);
+    // A new object may reuse the slot; the old handle must still read as empty.
+    GameObject& reuse = scene.CreateObject("reuse");
+    EXPECT_FALSE(parentRef);
+    EXPECT_TRUE(ObjectRef(reuse));
+    EXPECT_EQ(scene.FindByPath("reuse"), &reuse);
+}
+
+}  // namespace
+}  // namespace platform

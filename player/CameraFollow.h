@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/math/Vec3.h"
+#include "platform/scene/Manager.h"
+#include "platform/scene/Ref.h"
+
+// Carries the camera along with the runner: after every frame it moves its own object by the
+// runner's vertical and forward movement since the previous frame, never by its side movement.
+class CameraFollow : public platform::Manager<CameraFollow> {
+public:
+    platform::ObjectRef target;
+    platform::Vec3 lastTargetPosition;
+    platform::Vec3 startLocalPosition;
+
+    template <class D>
+    static void Describe(D& d) {
+        d.Field("target", &CameraFollow::target);
+    }
+
+    void Created() override;
+    void LateTick(float deltaSeconds) override;
+    // Back to the designed place; the runner's jump back to its start does not move the rig.
+    void ReloadPosition();
+};

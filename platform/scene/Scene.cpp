@@ -23,10 +23,15 @@ Component* InstanceMap::ComponentAt(int objectIndex, int componentIndex) const {
 
 Scene::Scene() = default;
 
-Scene::~Scene() {
+Scene::~Scene() { Clear(); }
+
+void Scene::Clear() {
     tearingDown_ = true;
     // Components are destroyed while the tree still stands, children before parents.
     while (!roots_.empty()) DestroyNow(roots_.back()->Owner());
+    destroyQueue_.clear();
+    pendingFirstFrame_.clear();
+    tearingDown_ = false;
 }
 
 ObjectId Scene::AllocateObjectSlot(std::unique_ptr<GameObject> object) {

@@ -62,6 +62,9 @@ public:
     void SendTriggerExit(GameObject& object, Collider& other);
     // Removes every object marked by Destroy.
     void FlushDestroyed();
+    // Removes every object at once, children before parents (shutdown: the owner calls it while
+    // the engine systems that components release themselves from still exist).
+    void Clear();
 
     std::size_t ObjectCount() const { return liveObjects_; }
 

@@ -1,0 +1,217 @@
+#include "platform/services/LocalAdNetwork.h"
+
+#include <fmt/core.h>
+
+#include <atomic>
+#include <cassert>
+#include <cstdio>
+#include <mutex>
+#include <type_traits>
+
+#include "platform/loop/Clock.h"
+#include "platform/loop/Random.h"
+#include "platform/services/AdConfig.h"
+#include "platform/services/TimedWorker.h"
+
+namespace platform {
+
+// Shared by the network and every ad it made, so that an ad the game keeps after the network is
+// gone still has something (stopped) to talk to.
+struct LocalAdNetwork::Core {
+    explicit Core(const LocalAdNetworkSettings& initial)
+        : settings(initial),
+          random(initial.fillSeed),
+          worker(initial.manualTime ? TimedWorker::TimeMode::Manual : TimedWorker::TimeMode::Real) {}
+
+    LocalAdNetworkSettings CurrentSettings() const {
+        std::lock_guard lock(mutex);
+        return settings;
+    }
+
+    // Called on the worker thread when a load finishes.
+    bool DrawFill(bool validAdUnit) {
+        std::lock_guard lock(mutex);
+        bool filled = false;
+        switch (settings.fill) {
+            case AdFill::Always: filled = true; break;
+            case AdFill::Never: filled = false; break;
+            // Drawn even for an invalid unit, so one bad id does not shift the others' sequence.
+            case AdFill::Rate: filled = random.Value() < static_cast<float>(settings.fillRate); break;
+        }
+        filled = filled && validAdUnit;
+        ++(filled ? stats.fills : stats.noFills);
+        return filled;
+    }
+
+    template <class Change>
+    void Count(Change change) {
+        std::lock_guard lock(mutex);
+        change(stats);
+    }
+
+    mutable std::mutex mutex;
+    LocalAdNetworkSettings settings;
+    Random random;
+    LocalAdNetworkStats stats;
+    bool initialized = false;
+    // Last member: destroyed first, so its thread is joined before the rest goes away.
+    TimedWorker worker;
+};
+
+namespace {
+
+std::int64_t DelayNanoseconds(double seconds) {
+    return seconds > 0.0 ? Clock::FromSeconds(seconds) : 0;
+}
+
+// One ad object of the local network; AdBase is RewardedAd or InterstitialAd. Its worker tasks
+// hold it weakly: an ad the game let go of raises nothing more.
+template <class AdBase>
+class LocalAd final : public AdBase, public std::enable_shared_from_this<LocalAd<AdBase>> {
+public:
+    static constexpr bool kRewarded = std::is_same_v<AdBase, RewardedAd>;
+
+    LocalAd(std::shared_ptr<LocalAdNetwork::Core> core, const std::string& adUnitId)
+        : AdBase(adUnitId), core_(std::move(core)), validAdUnit_(IsValidAdUnitId(adUnitId)) {
+        if (!validAdUnit_) {
+            fmt::print(stderr,
+                       "LocalAdNetwork: ad unit id '{}' is not of the form <publisher account "
+                       "id>/<ten-digit unit number>; its ads never fill\n",
+                       adUnitId);
+        }
+    }
+
+    void Load(const AdRequest&) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (loading_ || loaded_.load()) return;
+            loading_ = true;
+        }
+        core_->Count([](LocalAdNetworkStats& stats) { ++stats.loadsStarted; });
+        const auto delay = DelayNanoseconds(core_->CurrentSettings().loadDelaySeconds);
+        core_->worker.Schedule(delay, [weak = this->weak_from_this()] {
+            if (const auto self = weak.lock()) self->FinishLoad();
+        });
+    }
+
+    bool IsLoaded() const override { return loaded_.load(); }
+
+    void Show() override {
+        {
+            std::lock_guard lock(mutex_);
+            if (!loaded_.load()) {
+                fmt::print(stderr, "LocalAdNetwork: Show on ad unit '{}' that is not loaded; "
+                                   "check IsLoaded first\n",
+                           this->AdUnitId());
+                core_->Count([](LocalAdNetworkStats& stats) { ++stats.showsRefused; });
+                return;
+            }
+            loaded_.store(false);
+        }
+        core_->Count([](LocalAdNetworkStats& stats) {
+            ++(kRewarded ? stats.rewardedShows : stats.interstitialShows);
+        });
+        const auto delay = DelayNanoseconds(core_->CurrentSettings().showSeconds);
+        core_->worker.Schedule(delay, [weak = this->weak_from_this()] {
+            if (const auto self = weak.lock()) self->FinishShow();
+        });
+    }
+
+private:
+    void FinishLoad() {
+        const bool filled = core_->DrawFill(validAdUnit_);
+        std::lock_guard lock(mutex_);
+        loading_ = false;
+        if (filled) loaded_.store(true);
+    }
+
+    void FinishShow() {
+        if constexpr (kRewarded) {
+            // Decided when the video ends, so a test may change its mind while the ad shows.
+            const LocalAdNetworkSettings settings = core_->CurrentSettings();
+            if (settings.userEarnsReward) {
+                core_->Count([](LocalAdNetworkStats& stats) { ++stats.rewardsEarned; });
+                this->RaiseEarnedReward(settings.reward);
+            }
+        }
+        this->RaiseClosed();
+    }
+
+    const std::shared_ptr<LocalAdNetwork::Core> core_;
+    const bool validAdUnit_;
+    std::mutex mutex_;  // loading_ and the check-and-clear of loaded_ in Show
+    bool loading_ = false;
+    std::atomic<bool> loaded_{false};  // read by IsLoaded from any thread without the lock
+};
+
+}  // namespace
+
+LocalAdNetwork::LocalAdNetwork(MainThreadQueue& mainQueue, LocalAdNetworkSettings settings)
+    : core_(std::make_shared<Core>(settings)), mainQueue_(&mainQueue) {}
+
+LocalAdNetwork::~LocalAdNetwork() { core_->worker.Stop(); }
+
+void LocalAdNetwork::Initialize(InitializationHandler onComplete) {
+    std::int64_t delay = 0;
+    {
+        std::lock_guard lock(core_->mutex);
+        ++core_->stats.initializeCalls;
+        if (!core_->initialized) delay = DelayNanoseconds(core_->settings.initializeDelaySeconds);
+    }
+    // The core outlives every task: its worker is joined before the core is destroyed.
+    core_->worker.Schedule(delay, [core = core_.get(), onComplete = std::move(onComplete)] {
+        {
+            std::lock_guard lock(core->mutex);
+            core->initialized = true;
+        }
+        if (onComplete) {
+            onComplete(InitializationStatus{
+                {{kSdkName, AdapterState::Ready, "local backend, no network traffic"}}});
+        }
+    });
+}
+
+void LocalAdNetwork::RunOnMainThread(std::function<void()> work) {
+    assert(work && "LocalAdNetwork::RunOnMainThread: pass the work to run, not an empty function");
+    if (work) mainQueue_->Post(std::move(work));
+}
+
+std::shared_ptr<RewardedAd> LocalAdNetwork::CreateRewardedAd(const std::string& adUnitId) {
+    return std::make_shared<LocalAd<RewardedAd>>(core_, adUnitId);
+}
+
+std::shared_ptr<InterstitialAd> LocalAdNetwork::CreateInterstitialAd(const std::string& adUnitId) {
+    return std::make_shared<LocalAd<InterstitialAd>>(core_, adUnitId);
+}
+
+void LocalAdNetwork::AdvanceTime(std::int64_t nanoseconds) { core_->worker.AdvanceTime(nanoseconds); }
+
+void LocalAdNetwork::AdvanceSeconds(double seconds) { AdvanceTime(DelayNanoseconds(seconds)); }
+
+bool LocalAdNetwork::WaitUntilIdle(std::chrono::nanoseconds timeout) {
+    return core_->worker.WaitUntilIdle(timeout);
+}
+
+void LocalAdNetwork::UpdateSettings(const LocalAdNetworkSettings& settings) {
+    std::lock_guard lock(core_->mutex);
+    const bool manualTime = core_->settings.manualTime;
+    core_->settings = settings;
+    core_->settings.manualTime = manualTime;
+    core_->random.Seed(settings.fillSeed);
+}
+
+LocalAdNetworkSettings LocalAdNetwork::Settings() const { return core_->CurrentSettings(); }
+
+LocalAdNetworkStats LocalAdNetwork::Stats() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->stats;
+}
+
+bool LocalAdNetwork::IsInitialized() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->initialized;
+}
+
+std::thread::id LocalAdNetwork::NetworkThreadId() const { return core_->worker.ThreadId(); }
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/scene/Ids.h"
+#include "platform/tween/TweenCallback.h"
+#include "platform/tween/TweenData.h"
+
+namespace platform {
+
+enum class SequenceItemKind : std::uint8_t { Tween, Sequence, Interval, Callback };
+
+// One entry of a sequence. Items are kept in the order they were added; an item with `joined`
+// set belongs to the same step as the one before it, so each step is a contiguous run.
+struct SequenceItem {
+    std::int64_t durationNs = 0;  // for a nested sequence, filled in when the outermost starts
+    std::uint32_t index = 0;      // tween or sequence slot, or callback number
+    SequenceItemKind kind = SequenceItemKind::Interval;
+    bool joined = false;
+};
+
+// One pooled sequence: a list of steps, each a group of items that start together; the step
+// lasts as long as its longest item. Slots are reused with their vectors' capacity, so a warm
+// pool builds sequences without allocating.
+struct SequenceData {
+    std::vector<SequenceItem> items;
+    std::vector<TweenCallback> callbacks;
+    // Objects whose loss kills the sequence: those set with SetLink and, on the outermost
+    // sequence once it starts, the targets of every tween in its tree.
+    std::vector<ObjectId> links;
+    std::int64_t stepDurationNs = 0;
+    std::int64_t stepElapsedNs = 0;
+    std::uint32_t cursor = 0;   // first item of the current step
+    std::uint32_t stepEnd = 0;  // one past its last item
+    std::uint32_t generation = 1;
+    std::uint32_t id = 0;
+    std::uint32_t parent = kNoTweenParent;
+    bool started = false;  // playing (or nested in one that plays): no more items may be added
+    bool stepStarted = false;
+    bool killed = false;
+
+    bool Finished() const { return cursor >= items.size(); }
+
+    // Back to an empty sequence, keeping the vectors' storage.
+    void Clear() {
+        items.clear();
+        callbacks.clear();
+        links.clear();
+        stepDurationNs = 0;
+        stepElapsedNs = 0;
+        cursor = 0;
+        stepEnd = 0;
+        id = 0;
+        parent = kNoTweenParent;
+        started = false;
+        stepStarted = false;
+        killed = false;
+    }
+};
+
+}  // namespace platform

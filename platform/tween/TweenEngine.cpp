@@ -1,0 +1,373 @@
+#include "platform/tween/TweenEngine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/loop/Clock.h"
+#include "platform/scene/Scene.h"
+
+namespace platform {
+
+TweenEngine::TweenEngine(Scene& scene) : scene_(&scene) {
+    scene.Services().Provide(this);
+    Init();
+}
+
+// The scene may already be gone (it is often declared after the engine), so nothing here
+// touches it; pooled callbacks are destroyed with the pools.
+TweenEngine::~TweenEngine() = default;
+
+void TweenEngine::Init(TweenSettings settings) {
+    settings_ = settings;
+    const auto tweenCapacity = static_cast<std::size_t>(std::max(settings.tweenCapacity, 0));
+    const auto sequenceCapacity = static_cast<std::size_t>(std::max(settings.sequenceCapacity, 0));
+    tweens_.reserve(tweenCapacity);
+    freeTweens_.reserve(tweenCapacity);
+    sequences_.reserve(sequenceCapacity);
+    freeSequences_.reserve(sequenceCapacity);
+    active_.reserve(tweenCapacity + sequenceCapacity);
+    pending_.reserve(tweenCapacity + sequenceCapacity);
+    // Sequences are made up front because each one is a separate allocation. Slots are handed
+    // out from the back of the free list, so push them in reverse to hand out low slots first.
+    const std::size_t existing = sequences_.size();
+    for (std::size_t i = existing; i < sequenceCapacity; ++i) {
+        sequences_.push_back(std::make_unique<SequenceData>());
+    }
+    for (std::size_t i = sequenceCapacity; i > existing; --i) {
+        freeSequences_.push_back(static_cast<std::uint32_t>(i - 1));
+    }
+}
+
+TweenHandle TweenEngine::LocalMove(ObjectRef target, const Vec3& localPosition, double seconds) {
+    return MakeTween(TweenKind::LocalMove, target, localPosition, seconds, false);
+}
+
+TweenHandle TweenEngine::LocalMoveX(ObjectRef target, float localX, double seconds) {
+    return MakeTween(TweenKind::LocalMoveX, target, {localX, 0.0f, 0.0f}, seconds, false);
+}
+
+TweenHandle TweenEngine::WorldMove(ObjectRef target, const Vec3& worldPosition, double seconds,
+                                   bool snapping) {
+    return MakeTween(TweenKind::WorldMove, target, worldPosition, seconds, snapping);
+}
+
+TweenHandle TweenEngine::LocalScale(ObjectRef target, const Vec3& localScale, double seconds) {
+    return MakeTween(TweenKind::LocalScale, target, localScale, seconds, false);
+}
+
+TweenHandle TweenEngine::LocalScale(ObjectRef target, float uniformScale, double seconds) {
+    return LocalScale(target, Vec3::Uniform(uniformScale), seconds);
+}
+
+TweenHandle TweenEngine::LookAt(ObjectRef target, const Vec3& worldPoint, double seconds) {
+    return MakeTween(TweenKind::LookAt, target, worldPoint, seconds, false);
+}
+
+TweenHandle TweenEngine::MakeTween(TweenKind kind, ObjectRef target, const Vec3& value,
+                                   double seconds, bool snapping) {
+    const std::uint32_t index = AllocateTween();
+    TweenData& tween = tweens_[index];
+    tween.target = TargetId(target);
+    tween.durationNs = ToDurationNs(seconds);
+    tween.elapsedNs = 0;
+    tween.inverseDurationNs =
+        tween.durationNs > 0 ? 1.0f / static_cast<float>(tween.durationNs) : 0.0f;
+    tween.end[0] = value.x;
+    tween.end[1] = value.y;
+    tween.end[2] = value.z;
+    tween.id = IdTable::kNone;
+    tween.parent = kNoTweenParent;
+    tween.kind = kind;
+    tween.ease = settings_.defaultEase;
+    tween.state = TweenState::Waiting;
+    tween.snapping = snapping;
+    tween.killed = false;
+    pending_.push_back({index, tween.generation, false});
+    return {this, index, tween.generation};
+}
+
+SequenceHandle TweenEngine::NewSequence() {
+    const std::uint32_t index = AllocateSequence();
+    const std::uint32_t generation = sequences_[index]->generation;
+    pending_.push_back({index, generation, true});
+    return {this, index, generation};
+}
+
+ObjectId TweenEngine::TargetId(const ObjectRef& target) const {
+    const GameObject* object = target.Get();
+    if (object == nullptr) return {};
+    assert(&object->GetScene() == scene_ &&
+           "TweenEngine: the target belongs to another scene; use that scene's engine");
+    return &object->GetScene() == scene_ ? object->Id() : ObjectId{};
+}
+
+std::uint32_t TweenEngine::AllocateTween() {
+    if (freeTweens_.empty()) {
+        tweens_.emplace_back();
+        return static_cast<std::uint32_t>(tweens_.size() - 1);
+    }
+    const std::uint32_t index = freeTweens_.back();
+    freeTweens_.pop_back();
+    return index;
+}
+
+std::uint32_t TweenEngine::AllocateSequence() {
+    if (freeSequences_.empty()) {
+        sequences_.push_back(std::make_unique<SequenceData>());
+        return static_cast<std::uint32_t>(sequences_.size() - 1);
+    }
+    const std::uint32_t index = freeSequences_.back();
+    freeSequences_.pop_back();
+    return index;
+}
+
+void TweenEngine::FreeTween(std::uint32_t index) {
+    ++tweens_[index].generation;
+    freeTweens_.push_back(index);
+}
+
+void TweenEngine::FreeSequence(std::uint32_t index) {
+    SequenceData& sequence = *sequences_[index];
+    for (const SequenceItem& item : sequence.items) {
+        if (item.kind == SequenceItemKind::Tween) FreeTween(item.index);
+        if (item.kind == SequenceItemKind::Sequence) FreeSequence(item.index);
+    }
+    sequence.Clear();
+    ++sequence.generation;
+    freeSequences_.push_back(index);
+}
+
+bool TweenEngine::IsRootEntry(const RootEntry& entry) const {
+    if (entry.isSequence) {
+        const SequenceData& sequence = *sequences_[entry.index];
+        return sequence.generation == entry.generation && sequence.parent == kNoTweenParent;
+    }
+    const TweenData& tween = tweens_[entry.index];
+    return tween.generation == entry.generation && tween.parent == kNoTweenParent;
+}
+
+void TweenEngine::KillAll() {
+    for (std::vector<RootEntry>* list : {&active_, &pending_}) {
+        for (const RootEntry& entry : *list) {
+            if (!IsRootEntry(entry)) continue;
+            if (entry.isSequence) {
+                sequences_[entry.index]->killed = true;
+            } else {
+                tweens_[entry.index].killed = true;
+            }
+        }
+    }
+}
+
+void TweenEngine::Kill(std::string_view id) {
+    const std::uint32_t number = ids_.Find(id);
+    if (number == IdTable::kNone) return;
+    for (std::vector<RootEntry>* list : {&active_, &pending_}) {
+        for (const RootEntry& entry : *list) {
+            if (!IsRootEntry(entry)) continue;
+            if (entry.isSequence) {
+                SequenceData& sequence = *sequences_[entry.index];
+                if (sequence.id == number) sequence.killed = true;
+            } else {
+                TweenData& tween = tweens_[entry.index];
+                if (tween.id == number) tween.killed = true;
+            }
+        }
+    }
+}
+
+std::size_t TweenEngine::PlayingCount() const {
+    std::size_t count = 0;
+    for (const std::vector<RootEntry>* list : {&active_, &pending_}) {
+        for (const RootEntry& entry : *list) {
+            if (!IsRootEntry(entry)) continue;
+            const bool killed =
+                entry.isSequence ? sequences_[entry.index]->killed : tweens_[entry.index].killed;
+            if (!killed) ++count;
+        }
+    }
+    return count;
+}
+
+void TweenEngine::Update(const Clock& clock) { Advance(clock.DeltaNanoseconds()); }
+
+void TweenEngine::Advance(std::int64_t deltaNs) {
+    assert(!updating_ && "TweenEngine::Advance: called from inside a tween callback");
+    if (updating_) return;
+    updating_ = true;
+    deltaNs = std::max<std::int64_t>(deltaNs, 0);
+
+    // What was made since the last update starts now, except what was appended to a sequence
+    // (its sequence plays it). Things made during this update wait in pending_ for the next.
+    for (const RootEntry& entry : pending_) {
+        if (IsRootEntry(entry)) active_.push_back(entry);
+    }
+    pending_.clear();
+
+    // Walk by index: callbacks may kill entries (they are only marked) or add new ones (to
+    // pending_), but never change active_ itself.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < active_.size(); ++i) {
+        const RootEntry entry = active_[i];
+        // An entry that stopped being a root was appended to a sequence by a callback earlier
+        // in this walk; the sequence plays and frees it.
+        if (!IsRootEntry(entry)) continue;
+        const bool keep =
+            entry.isSequence ? RunSequence(entry.index, deltaNs) : RunTween(entry.index, deltaNs);
+        if (keep) active_[kept++] = entry;
+    }
+    active_.resize(kept);
+    updating_ = false;
+}
+
+bool TweenEngine::RunTween(std::uint32_t index, std::int64_t deltaNs) {
+    TweenData& tween = tweens_[index];
+    bool keep = !tween.killed;
+    if (keep && tween.state == TweenState::Waiting) keep = tween.Start(*scene_);
+    if (keep) keep = tween.AdvanceTo(*scene_, tween.elapsedNs + deltaNs);
+    if (keep && tween.state != TweenState::Complete) return true;
+    FreeTween(index);
+    return false;
+}
+
+bool TweenEngine::RunSequence(std::uint32_t index, std::int64_t deltaNs) {
+    SequenceData& sequence = *sequences_[index];
+    if (!sequence.killed && !sequence.started) StartTree(index, index);
+    for (const ObjectId& link : sequence.links) {
+        if (scene_->Resolve(link) == nullptr) {
+            sequence.killed = true;
+            break;
+        }
+    }
+    if (!sequence.killed && AdvanceSequence(index, deltaNs, index) && !sequence.Finished()) {
+        return true;
+    }
+    FreeSequence(index);
+    return false;
+}
+
+std::int64_t TweenEngine::StartTree(std::uint32_t index, std::uint32_t root) {
+    SequenceData& sequence = *sequences_[index];
+    SequenceData& rootSequence = *sequences_[root];
+    sequence.started = true;
+    if (index != root) {
+        rootSequence.links.insert(rootSequence.links.end(), sequence.links.begin(),
+                                  sequence.links.end());
+    }
+    std::int64_t total = 0;
+    std::int64_t step = 0;
+    for (SequenceItem& item : sequence.items) {
+        if (item.kind == SequenceItemKind::Tween) {
+            rootSequence.links.push_back(tweens_[item.index].target);
+        } else if (item.kind == SequenceItemKind::Sequence) {
+            item.durationNs = StartTree(item.index, root);
+        }
+        if (!item.joined) {
+            total += step;
+            step = 0;
+        }
+        step = std::max(step, item.durationNs);
+    }
+    return total + step;
+}
+
+bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs,
+                                  std::uint32_t root) {
+    // Sequences do not move (see sequences_), so these stay valid across callbacks; tween
+    // slots may, so they are looked up afresh each time.
+    SequenceData& sequence = *sequences_[index];
+    bool& rootKilled = sequences_[root]->killed;
+    while (!sequence.Finished()) {
+        if (!sequence.stepStarted) {
+            sequence.stepEnd = sequence.cursor + 1;
+            while (sequence.stepEnd < sequence.items.size() &&
+                   sequence.items[sequence.stepEnd].joined) {
+                ++sequence.stepEnd;
+            }
+            sequence.stepDurationNs = 0;
+            for (std::uint32_t i = sequence.cursor; i < sequence.stepEnd; ++i) {
+                sequence.stepDurationNs =
+                    std::max(sequence.stepDurationNs, sequence.items[i].durationNs);
+            }
+            sequence.stepElapsedNs = 0;
+            sequence.stepStarted = true;
+            for (std::uint32_t i = sequence.cursor; i < sequence.stepEnd; ++i) {
+                const SequenceItem item = sequence.items[i];
+                if (item.kind == SequenceItemKind::Tween) {
+                    if (!tweens_[item.index].Start(*scene_)) rootKilled = true;
+                } else if (item.kind == SequenceItemKind::Callback) {
+                    sequence.callbacks[item.index]();
+                }
+                if (rootKilled) return false;
+            }
+        }
+        const std::int64_t before = sequence.stepElapsedNs;
+        const std::int64_t after =
+            before + std::min(deltaNs, sequence.stepDurationNs - before);
+        for (std::uint32_t i = sequence.cursor; i < sequence.stepEnd; ++i) {
+            const SequenceItem item = sequence.items[i];
+            if (item.kind == SequenceItemKind::Tween) {
+                TweenData& tween = tweens_[item.index];
+                if (tween.state == TweenState::Playing && !tween.AdvanceTo(*scene_, after)) {
+                    rootKilled = true;
+                    return false;
+                }
+            } else if (item.kind == SequenceItemKind::Sequence) {
+                // The nested sequence runs on the step's clock, clamped to its own length.
+                const std::int64_t nestedDelta =
+                    std::min(after, item.durationNs) - std::min(before, item.durationNs);
+                if (!AdvanceSequence(item.index, nestedDelta, root)) return false;
+            }
+        }
+        sequence.stepElapsedNs = after;
+        deltaNs -= after - before;
+        if (after < sequence.stepDurationNs) return true;
+        // The step is over: its leftover time goes on to the next step in this same update.
+        sequence.cursor = sequence.stepEnd;
+        sequence.stepStarted = false;
+    }
+    return true;
+}
+
+TweenData* TweenEngine::FindTween(std::uint32_t index, std::uint32_t generation) {
+    if (index >= tweens_.size() || tweens_[index].generation != generation) return nullptr;
+    return &tweens_[index];
+}
+
+SequenceData* TweenEngine::FindSequence(std::uint32_t index, std::uint32_t generation) {
+    if (index >= sequences_.size() || sequences_[index]->generation != generation) return nullptr;
+    return sequences_[index].get();
+}
+
+std::uint32_t TweenEngine::RootOf(std::uint32_t sequenceIndex) const {
+    while (sequences_[sequenceIndex]->parent != kNoTweenParent) {
+        sequenceIndex = sequences_[sequenceIndex]->parent;
+    }
+    return sequenceIndex;
+}
+
+bool TweenEngine::TweenKilled(const TweenData& tween) const {
+    return tween.parent == kNoTweenParent ? tween.killed : SequenceKilled(tween.parent);
+}
+
+bool TweenEngine::SequenceKilled(std::uint32_t sequenceIndex) const {
+    return sequences_[RootOf(sequenceIndex)]->killed;
+}
+
+std::int64_t TweenEngine::ToDurationNs(double seconds) {
+    if (!(seconds > 0.0)) return 0;  // also NaN
+    return Clock::FromSeconds(std::min(seconds, kMaxSeconds));
+}
+
+void TweenEngine::KillTree(std::uint32_t sequenceIndex) {
+    sequences_[RootOf(sequenceIndex)]->killed = true;
+}
+
+bool TweenEngine::IsSelfOrAncestor(std::uint32_t candidate, std::uint32_t sequenceIndex) const {
+    for (std::uint32_t i = sequenceIndex; i != kNoTweenParent; i = sequences_[i]->parent) {
+        if (i == candidate) return true;
+    }
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/scene/Component.h"
+
+namespace platform {
+
+class GameObject;
+
+// The root of a group of screen-space UI elements (UiRect, Image, Button, Text below it).
+// Switching `enabled` off hides every element whose nearest Canvas is this one: it is neither
+// drawn, nor hit by fingers, nor clickable. A Canvas nested under another one is governed by its
+// own `enabled` flag only.
+class Canvas : public Component {
+  public:
+    bool enabled = true;
+    // Canvases with a higher order are drawn above, and hit before, those with a lower one;
+    // equal orders fall back to tree order (later is above).
+    int sortingOrder = 0;
+
+    template <class D>
+    static void Describe(D& d) {
+        d.Field("enabled", &Canvas::enabled);
+        d.Field("sortingOrder", &Canvas::sortingOrder);
+    }
+
+    // The canvas on the element's object, else on its nearest ancestor; null when there is none.
+    static Canvas* Of(const GameObject& element);
+    // True when the element is active in the hierarchy and its canvas, if it has one, is
+    // enabled. An element outside every canvas has nothing to hide it and counts as shown.
+    static bool IsShown(const GameObject& element);
+};
+
+}  // namespace platform

@@ -117,7 +117,7 @@ GameObject& Scene::Instantiate(const Prefab& prefab, Transform* parent, bool kee
 
     for (std::size_t i = 0; i < prefab.objects.size(); ++i) {
         const PrefabObject& desc = prefab.objects[i];
-        assert((i == 0) == (desc.parent < 0) && static_cast<std::size_t>(desc.parent) < i + (i == 0) &&
+        assert((i == 0) == (desc.parent < 0) && (i == 0 || static_cast<std::size_t>(desc.parent) < i) &&
                "Instantiate: prefab objects must come after their parent, the root first");
         Transform* parentTransform = nullptr;
         if (i == 0) {

@@ -1,0 +1,87 @@
+#include "platform/engine/Engine.h"
+
+#include "platform/assets/AssetLoader.h"
+#include "platform/assets/ComponentRegistry.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/routine/RoutineScheduler.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/JsonLinesAnalytics.h"
+#include "platform/services/LocalAdNetwork.h"
+#include "platform/services/MemoryAnalytics.h"
+#include "platform/services/RecordingHaptics.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/tween/TweenEngine.h"
+#include "platform/ui/UiSystem.h"
+
+namespace platform {
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
+    registry_ = std::make_unique<ComponentRegistry>();
+    RegisterPlatformComponents(*registry_);
+
+    if (options_.storePath == ":memory:") {
+        store_ = SettingsStore::OpenInMemory();
+    } else {
+        SettingsStoreOpenResult opened = options_.storePath.empty()
+                                             ? SettingsStore::OpenDefault()
+                                             : SettingsStore::Open(options_.storePath);
+        store_ = std::move(opened.store);
+        storeWarning_ = std::move(opened.warning);
+    }
+    haptics_ = std::make_unique<RecordingHaptics>();
+    if (options_.analyticsFile.empty()) {
+        analytics_ = std::make_unique<MemoryAnalytics>();
+    } else {
+        analytics_ = std::make_unique<JsonLinesAnalytics>(options_.analyticsFile);
+    }
+
+    scene_ = std::make_unique<Scene>();
+    runtime_ = std::make_unique<Runtime>(*scene_, options_.runtime);
+    ads_ = std::make_unique<LocalAdNetwork>(
+        runtime_->MainQueue(), options_.adNetwork ? *options_.adNetwork : LocalAdNetworkSettings{});
+    assets_ = std::make_unique<AssetLoader>(options_.assetsFolder, *registry_);
+    ui_ = std::make_unique<UiSystem>(*scene_);
+    script_ = std::make_unique<ScriptedInput>(*scene_);
+    input_ = std::make_unique<InputSystem>(*scene_, script_.get());
+    physics_ = std::make_unique<PhysicsWorld>(*scene_);
+    tweens_ = std::make_unique<TweenEngine>(*scene_);
+    routines_ = std::make_unique<RoutineScheduler>(*scene_);
+
+    runtime_->SetInputSystem(input_.get());
+    runtime_->SetPhysicsSystem(physics_.get());
+    runtime_->SetTweenSystem(tweens_.get());
+    runtime_->SetRoutineSystem(routines_.get());
+
+    ServiceRegistry& services = scene_->Services();
+    services.Provide<Random>(&random_);
+    services.Provide<SettingsStore>(store_.get());
+    services.Provide<Haptics>(haptics_.get());
+    services.Provide<RecordingHaptics>(haptics_.get());
+    services.Provide<Analytics>(analytics_.get());
+    services.Provide<AdNetwork>(ads_.get());
+    services.Provide<LocalAdNetwork>(ads_.get());
+    services.Provide<AssetLoader>(assets_.get());
+    services.Provide<ComponentRegistry>(registry_.get());
+    services.Provide<ScriptedInput>(script_.get());
+}
+
+Engine::~Engine() {
+    // Components release themselves from the systems (colliders from the physics world), so
+    // the objects go first, while every system still stands; the systems then go in reverse
+    // order of their making, and the empty scene last.
+    scene_->Clear();
+    routines_.reset();
+    tweens_.reset();
+    physics_.reset();
+    input_.reset();
+    script_.reset();
+    ui_.reset();
+    assets_.reset();
+    ads_.reset();
+    runtime_.reset();
+    scene_.reset();
+}
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/loop/Random.h"
+#include "platform/loop/Runtime.h"
+
+namespace platform {
+
+class AssetLoader;
+class ComponentRegistry;
+class InputSystem;
+class LocalAdNetwork;
+class MemoryAnalytics;
+class PhysicsWorld;
+class RecordingHaptics;
+class RoutineScheduler;
+class Scene;
+class ScriptedInput;
+class SettingsStore;
+class TweenEngine;
+class UiSystem;
+class Analytics;
+struct LocalAdNetworkSettings;
+
+struct EngineOptions {
+    RuntimeSettings runtime;
+    std::uint64_t seed = 1;
+    // The assets folder that asset paths are relative to.
+    std::filesystem::path assetsFolder;
+    // The settings store: ":memory:" for one that keeps nothing, empty for the user's data
+    // folder, otherwise a file path.
+    std::string storePath = ":memory:";
+    // Analytics events: a JSON-lines file, or kept in memory when empty.
+    std::filesystem::path analyticsFile;
+    // Behaviour of the local ad network (delays, fill, rewards).
+    std::shared_ptr<const LocalAdNetworkSettings> adNetwork;
+};
+
+// The composition root of one running game: a scene with every engine system made, provided to
+// the scene's services and wired into the runtime's frame. Headless: the owner steps frames.
+// Components reach the systems through GetScene().Services().Get<T>(), for T one of the
+// systems below, and Random, SettingsStore, Haptics, Analytics, AdNetwork.
+class Engine {
+public:
+    explicit Engine(EngineOptions options);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    Scene& GetScene() { return *scene_; }
+    Runtime& GetRuntime() { return *runtime_; }
+    TweenEngine& Tweens() { return *tweens_; }
+    RoutineScheduler& Routines() { return *routines_; }
+    PhysicsWorld& Physics() { return *physics_; }
+    InputSystem& Input() { return *input_; }
+    ScriptedInput& Script() { return *script_; }
+    UiSystem& Ui() { return *ui_; }
+    SettingsStore& Store() { return *store_; }
+    ComponentRegistry& Registry() { return *registry_; }
+    AssetLoader& Assets() { return *assets_; }
+    Random& GetRandom() { return random_; }
+    RecordingHaptics& Haptics() { return *haptics_; }
+    Analytics& GetAnalytics() { return *analytics_; }
+    LocalAdNetwork& Ads() { return *ads_; }
+    // What opening the store reported (empty when it opened cleanly).
+    const std::string& StoreWarning() const { return storeWarning_; }
+
+    void StepFrame() { runtime_->StepFrame(); }
+    void StepSeconds(double seconds) { runtime_->StepSeconds(seconds); }
+
+private:
+    EngineOptions options_;
+    Random random_;
+    std::unique_ptr<ComponentRegistry> registry_;
+    std::unique_ptr<SettingsStore> store_;
+    std::string storeWarning_;
+    std::unique_ptr<RecordingHaptics> haptics_;
+    std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Runtime> runtime_;
+    std::unique_ptr<LocalAdNetwork> ads_;
+    std::unique_ptr<AssetLoader> assets_;
+    std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<ScriptedInput> script_;
+    std::unique_ptr<InputSystem> input_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<TweenEngine> tweens_;
+    std::unique_ptr<RoutineScheduler> routines_;
+};
+
+// Registers the engine's own component types (UI, input, physics) under their class names.
+void RegisterPlatformComponents(ComponentRegistry& registry);
+
+}  // namespace platform

@@ -16,6 +16,7 @@ namespace platform {
 
 namespace {
 
+// The schema this code writes; kCreateSchema sets the same number.
 constexpr int kSchemaVersion = 1;
 constexpr std::string_view kCreateSchema =
     "BEGIN IMMEDIATE;"
@@ -301,7 +302,7 @@ std::string SettingsStore::Describe() const {
     return path_.empty() ? std::string("(in memory)") : path_.string();
 }
 
-void SettingsStore::ReportFailure(std::string message) {
+void SettingsStore::ReportFailure(std::string message) const {
     lastError_ = std::move(message);
     if (!failureReported_) {
         std::fprintf(stderr, "%s\n", lastError_.c_str());
@@ -309,7 +310,7 @@ void SettingsStore::ReportFailure(std::string message) {
     }
 }
 
-const SettingsStore::Value* SettingsStore::Lookup(std::string_view key) {
+const SettingsStore::Value* SettingsStore::Lookup(std::string_view key) const {
     if (auto it = cache_.find(key); it != cache_.end())
         return &it->second;
     Value value;
@@ -341,7 +342,7 @@ const SettingsStore::Value* SettingsStore::Lookup(std::string_view key) {
     return &cache_.emplace(std::string(key), std::move(value)).first->second;
 }
 
-int SettingsStore::GetInt(std::string_view key, int defaultValue) {
+int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
     const Value* value = Lookup(key);
     if (value == nullptr || value->kind != Value::Kind::kInteger)
         return defaultValue;
@@ -352,7 +353,7 @@ int SettingsStore::GetInt(std::string_view key, int defaultValue) {
     return static_cast<int>(value->integer);
 }
 
-std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) {
+std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
     const Value* value = Lookup(key);
     if (value == nullptr || value->kind != Value::Kind::kText)
         return std::string(defaultValue);

@@ -74,8 +74,8 @@ class SettingsStore {
     SettingsStore& operator=(const SettingsStore&) = delete;
     ~SettingsStore();
 
-    int GetInt(std::string_view key, int defaultValue);
-    std::string GetString(std::string_view key, std::string_view defaultValue);
+    int GetInt(std::string_view key, int defaultValue) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue) const;
     bool SetInt(std::string_view key, int value);
     bool SetString(std::string_view key, std::string_view value);
 
@@ -105,19 +105,20 @@ class SettingsStore {
     static std::unique_ptr<SettingsStore> Adopt(sqlite3* db, std::filesystem::path path,
                                                 std::string& error);
     // The cached value of `key`, read from the file on a miss; null when the read failed.
-    const Value* Lookup(std::string_view key);
+    const Value* Lookup(std::string_view key) const;
     bool Write(std::string_view key, const Value& value);
-    void ReportFailure(std::string message);
+    void ReportFailure(std::string message) const;
     std::string Describe() const;
 
     sqlite3* db_;
     std::filesystem::path path_;
-    SqliteStatement select_;
+    // Reads are const to callers; the statement, cache and error state behind them are not.
+    mutable SqliteStatement select_;
     SqliteStatement upsert_;
-    std::map<std::string, Value, std::less<>> cache_;
+    mutable std::map<std::string, Value, std::less<>> cache_;
     WriteObserver observer_;
-    std::string lastError_;
-    bool failureReported_ = false;
+    mutable std::string lastError_;
+    mutable bool failureReported_ = false;
 };
 
 }  // namespace platform

@@ -13,7 +13,7 @@ namespace platform {
 // setting or matching an id already seen does not allocate. Number 0 is "no id". Ids stay
 // interned for the table's lifetime (a game uses a small fixed set of them).
 class IdTable {
-public:
+  public:
     static constexpr std::uint32_t kNone = 0;
 
     // The number of `id`, added on first use. The empty text is kNone.
@@ -21,7 +21,7 @@ public:
     // The number of `id`, or kNone if it was never interned.
     std::uint32_t Find(std::string_view id) const;
 
-private:
+  private:
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const {

@@ -9,7 +9,8 @@ namespace platform {
 SequenceData* SequenceHandle::Buildable() const {
     SequenceData* sequence =
         engine_ != nullptr ? engine_->FindSequence(index_, generation_) : nullptr;
-    if (sequence == nullptr || engine_->SequenceKilled(index_)) return nullptr;
+    if (sequence == nullptr || engine_->SequenceKilled(index_))
+        return nullptr;
     assert(!sequence->started &&
            "SequenceHandle: items can only be added before the sequence starts; build it "
            "completely in the frame you make it");
@@ -18,17 +19,20 @@ SequenceData* SequenceHandle::Buildable() const {
 
 void SequenceHandle::AddTween(TweenHandle tween, bool join) {
     SequenceData* sequence = Buildable();
-    if (sequence == nullptr) return;
+    if (sequence == nullptr)
+        return;
     assert((tween.engine_ == nullptr || tween.engine_ == engine_) &&
            "SequenceHandle: the tween was made by another TweenEngine");
-    TweenData* data = tween.engine_ == engine_ ? engine_->FindTween(tween.index_, tween.generation_)
-                                               : nullptr;
-    if (data == nullptr || engine_->TweenKilled(*data)) return;
+    TweenData* data =
+        tween.engine_ == engine_ ? engine_->FindTween(tween.index_, tween.generation_) : nullptr;
+    if (data == nullptr || engine_->TweenKilled(*data))
+        return;
     const bool free = data->parent == kNoTweenParent && data->state == TweenState::Waiting;
     assert(free &&
            "SequenceHandle: this tween already plays on its own (it was made before the last "
            "update) or sits in a sequence; make a new tween for each place it plays");
-    if (!free) return;
+    if (!free)
+        return;
     data->parent = index_;
     sequence->items.push_back({data->durationNs, tween.index_, SequenceItemKind::Tween,
                                join && !sequence->items.empty()});
@@ -36,19 +40,21 @@ void SequenceHandle::AddTween(TweenHandle tween, bool join) {
 
 void SequenceHandle::AddSequence(SequenceHandle child, bool join) {
     SequenceData* sequence = Buildable();
-    if (sequence == nullptr) return;
+    if (sequence == nullptr)
+        return;
     assert((child.engine_ == nullptr || child.engine_ == engine_) &&
            "SequenceHandle: the sequence was made by another TweenEngine");
-    SequenceData* data = child.engine_ == engine_
-                             ? engine_->FindSequence(child.index_, child.generation_)
-                             : nullptr;
-    if (data == nullptr || engine_->SequenceKilled(child.index_)) return;
+    SequenceData* data =
+        child.engine_ == engine_ ? engine_->FindSequence(child.index_, child.generation_) : nullptr;
+    if (data == nullptr || engine_->SequenceKilled(child.index_))
+        return;
     const bool free = data->parent == kNoTweenParent && !data->started &&
                       !engine_->IsSelfOrAncestor(child.index_, index_);
     assert(free &&
            "SequenceHandle: a sequence can sit in one sequence only, not in itself or in its "
            "own nested sequences, and not once it plays");
-    if (!free) return;
+    if (!free)
+        return;
     data->parent = index_;
     sequence->items.push_back(
         {0, child.index_, SequenceItemKind::Sequence, join && !sequence->items.empty()});
@@ -94,12 +100,14 @@ SequenceHandle& SequenceHandle::AppendCallback(TweenCallback callback) {
 SequenceHandle& SequenceHandle::SetId(std::string_view id) {
     SequenceData* sequence =
         engine_ != nullptr ? engine_->FindSequence(index_, generation_) : nullptr;
-    if (sequence != nullptr) sequence->id = engine_->Ids().Intern(id);
+    if (sequence != nullptr)
+        sequence->id = engine_->Ids().Intern(id);
     return *this;
 }
 
 SequenceHandle& SequenceHandle::SetLink(ObjectRef object) {
-    if (SequenceData* sequence = Buildable()) sequence->links.push_back(engine_->TargetId(object));
+    if (SequenceData* sequence = Buildable())
+        sequence->links.push_back(engine_->TargetId(object));
     return *this;
 }
 

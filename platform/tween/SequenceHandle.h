@@ -22,7 +22,7 @@ struct SequenceData;
 // (the frame it was made): a started sequence, or a tween or sequence that already plays or sits
 // in another sequence, cannot be added (asserts; ignored in release builds).
 class SequenceHandle {
-public:
+  public:
     SequenceHandle() = default;
 
     SequenceHandle& Append(TweenHandle tween);
@@ -47,7 +47,7 @@ public:
     // True until the sequence has finished or been killed.
     bool IsActive() const;
 
-private:
+  private:
     friend class TweenEngine;
     SequenceHandle(TweenEngine* engine, std::uint32_t index, std::uint32_t generation)
         : engine_(engine), index_(index), generation_(generation) {}

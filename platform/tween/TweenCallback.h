@@ -13,20 +13,22 @@ namespace platform {
 // allocate; a larger one is moved to the heap once, when it is stored. An empty callback (or one
 // made from an empty std::function) does nothing when called.
 class TweenCallback {
-public:
+  public:
     static constexpr std::size_t kInlineBytes = 48;
 
     TweenCallback() = default;
 
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, TweenCallback> &&
-                 std::is_invocable_r_v<void, std::remove_cvref_t<F>&>)
-    TweenCallback(F&& callable) {  // NOLINT: implicit, like std::function
+    requires(!std::is_same_v<std::remove_cvref_t<F>, TweenCallback> &&
+             std::is_invocable_r_v<void, std::remove_cvref_t<F>&>)
+        TweenCallback(F&& callable) {  // NOLINT: implicit, like std::function
         using Fn = std::remove_cvref_t<F>;
         if constexpr (std::is_constructible_v<bool, const Fn&> && !std::is_class_v<Fn>) {
-            if (!static_cast<bool>(callable)) return;  // null function pointer
+            if (!static_cast<bool>(callable))
+                return;  // null function pointer
         } else if constexpr (requires(const Fn& f) { f == nullptr; }) {
-            if (callable == nullptr) return;  // empty std::function
+            if (callable == nullptr)
+                return;  // empty std::function
         }
         if constexpr (kFitsInline<Fn>) {
             ::new (static_cast<void*>(buffer_)) Fn(std::forward<F>(callable));
@@ -50,7 +52,8 @@ public:
     ~TweenCallback() { Reset(); }
 
     void operator()() {
-        if (ops_ != nullptr) ops_->invoke(buffer_);
+        if (ops_ != nullptr)
+            ops_->invoke(buffer_);
     }
     explicit operator bool() const { return ops_ != nullptr; }
 
@@ -61,7 +64,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Ops {
         void (*invoke)(void* storage);
         void (*moveTo)(void* from, void* to) noexcept;  // leaves `from` destroyed
@@ -69,9 +72,9 @@ private:
     };
 
     template <class Fn>
-    static constexpr bool kFitsInline = sizeof(Fn) <= kInlineBytes &&
-                                        alignof(Fn) <= alignof(std::max_align_t) &&
-                                        std::is_nothrow_move_constructible_v<Fn>;
+    static constexpr bool kFitsInline =
+        sizeof(Fn) <= kInlineBytes &&
+        alignof(Fn) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<Fn>;
 
     template <class Fn>
     static constexpr Ops kInlineOps{
@@ -94,7 +97,8 @@ private:
     };
 
     void TakeFrom(TweenCallback& other) noexcept {
-        if (other.ops_ == nullptr) return;
+        if (other.ops_ == nullptr)
+            return;
         other.ops_->moveTo(other.buffer_, buffer_);
         ops_ = other.ops_;
         other.ops_ = nullptr;

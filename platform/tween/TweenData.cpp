@@ -8,8 +8,12 @@ namespace platform {
 
 namespace {
 
-Vec3 LoadVec3(const float (&v)[4]) { return {v[0], v[1], v[2]}; }
-Quat LoadQuat(const float (&v)[4]) { return {v[0], v[1], v[2], v[3]}; }
+Vec3 LoadVec3(const float (&v)[4]) {
+    return {v[0], v[1], v[2]};
+}
+Quat LoadQuat(const float (&v)[4]) {
+    return {v[0], v[1], v[2], v[3]};
+}
 void Store(float (&v)[4], const Vec3& value) {
     v[0] = value.x;
     v[1] = value.y;
@@ -21,13 +25,16 @@ void Store(float (&v)[4], const Quat& value) {
     v[2] = value.z;
     v[3] = value.w;
 }
-Vec3 Snapped(const Vec3& v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
+Vec3 Snapped(const Vec3& v) {
+    return {std::round(v.x), std::round(v.y), std::round(v.z)};
+}
 
 }  // namespace
 
 bool TweenData::Start(const Scene& scene) {
     GameObject* object = scene.Resolve(target);
-    if (object == nullptr) return false;
+    if (object == nullptr)
+        return false;
     const Transform& transform = object->GetTransform();
     switch (kind) {
         case TweenKind::LocalMove:
@@ -61,7 +68,8 @@ bool TweenData::Start(const Scene& scene) {
 
 bool TweenData::AdvanceTo(const Scene& scene, std::int64_t elapsed) {
     GameObject* object = scene.Resolve(target);
-    if (object == nullptr) return false;
+    if (object == nullptr)
+        return false;
     elapsedNs = elapsed < durationNs ? elapsed : durationNs;
     const bool done = elapsedNs >= durationNs;
     // At the end the end value is written as given, not as start + (end - start) * 1, which
@@ -92,10 +100,12 @@ bool TweenData::AdvanceTo(const Scene& scene, std::int64_t elapsed) {
             break;
         }
         case TweenKind::LookAt:
-            transform.SetRotation(done ? LoadQuat(end) : Nlerp(LoadQuat(start), LoadQuat(end), eased));
+            transform.SetRotation(done ? LoadQuat(end)
+                                       : Nlerp(LoadQuat(start), LoadQuat(end), eased));
             break;
     }
-    if (done) state = TweenState::Complete;
+    if (done)
+        state = TweenState::Complete;
     return true;
 }
 

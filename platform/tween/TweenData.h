@@ -38,7 +38,7 @@ struct TweenData {
     float start[4] = {};
     float end[4] = {};
     std::uint32_t generation = 1;
-    std::uint32_t id = 0;                  // interned id, 0 for none
+    std::uint32_t id = 0;                   // interned id, 0 for none
     std::uint32_t parent = kNoTweenParent;  // sequence slot that plays it, or none
     TweenKind kind = TweenKind::LocalMove;
     Ease ease = kDefaultEase;

@@ -95,7 +95,8 @@ SequenceHandle TweenEngine::NewSequence() {
 
 ObjectId TweenEngine::TargetId(const ObjectRef& target) const {
     const GameObject* object = target.Get();
-    if (object == nullptr) return {};
+    if (object == nullptr)
+        return {};
     assert(&object->GetScene() == scene_ &&
            "TweenEngine: the target belongs to another scene; use that scene's engine");
     return &object->GetScene() == scene_ ? object->Id() : ObjectId{};
@@ -129,8 +130,10 @@ void TweenEngine::FreeTween(std::uint32_t index) {
 void TweenEngine::FreeSequence(std::uint32_t index) {
     SequenceData& sequence = *sequences_[index];
     for (const SequenceItem& item : sequence.items) {
-        if (item.kind == SequenceItemKind::Tween) FreeTween(item.index);
-        if (item.kind == SequenceItemKind::Sequence) FreeSequence(item.index);
+        if (item.kind == SequenceItemKind::Tween)
+            FreeTween(item.index);
+        if (item.kind == SequenceItemKind::Sequence)
+            FreeSequence(item.index);
     }
     sequence.Clear();
     ++sequence.generation;
@@ -149,7 +152,8 @@ bool TweenEngine::IsRootEntry(const RootEntry& entry) const {
 void TweenEngine::KillAll() {
     for (std::vector<RootEntry>* list : {&active_, &pending_}) {
         for (const RootEntry& entry : *list) {
-            if (!IsRootEntry(entry)) continue;
+            if (!IsRootEntry(entry))
+                continue;
             if (entry.isSequence) {
                 sequences_[entry.index]->killed = true;
             } else {
@@ -161,16 +165,20 @@ void TweenEngine::KillAll() {
 
 void TweenEngine::Kill(std::string_view id) {
     const std::uint32_t number = ids_.Find(id);
-    if (number == IdTable::kNone) return;
+    if (number == IdTable::kNone)
+        return;
     for (std::vector<RootEntry>* list : {&active_, &pending_}) {
         for (const RootEntry& entry : *list) {
-            if (!IsRootEntry(entry)) continue;
+            if (!IsRootEntry(entry))
+                continue;
             if (entry.isSequence) {
                 SequenceData& sequence = *sequences_[entry.index];
-                if (sequence.id == number) sequence.killed = true;
+                if (sequence.id == number)
+                    sequence.killed = true;
             } else {
                 TweenData& tween = tweens_[entry.index];
-                if (tween.id == number) tween.killed = true;
+                if (tween.id == number)
+                    tween.killed = true;
             }
         }
     }
@@ -180,59 +188,75 @@ std::size_t TweenEngine::PlayingCount() const {
     std::size_t count = 0;
     for (const std::vector<RootEntry>* list : {&active_, &pending_}) {
         for (const RootEntry& entry : *list) {
-            if (!IsRootEntry(entry)) continue;
+            if (!IsRootEntry(entry))
+                continue;
             const bool killed =
                 entry.isSequence ? sequences_[entry.index]->killed : tweens_[entry.index].killed;
-            if (!killed) ++count;
+            if (!killed)
+                ++count;
         }
     }
     return count;
 }
 
-void TweenEngine::Update(const Clock& clock) { Advance(clock.DeltaNanoseconds()); }
+void TweenEngine::Update(const Clock& clock) {
+    Advance(clock.DeltaNanoseconds());
+}
 
 void TweenEngine::Advance(std::int64_t deltaNs) {
     assert(!updating_ && "TweenEngine::Advance: called from inside a tween callback");
-    if (updating_) return;
+    if (updating_)
+        return;
     updating_ = true;
-    deltaNs = std::max<std::int64_t>(deltaNs, 0);
+    // Clamped so that no sum of times can overflow.
+    deltaNs = std::clamp<std::int64_t>(deltaNs, 0, ToDurationNs(kMaxSeconds));
 
     // What was made since the last update starts now, except what was appended to a sequence
     // (its sequence plays it). Things made during this update wait in pending_ for the next.
     for (const RootEntry& entry : pending_) {
-        if (IsRootEntry(entry)) active_.push_back(entry);
+        if (IsRootEntry(entry))
+            active_.push_back(entry);
     }
     pending_.clear();
 
     // Walk by index: callbacks may kill entries (they are only marked) or add new ones (to
-    // pending_), but never change active_ itself.
+    // pending_), but never change active_ itself. An entry that stopped being a root was
+    // appended to a sequence by a callback earlier in this walk; that sequence plays and frees it.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < active_.size(); ++i) {
         const RootEntry entry = active_[i];
-        // An entry that stopped being a root was appended to a sequence by a callback earlier
-        // in this walk; the sequence plays and frees it.
-        if (!IsRootEntry(entry)) continue;
-        const bool keep =
-            entry.isSequence ? RunSequence(entry.index, deltaNs) : RunTween(entry.index, deltaNs);
-        if (keep) active_[kept++] = entry;
+        bool keep;
+        if (entry.isSequence) {
+            const SequenceData& sequence = *sequences_[entry.index];
+            if (sequence.generation != entry.generation || sequence.parent != kNoTweenParent) {
+                continue;
+            }
+            keep = RunSequence(entry.index, deltaNs);
+        } else {
+            // Standalone tweens are the bulk of the work, so their step is written out here.
+            TweenData& tween = tweens_[entry.index];
+            if (tween.generation != entry.generation || tween.parent != kNoTweenParent)
+                continue;
+            keep = !tween.killed;
+            if (keep && tween.state == TweenState::Waiting)
+                keep = tween.Start(*scene_);
+            if (keep)
+                keep = tween.AdvanceTo(*scene_, tween.elapsedNs + deltaNs);
+            keep = keep && tween.state != TweenState::Complete;
+            if (!keep)
+                FreeTween(entry.index);
+        }
+        if (keep)
+            active_[kept++] = entry;
     }
     active_.resize(kept);
     updating_ = false;
 }
 
-bool TweenEngine::RunTween(std::uint32_t index, std::int64_t deltaNs) {
-    TweenData& tween = tweens_[index];
-    bool keep = !tween.killed;
-    if (keep && tween.state == TweenState::Waiting) keep = tween.Start(*scene_);
-    if (keep) keep = tween.AdvanceTo(*scene_, tween.elapsedNs + deltaNs);
-    if (keep && tween.state != TweenState::Complete) return true;
-    FreeTween(index);
-    return false;
-}
-
 bool TweenEngine::RunSequence(std::uint32_t index, std::int64_t deltaNs) {
     SequenceData& sequence = *sequences_[index];
-    if (!sequence.killed && !sequence.started) StartTree(index, index);
+    if (!sequence.killed && !sequence.started)
+        StartTree(index, index);
     for (const ObjectId& link : sequence.links) {
         if (scene_->Resolve(link) == nullptr) {
             sequence.killed = true;
@@ -271,8 +295,7 @@ std::int64_t TweenEngine::StartTree(std::uint32_t index, std::uint32_t root) {
     return total + step;
 }
 
-bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs,
-                                  std::uint32_t root) {
+bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs, std::uint32_t root) {
     // Sequences do not move (see sequences_), so these stay valid across callbacks; tween
     // slots may, so they are looked up afresh each time.
     SequenceData& sequence = *sequences_[index];
@@ -294,16 +317,17 @@ bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs,
             for (std::uint32_t i = sequence.cursor; i < sequence.stepEnd; ++i) {
                 const SequenceItem item = sequence.items[i];
                 if (item.kind == SequenceItemKind::Tween) {
-                    if (!tweens_[item.index].Start(*scene_)) rootKilled = true;
+                    if (!tweens_[item.index].Start(*scene_))
+                        rootKilled = true;
                 } else if (item.kind == SequenceItemKind::Callback) {
                     sequence.callbacks[item.index]();
                 }
-                if (rootKilled) return false;
+                if (rootKilled)
+                    return false;
             }
         }
         const std::int64_t before = sequence.stepElapsedNs;
-        const std::int64_t after =
-            before + std::min(deltaNs, sequence.stepDurationNs - before);
+        const std::int64_t after = before + std::min(deltaNs, sequence.stepDurationNs - before);
         for (std::uint32_t i = sequence.cursor; i < sequence.stepEnd; ++i) {
             const SequenceItem item = sequence.items[i];
             if (item.kind == SequenceItemKind::Tween) {
@@ -316,12 +340,14 @@ bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs,
                 // The nested sequence runs on the step's clock, clamped to its own length.
                 const std::int64_t nestedDelta =
                     std::min(after, item.durationNs) - std::min(before, item.durationNs);
-                if (!AdvanceSequence(item.index, nestedDelta, root)) return false;
+                if (!AdvanceSequence(item.index, nestedDelta, root))
+                    return false;
             }
         }
         sequence.stepElapsedNs = after;
         deltaNs -= after - before;
-        if (after < sequence.stepDurationNs) return true;
+        if (after < sequence.stepDurationNs)
+            return true;
         // The step is over: its leftover time goes on to the next step in this same update.
         sequence.cursor = sequence.stepEnd;
         sequence.stepStarted = false;
@@ -330,12 +356,14 @@ bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs,
 }
 
 TweenData* TweenEngine::FindTween(std::uint32_t index, std::uint32_t generation) {
-    if (index >= tweens_.size() || tweens_[index].generation != generation) return nullptr;
+    if (index >= tweens_.size() || tweens_[index].generation != generation)
+        return nullptr;
     return &tweens_[index];
 }
 
 SequenceData* TweenEngine::FindSequence(std::uint32_t index, std::uint32_t generation) {
-    if (index >= sequences_.size() || sequences_[index]->generation != generation) return nullptr;
+    if (index >= sequences_.size() || sequences_[index]->generation != generation)
+        return nullptr;
     return sequences_[index].get();
 }
 
@@ -355,7 +383,8 @@ bool TweenEngine::SequenceKilled(std::uint32_t sequenceIndex) const {
 }
 
 std::int64_t TweenEngine::ToDurationNs(double seconds) {
-    if (!(seconds > 0.0)) return 0;  // also NaN
+    if (!(seconds > 0.0))
+        return 0;  // also NaN
     return Clock::FromSeconds(std::min(seconds, kMaxSeconds));
 }
 
@@ -365,7 +394,8 @@ void TweenEngine::KillTree(std::uint32_t sequenceIndex) {
 
 bool TweenEngine::IsSelfOrAncestor(std::uint32_t candidate, std::uint32_t sequenceIndex) const {
     for (std::uint32_t i = sequenceIndex; i != kNoTweenParent; i = sequences_[i]->parent) {
-        if (i == candidate) return true;
+        if (i == candidate)
+            return true;
     }
     return false;
 }

@@ -58,7 +58,7 @@ struct TweenSettings {
 // same update, and a callback at sequence time T runs once, in the update that reaches T.
 // Things play in the order they were made. All calls are made on the main thread.
 class TweenEngine final : public FrameSystem {
-public:
+  public:
     // Provides itself to scene.Services(). The engine must outlive the scene's components.
     explicit TweenEngine(Scene& scene);
     TweenEngine(const TweenEngine&) = delete;
@@ -93,13 +93,14 @@ public:
 
     // Advances everything by the clock's frame length.
     void Update(const Clock& clock) override;
-    // Advances everything by `deltaNanoseconds` (negative counts as 0); what Update does.
+    // Advances everything by `deltaNanoseconds`, what Update does (negative counts as 0, more
+    // than kMaxSeconds as kMaxSeconds).
     void Advance(std::int64_t deltaNanoseconds);
 
     // Outermost sequences and standalone tweens that are waiting to start or playing.
     std::size_t PlayingCount() const;
 
-private:
+  private:
     friend class TweenHandle;
     friend class SequenceHandle;
 
@@ -120,7 +121,6 @@ private:
     void FreeSequence(std::uint32_t index);
 
     // Returns whether the root keeps playing; frees it when it does not.
-    bool RunTween(std::uint32_t index, std::int64_t deltaNs);
     bool RunSequence(std::uint32_t index, std::int64_t deltaNs);
     // Locks the tree under `index`, fills nested durations and gathers links into `root`.
     // Returns the sequence's length.

@@ -6,19 +6,22 @@ namespace platform {
 
 TweenHandle& TweenHandle::SetEase(Ease ease) {
     TweenData* tween = engine_ != nullptr ? engine_->FindTween(index_, generation_) : nullptr;
-    if (tween != nullptr && tween->state == TweenState::Waiting) tween->ease = ease;
+    if (tween != nullptr && tween->state == TweenState::Waiting)
+        tween->ease = ease;
     return *this;
 }
 
 TweenHandle& TweenHandle::SetId(std::string_view id) {
     TweenData* tween = engine_ != nullptr ? engine_->FindTween(index_, generation_) : nullptr;
-    if (tween != nullptr) tween->id = engine_->Ids().Intern(id);
+    if (tween != nullptr)
+        tween->id = engine_->Ids().Intern(id);
     return *this;
 }
 
 void TweenHandle::Kill() {
     TweenData* tween = engine_ != nullptr ? engine_->FindTween(index_, generation_) : nullptr;
-    if (tween == nullptr) return;
+    if (tween == nullptr)
+        return;
     if (tween->parent == kNoTweenParent) {
         tween->killed = true;
     } else {
@@ -27,8 +30,7 @@ void TweenHandle::Kill() {
 }
 
 bool TweenHandle::IsActive() const {
-    const TweenData* tween =
-        engine_ != nullptr ? engine_->FindTween(index_, generation_) : nullptr;
+    const TweenData* tween = engine_ != nullptr ? engine_->FindTween(index_, generation_) : nullptr;
     return tween != nullptr && tween->state != TweenState::Complete &&
            !engine_->TweenKilled(*tween);
 }

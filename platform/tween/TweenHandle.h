@@ -13,7 +13,7 @@ class TweenEngine;
 // tween has finished or been killed (and its pooled slot reused) the handle reads as inactive
 // and its calls do nothing.
 class TweenHandle {
-public:
+  public:
     TweenHandle() = default;
 
     // Replaces the engine's default ease. Only before the tween starts (the frame it was made).
@@ -26,7 +26,7 @@ public:
     // True until the tween has finished or been killed.
     bool IsActive() const;
 
-private:
+  private:
     friend class TweenEngine;
     friend class SequenceHandle;
     TweenHandle(TweenEngine* engine, std::uint32_t index, std::uint32_t generation)

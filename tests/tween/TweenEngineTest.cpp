@@ -30,7 +30,8 @@ struct TweenFixture : ::testing::Test {
         return object;
     }
     void StepFrames(int frames) {
-        for (int i = 0; i < frames; ++i) runtime.StepFrame();
+        for (int i = 0; i < frames; ++i)
+            runtime.StepFrame();
     }
     // A callback that logs its name with the frame it ran in.
     TweenCallback Mark(const char* name) {
@@ -59,7 +60,7 @@ TEST_F(TweenFixture, JoinedStepsCarryLeftoverTimeAndTheCallbackFiresOnTheSixtiet
 
     StepFrames(29);
     EXPECT_NE(transform.LocalPosition(), end);
-    StepFrames(1);  // 30 frames reach 0.5 s
+    StepFrames(1);                              // 30 frames reach 0.5 s
     EXPECT_EQ(transform.LocalPosition(), end);  // exactly, not within a rounding step
     EXPECT_EQ(transform.LocalScale(), Vec3::Uniform(2.5f));
     StepFrames(29);
@@ -177,9 +178,17 @@ TEST_P(TweenKillTest, KilledSequencesStopMidwayWithoutCompleting) {
     StepFrames(30);
 
     switch (GetParam()) {
-        case KillHow::ById: tweens.Kill("wallStuckSequence"); break;
-        case KillHow::All: tweens.KillAll(); break;
-        case KillHow::ByHandle: first.Kill(); second.Kill(); standalone.Kill(); break;
+        case KillHow::ById:
+            tweens.Kill("wallStuckSequence");
+            break;
+        case KillHow::All:
+            tweens.KillAll();
+            break;
+        case KillHow::ByHandle:
+            first.Kill();
+            second.Kill();
+            standalone.Kill();
+            break;
     }
     const Vec3 aStop = a.GetTransform().LocalPosition();
     const Vec3 bStop = b.GetTransform().LocalPosition();

@@ -18,7 +18,11 @@ public:
 
 protected:
     ~Manager() override {
-        if (instance_ == static_cast<T*>(this)) instance_ = nullptr;
+        // Compared through the base: the derived part is already gone here.
+        if (registered_ == this) {
+            registered_ = nullptr;
+            instance_ = nullptr;
+        }
     }
 
     // Returns true when this component became the registered instance.
@@ -29,11 +33,13 @@ protected:
             return false;
         }
         instance_ = self;
+        registered_ = this;
         return true;
     }
 
 private:
     static inline T* instance_ = nullptr;
+    static inline Manager* registered_ = nullptr;
 };
 
 }  // namespace platform

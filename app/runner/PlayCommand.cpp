@@ -1,0 +1,202 @@
+#include "app/runner/PlayCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "app/runner/Components.h"
+#include "app/runner/RunScript.h"
+#include "app/runner/TraceWriter.h"
+#include "flow/LevelListOverride.h"
+#include "flow/SavedKeys.h"
+#include "flow/TopBarController.h"
+#include "platform/assets/AssetLoader.h"
+#include "platform/engine/Engine.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/RecordingHaptics.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Text.h"
+#include "player/PlayerController.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr float kScreenWidth = 1080.0f;
+constexpr float kScreenHeight = 1920.0f;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+}
+
+// A level given on the command line, as a path inside the assets folder.
+std::string AssetRelative(const std::filesystem::path& assets, const std::string& given) {
+    std::error_code error;
+    const std::filesystem::path asGiven(given);
+    if (std::filesystem::exists(asGiven, error)) {
+        const auto absolute = std::filesystem::weakly_canonical(asGiven, error);
+        const auto root = std::filesystem::weakly_canonical(assets, error);
+        const auto relative = absolute.lexically_relative(root);
+        if (!relative.empty() && *relative.begin() != "..") return relative.generic_string();
+    }
+    return asGiven.generic_string();
+}
+
+const char* HapticName(platform::HapticType type) {
+    return type == platform::HapticType::Selection ? "selection" : "light_impact";
+}
+
+nlohmann::json StoredTable(platform::SettingsStore& store) {
+    nlohmann::json table = nlohmann::json::object();
+    for (const SavedKeys::IntKey* key :
+         {&SavedKeys::CurrentLevel, &SavedKeys::PlayedLevels, &SavedKeys::InterAds,
+          &SavedKeys::UserCoins, &SavedKeys::ChoosenStoreItem}) {
+        table[std::string(key->name)] = SavedKeys::Read(store, *key);
+    }
+    for (int item = 0; item < SavedKeys::StoreItemCount; ++item) {
+        const std::string key = SavedKeys::StoreItemKey(item);
+        table[key] = store.GetInt(key, SavedKeys::StoreItemDefault);
+    }
+    table[std::string(SavedKeys::OpenItems.name)] = SavedKeys::Read(store, SavedKeys::OpenItems);
+    table[std::string(SavedKeys::StartLevel.name)] = SavedKeys::Read(store, SavedKeys::StartLevel);
+    return table;
+}
+
+nlohmann::json Summary(platform::SettingsStore& store) {
+    nlohmann::json summary = {{"store", StoredTable(store)}};
+    if (const PlayerController* player = PlayerController::Instance()) {
+        summary["health"] = player->health;
+        summary["label"] = player->healthLbl ? player->healthLbl->text : "";
+        summary["CrystalsCount"] = player->CrystalsCount;
+        summary["Multiplier"] = player->Multiplier;
+    }
+    if (const TopBarController* topBar = TopBarController::Instance();
+        topBar != nullptr && topBar->levelTxt) {
+        try {
+            summary["level"] = std::stoi(topBar->levelTxt->text);
+        } catch (const std::exception&) {
+            summary["level"] = topBar->levelTxt->text;
+        }
+    }
+    return summary;
+}
+
+void Apply(const RunScript::Step& step, platform::ScriptedInput& input) {
+    using Kind = RunScript::Step::Kind;
+    switch (step.kind) {
+        case Kind::Joystick: input.SetJoystick(step.x, step.y); break;
+        case Kind::Down: input.Down(step.x, step.y); break;
+        case Kind::Move: input.Move(step.x, step.y); break;
+        case Kind::Up: input.Up(); break;
+        case Kind::Click: input.Click(step.path); break;
+    }
+}
+
+}  // namespace
+
+CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
+    CLI::App* play = app.add_subcommand("play", "Run the game headless, frame by frame");
+    play->add_option("--scene", options.scene, "Scene asset to run (inside the assets folder)");
+    play->add_option("--store", options.store,
+                     "Settings store file; :memory: for a throwaway one (default: the user's)");
+    play->add_option("--seed", options.seed, "Seed of the engine's random generator");
+    play->add_option("--script", options.script, "Run script (JSON: store values and timed actions)");
+    play->add_option("--seconds", options.seconds, "Game seconds to run")->check(CLI::NonNegativeNumber);
+    play->add_option("--trace", options.trace, "Write the JSON-lines trace here; - for standard output");
+    play->add_option("--levels", options.levels,
+                     "Play these level files, in this order and then in rotation");
+    return play;
+}
+
+int RunPlay(const PlayOptions& options) {
+    RunScript script;
+    if (!options.script.empty()) {
+        auto loaded = RunScript::Load(options.script, kFrameSeconds, kScreenWidth, kScreenHeight);
+        if (auto* error = std::get_if<std::string>(&loaded)) return Fail(*error);
+        script = std::move(std::get<RunScript>(loaded));
+    }
+
+    platform::EngineOptions engineOptions;
+    engineOptions.runtime.headlessFrameSeconds = kFrameSeconds;
+    engineOptions.seed = options.seed;
+    engineOptions.assetsFolder = options.assets;
+    engineOptions.storePath = options.store;
+    platform::Engine engine(engineOptions);
+    RegisterAllComponents(engine.Registry());
+    if (!engine.StoreWarning().empty()) std::fprintf(stderr, "%s\n", engine.StoreWarning().c_str());
+
+    // Everything is checked before the store is touched.
+    const platform::AssetResult scene = engine.Assets().LoadBlocking(options.scene);
+    if (!scene) return Fail(scene.ErrorText());
+    LevelListOverride levelOverride;
+    for (const std::string& level : options.levels) {
+        const std::string path = AssetRelative(engine.Assets().Folder(), level);
+        const platform::AssetResult loaded = engine.Assets().LoadBlocking(path);
+        if (!loaded) return Fail(loaded.ErrorText());
+        levelOverride.levelPaths.push_back(path);
+    }
+    if (!levelOverride.levelPaths.empty()) engine.GetScene().Services().Provide(&levelOverride);
+
+    std::FILE* traceFile = nullptr;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> ownedTrace(nullptr, &std::fclose);
+    if (options.trace == "-") {
+        traceFile = stdout;
+    } else if (!options.trace.empty()) {
+        ownedTrace.reset(std::fopen(options.trace.c_str(), "w"));
+        if (!ownedTrace) return Fail(fmt::format("{}: cannot write the trace file", options.trace));
+        traceFile = ownedTrace.get();
+    }
+    const platform::Clock& clock = engine.GetRuntime().GetClock();
+    TraceWriter trace(traceFile, [&clock] { return clock.Time(); });
+    TraceEvents events(trace);
+    engine.GetScene().Services().Provide<GameEvents>(&events);
+
+    platform::SettingsStore& store = engine.Store();
+    for (const auto& [key, value] : script.store) {
+        if (const int* number = std::get_if<int>(&value)) {
+            store.SetInt(key, *number);
+        } else {
+            store.SetString(key, std::get<std::string>(value));
+        }
+    }
+    store.SetWriteObserver([&trace](const std::string& key, const std::string& text, bool isInteger) {
+        nlohmann::json value = text;
+        if (isInteger) value = std::stoll(text);
+        trace.Write("store", {{"key", key}, {"value", value}});
+    });
+    engine.Haptics().SetObserver(
+        [&trace](platform::HapticType type) { trace.Write("haptic", {{"type", HapticName(type)}}); });
+
+    engine.GetScene().Instantiate(*scene.prefab);
+    if (!events.FirstDataError().empty()) {
+        store.SetWriteObserver({});
+        return Fail(events.FirstDataError());
+    }
+
+    platform::ScriptedInput& input = engine.Script();
+    std::size_t clicksSeen = 0;
+    std::size_t problemsSeen = 0;
+    const long frames = static_cast<long>(std::ceil(options.seconds / kFrameSeconds - 1e-9));
+    for (long frame = 1; frame <= frames; ++frame) {
+        if (auto steps = script.frames.find(frame); steps != script.frames.end()) {
+            for (const RunScript::Step& step : steps->second) Apply(step, input);
+        }
+        engine.StepFrame();
+        for (; clicksSeen < input.Clicks().size(); ++clicksSeen) {
+            const auto& click = input.Clicks()[clicksSeen];
+            trace.Write("click", {{"button", click.target}, {"handled", click.result.Handled()},
+                                  {"result", click.result.Reason()}});
+        }
+        for (; problemsSeen < input.Problems().size(); ++problemsSeen) {
+            std::fprintf(stderr, "script: %s\n", input.Problems()[problemsSeen].c_str());
+        }
+    }
+    trace.Write("summary", Summary(store));
+    store.SetWriteObserver({});
+    engine.Haptics().SetObserver({});
+    return 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// A scripted run for the headless runner, read from JSON:
+//   {"store": {"UserCoins": 40, "OpenItems": "0,3"},
+//    "actions": [{"at": 0.5, "joystick": [0, 1]},
+//                {"at": 1.0, "finger": "down", "x": 540, "y": 1500},
+//                {"at": 1.1, "finger": "move", "dx": 30, "dy": 0},
+//                {"at": 1.5, "finger": "up"},
+//                {"at": 2.0, "drag": [-200, 0], "over": 0.5},
+//                {"at": 9.0, "click": "Canvas/Popup/OkBtn"}]}
+// "at" is seconds of game time; an action runs in the first frame whose time reaches it.
+// A drag puts a finger down (at "x", "y", default the middle of the screen), spreads the
+// movement over the frames of "over" seconds and lifts the finger in the frame after.
+struct RunScript {
+    using StoredValue = std::variant<int, std::string>;
+    std::map<std::string, StoredValue> store;
+
+    // One thing done in one frame.
+    struct Step {
+        enum class Kind { Joystick, Down, Move, Up, Click };
+        Kind kind = Kind::Joystick;
+        float x = 0.0f;  // joystick horizontal, finger x, or move dx
+        float y = 0.0f;  // joystick vertical, finger y, or move dy
+        std::string path;  // Click
+    };
+    // Steps by the frame they run in (1 = the first frame).
+    std::map<long, std::vector<Step>> frames;
+    long lastFrame = 0;
+
+    // Reads and checks a script. Errors name the file, the action index and the key.
+    static std::variant<RunScript, std::string> Load(const std::filesystem::path& file,
+                                                     double frameSeconds, float screenWidth,
+                                                     float screenHeight);
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "flow/GameEvents.h"
+
+// Writes the run's trace: one JSON object a line, {"t": game seconds, "event": name, ...}.
+// The format is stable; tools read it.
+class TraceWriter {
+public:
+    // `clock` gives the game time for each line. A null file writes nothing.
+    TraceWriter(std::FILE* file, std::function<double()> clock)
+        : file_(file), clock_(std::move(clock)) {}
+
+    void Write(const std::string& event, nlohmann::json fields = nlohmann::json::object());
+
+private:
+    std::FILE* file_;
+    std::function<double()> clock_;
+};
+
+// Turns what the game reports into trace lines, and keeps the first data error.
+class TraceEvents : public GameEvents {
+public:
+    explicit TraceEvents(TraceWriter& trace) : trace_(&trace) {}
+
+    void LevelLoaded(int level, const std::string& name, bool blocking) override;
+    void RunStarted() override;
+    void HealthChanged(int health) override;
+    void RunEnded(const std::string& outcome) override;
+    void PopupShown(const std::string& kind) override;
+    void DataError(const std::string& message) override;
+
+    const std::string& FirstDataError() const { return firstDataError_; }
+
+private:
+    TraceWriter* trace_;
+    std::string firstDataError_;
+};

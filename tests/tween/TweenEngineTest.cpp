@@ -352,6 +352,24 @@ TEST_F(TweenFixture, StaleHandlesDoNotReachTheSlotsThatReplacedThem) {
     EXPECT_FALSE(freshTween.IsActive());
 }
 
+TEST_F(TweenFixture, SlotsFreedAndReusedWithinOneUpdatePlayOnce) {
+    GameObject& first = MakeObject();
+    GameObject& second = MakeObject();
+    // A callback puts a new tween into a sequence that starts later in the same update and
+    // frees it at once; a later callback's tween then reuses that slot.
+    SequenceHandle later = tweens.NewSequence();
+    tweens.NewSequence().AppendCallback(
+        [&] { later.Append(tweens.LocalMove(first, {1.0f, 0.0f, 0.0f}, 0.0)); });
+    tweens.NewSequence().Append(later);  // `later` plays nested, after the callback ran
+    tweens.NewSequence().AppendCallback(
+        [&] { tweens.LocalMoveX(second, 4.0f, 1.0).SetEase(Ease::Linear); });
+    tweens.Advance(0);
+    EXPECT_EQ(first.GetTransform().LocalPosition().x, 1.0f);
+    tweens.Advance(kSecond / 2);
+    EXPECT_EQ(tweens.PlayingCount(), 1u);
+    EXPECT_NEAR(second.GetTransform().LocalPosition().x, 2.0f, 1e-4f);  // advanced once
+}
+
 TEST_F(TweenFixture, InitCanBeCalledAgainAndSetsTheDefaultEase) {
     GameObject& object = MakeObject();
     tweens.NewSequence().AppendInterval(1.0).AppendCallback(Mark("kept"));

@@ -358,8 +358,9 @@ TEST_F(TweenFixture, SlotsFreedAndReusedWithinOneUpdatePlayOnce) {
     // A callback puts a new tween into a sequence that starts later in the same update and
     // frees it at once; a later callback's tween then reuses that slot.
     SequenceHandle later = tweens.NewSequence();
-    tweens.NewSequence().AppendCallback(
-        [&] { later.Append(tweens.LocalMove(first, {1.0f, 0.0f, 0.0f}, 0.0)); });
+    tweens.NewSequence().AppendCallback([&] {
+        later.Append(tweens.LocalMove(first, {1.0f, 0.0f, 0.0f}, 0.0));
+    });
     tweens.NewSequence().Append(later);  // `later` plays nested, after the callback ran
     tweens.NewSequence().AppendCallback(
         [&] { tweens.LocalMoveX(second, 4.0f, 1.0).SetEase(Ease::Linear); });

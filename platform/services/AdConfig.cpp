@@ -15,7 +15,7 @@ using nlohmann::json;
 // Reads the fields of one JSON object into a config, collecting errors as
 // "<source>: <path>: <what>" and leaving a field at its default when it is wrong.
 class FieldReader {
-public:
+  public:
     FieldReader(std::string_view source, std::vector<std::string>& errors)
         : source_(source), errors_(errors) {}
 
@@ -28,15 +28,18 @@ public:
                    std::initializer_list<std::string_view> known) {
         for (const auto& [key, value] : object.items()) {
             bool found = false;
-            for (std::string_view name : known) found = found || key == name;
-            if (!found) Error(Join(path, key), "unknown key");
+            for (std::string_view name : known)
+                found = found || key == name;
+            if (!found)
+                Error(Join(path, key), "unknown key");
         }
     }
 
     // The object at `key`, or nullptr when absent or not an object (an error then).
     const json* Object(const json& parent, std::string_view path, const char* key) {
         const auto it = parent.find(key);
-        if (it == parent.end()) return nullptr;
+        if (it == parent.end())
+            return nullptr;
         if (!it->is_object()) {
             Error(Join(path, key), "must be an object");
             return nullptr;
@@ -46,33 +49,41 @@ public:
 
     void Text(const json& parent, std::string_view path, const char* key, std::string& out) {
         const auto it = parent.find(key);
-        if (it == parent.end()) return;
-        if (!it->is_string()) return Error(Join(path, key), "must be a text");
+        if (it == parent.end())
+            return;
+        if (!it->is_string())
+            return Error(Join(path, key), "must be a text");
         out = it->get<std::string>();
     }
 
     void Bool(const json& parent, std::string_view path, const char* key, bool& out) {
         const auto it = parent.find(key);
-        if (it == parent.end()) return;
-        if (!it->is_boolean()) return Error(Join(path, key), "must be true or false");
+        if (it == parent.end())
+            return;
+        if (!it->is_boolean())
+            return Error(Join(path, key), "must be true or false");
         out = it->get<bool>();
     }
 
-    void Number(const json& parent, std::string_view path, const char* key, double& out,
-                double min, double max) {
+    void Number(const json& parent, std::string_view path, const char* key, double& out, double min,
+                double max) {
         const auto it = parent.find(key);
-        if (it == parent.end()) return;
-        if (!it->is_number()) return Error(Join(path, key), "must be a number");
+        if (it == parent.end())
+            return;
+        if (!it->is_number())
+            return Error(Join(path, key), "must be a number");
         const double value = it->get<double>();
         if (!(value >= min && value <= max)) {
-            return Error(Join(path, key), fmt::format("must be in [{}, {}], is {}", min, max, value));
+            return Error(Join(path, key),
+                         fmt::format("must be in [{}, {}], is {}", min, max, value));
         }
         out = value;
     }
 
     void Seed(const json& parent, std::string_view path, const char* key, std::uint64_t& out) {
         const auto it = parent.find(key);
-        if (it == parent.end()) return;
+        if (it == parent.end())
+            return;
         // JSON parsing gives whole numbers >= 0 the unsigned type.
         if (!it->is_number_unsigned()) {
             return Error(Join(path, key), "must be a whole number >= 0");
@@ -84,7 +95,8 @@ public:
         std::string value = out;
         const std::size_t errorsBefore = errors_.size();
         Text(parent, path, key, value);
-        if (errors_.size() != errorsBefore) return;
+        if (errors_.size() != errorsBefore)
+            return;
         if (!value.empty() && !IsValidAdUnitId(value)) {
             return Error(Join(path, key),
                          fmt::format("'{}' is not an ad unit id of the form "
@@ -98,7 +110,7 @@ public:
         return path.empty() ? std::string(key) : fmt::format("{}.{}", path, key);
     }
 
-private:
+  private:
     std::string_view source_;
     std::vector<std::string>& errors_;
 };
@@ -135,7 +147,8 @@ void ReadLocalNetwork(FieldReader& reader, const json& object, LocalAdNetworkSet
     } else if (fill == "rate") {
         out.fill = AdFill::Rate;
     } else if (!fill.empty()) {
-        reader.Error("localNetwork.fill", fmt::format("'{}' is not one of always, never, rate", fill));
+        reader.Error("localNetwork.fill",
+                     fmt::format("'{}' is not one of always, never, rate", fill));
     }
 
     if (const json* reward = reader.Object(object, path, "reward")) {
@@ -185,16 +198,20 @@ bool IsValidAdUnitId(std::string_view adUnitId) {
     constexpr std::size_t kUnitDigits = 10;
     constexpr std::size_t kMaxPublisherLength = 64;
     const std::size_t slash = adUnitId.find('/');
-    if (slash == std::string_view::npos || slash == 0 || slash > kMaxPublisherLength) return false;
+    if (slash == std::string_view::npos || slash == 0 || slash > kMaxPublisherLength)
+        return false;
     for (char c : adUnitId.substr(0, slash)) {
         const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                              (c >= '0' && c <= '9') || c == '-' || c == '_';
-        if (!allowed) return false;
+        if (!allowed)
+            return false;
     }
     const std::string_view unit = adUnitId.substr(slash + 1);
-    if (unit.size() != kUnitDigits) return false;
+    if (unit.size() != kUnitDigits)
+        return false;
     for (char c : unit) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     }
     return true;
 }

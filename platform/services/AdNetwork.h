@@ -22,7 +22,7 @@ namespace platform {
 // unit number>" (IsValidAdUnitId in AdConfig.h); they come from the ad configuration file,
 // never from code.
 class AdNetwork {
-public:
+  public:
     using InitializationHandler = std::function<void(const InitializationStatus& status)>;
 
     virtual ~AdNetwork() = default;

@@ -6,13 +6,13 @@ namespace platform {
 // targeting. Build one with `AdRequest::Builder().Build()`; the builder is where request options
 // would go if the game ever set any.
 class AdRequest {
-public:
+  public:
     class Builder {
-    public:
+      public:
         AdRequest Build() const { return AdRequest(); }
     };
 
-private:
+  private:
     AdRequest() = default;
 };
 

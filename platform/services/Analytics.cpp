@@ -27,7 +27,8 @@ constexpr std::array<std::pair<AdType, std::string_view>, 3> kTypeNames{{
 template <class Enum, std::size_t N>
 std::string_view NameOf(const std::array<std::pair<Enum, std::string_view>, N>& table, Enum value) {
     for (const auto& [entry, name] : table) {
-        if (entry == value) return name;
+        if (entry == value)
+            return name;
     }
     return "unknown";
 }
@@ -36,18 +37,25 @@ template <class Enum, std::size_t N>
 std::optional<Enum> ValueOf(const std::array<std::pair<Enum, std::string_view>, N>& table,
                             std::string_view name) {
     for (const auto& [entry, entryName] : table) {
-        if (entryName == name) return entry;
+        if (entryName == name)
+            return entry;
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::string_view AdActionName(AdAction action) { return NameOf(kActionNames, action); }
-std::string_view AdTypeName(AdType type) { return NameOf(kTypeNames, type); }
+std::string_view AdActionName(AdAction action) {
+    return NameOf(kActionNames, action);
+}
+std::string_view AdTypeName(AdType type) {
+    return NameOf(kTypeNames, type);
+}
 std::optional<AdAction> AdActionFromName(std::string_view name) {
     return ValueOf(kActionNames, name);
 }
-std::optional<AdType> AdTypeFromName(std::string_view name) { return ValueOf(kTypeNames, name); }
+std::optional<AdType> AdTypeFromName(std::string_view name) {
+    return ValueOf(kTypeNames, name);
+}
 
 }  // namespace platform

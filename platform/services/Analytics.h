@@ -7,11 +7,11 @@ namespace platform {
 
 // What happened to an advertisement.
 enum class AdAction {
-    Request,         // the game asked the network for an ad
-    Loaded,          // an ad filled and is ready to show
-    FailedLoad,      // the network had no ad
-    Show,            // an ad went on screen
-    FailedShow,      // the game wanted to show an ad that was not ready
+    Request,     // the game asked the network for an ad
+    Loaded,      // an ad filled and is ready to show
+    FailedLoad,  // the network had no ad
+    Show,        // an ad went on screen
+    FailedShow,  // the game wanted to show an ad that was not ready
     Clicked,
     Closed,
     RewardReceived,  // the player watched a rewarded ad to its end
@@ -37,7 +37,7 @@ std::optional<AdType> AdTypeFromName(std::string_view name);
 // the first event. Events never fail in the caller: a backend that cannot deliver drops them
 // and says so once.
 class Analytics {
-public:
+  public:
     virtual ~Analytics() = default;
 
     virtual void Initialize() = 0;

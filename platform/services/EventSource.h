@@ -27,7 +27,7 @@ using SubscriptionId = std::uint64_t;
 //   (for ads: AdNetwork::RunOnMainThread) instead of waiting.
 template <class... Args>
 class EventSource {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     EventSource() = default;
@@ -36,7 +36,8 @@ public:
 
     SubscriptionId Subscribe(Handler handler) {
         assert(handler && "EventSource::Subscribe: pass a callable handler, not an empty one");
-        if (!handler) return 0;
+        if (!handler)
+            return 0;
         std::lock_guard lock(mutex_);
         const SubscriptionId id = nextId_++;
         handlers_.push_back({id, std::make_shared<Handler>(std::move(handler))});
@@ -48,7 +49,8 @@ public:
         std::lock_guard lock(mutex_);
         const auto it = std::find_if(handlers_.begin(), handlers_.end(),
                                      [id](const Entry& entry) { return entry.id == id; });
-        if (it == handlers_.end()) return false;
+        if (it == handlers_.end())
+            return false;
         handlers_.erase(it);
         return true;
     }
@@ -59,7 +61,8 @@ public:
         // shared handler stays alive while it runs even if it removes itself.
         const std::vector<Entry> snapshot = handlers_;
         for (const Entry& entry : snapshot) {
-            if (!Subscribed(entry.id)) continue;
+            if (!Subscribed(entry.id))
+                continue;
             (*entry.handler)(args...);
         }
     }
@@ -69,7 +72,7 @@ public:
         return handlers_.size();
     }
 
-private:
+  private:
     struct Entry {
         SubscriptionId id;
         std::shared_ptr<Handler> handler;

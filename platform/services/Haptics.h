@@ -14,8 +14,10 @@ enum class HapticType {
 // Stable text name of a haptic type ("selection", "light_impact"), used in traces.
 constexpr std::string_view HapticTypeName(HapticType type) {
     switch (type) {
-        case HapticType::Selection: return "selection";
-        case HapticType::LightImpact: return "light_impact";
+        case HapticType::Selection:
+            return "selection";
+        case HapticType::LightImpact:
+            return "light_impact";
     }
     return "unknown";
 }
@@ -23,7 +25,7 @@ constexpr std::string_view HapticTypeName(HapticType type) {
 // The device's haptics. Provided to the scene's ServiceRegistry as `Haptics`; called from the
 // main thread. Play never fails: a device that cannot play a type ignores it.
 class Haptics {
-public:
+  public:
     virtual ~Haptics() = default;
     virtual void Play(HapticType type) = 0;
 };

@@ -13,7 +13,7 @@ namespace platform {
 // Threads, subscriptions, Load, IsLoaded and Show behave as for RewardedAd; the only event is
 // Closed, raised on the ad network's thread when the user closes the ad.
 class InterstitialAd {
-public:
+  public:
     using ClosedHandler = std::function<void(InterstitialAd& sender, const AdEventArgs& args)>;
 
     virtual ~InterstitialAd() = default;
@@ -31,12 +31,12 @@ public:
 
     const std::string& AdUnitId() const { return adUnitId_; }
 
-protected:
+  protected:
     explicit InterstitialAd(std::string adUnitId) : adUnitId_(std::move(adUnitId)) {}
 
     void RaiseClosed() { closed_.Raise(*this, AdEventArgs{}); }
 
-private:
+  private:
     std::string adUnitId_;
     EventSource<InterstitialAd&, const AdEventArgs&> closed_;
 };

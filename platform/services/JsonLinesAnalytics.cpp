@@ -14,19 +14,22 @@ JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path path, WallClock clo
 
 void JsonLinesAnalytics::Initialize() {
     std::lock_guard lock(mutex_);
-    if (initialized_) return;
+    if (initialized_)
+        return;
     OpenLocked();
 }
 
 void JsonLinesAnalytics::OpenLocked() {
     initialized_ = true;
     out_.open(path_, std::ios::out | std::ios::app | std::ios::binary);
-    if (!out_.is_open()) ReportLocked("cannot open the file");
+    if (!out_.is_open())
+        ReportLocked("cannot open the file");
 }
 
 void JsonLinesAnalytics::ReportLocked(const char* what) {
     // Once only: a missing folder would otherwise print a line for every event of the run.
-    if (failed_) return;
+    if (failed_)
+        return;
     failed_ = true;
     fmt::print(stderr, "JsonLinesAnalytics: {} '{}'; analytics events are dropped\n", what,
                path_.string());
@@ -36,21 +39,20 @@ void JsonLinesAnalytics::AdEvent(AdAction action, AdType adType, std::string_vie
                                  std::string_view placement) {
     const auto now = clock_ ? clock_() : std::chrono::system_clock::now();
     nlohmann::json line = {
-        {"event", "ad_event"},
-        {"action", AdActionName(action)},
-        {"ad_type", AdTypeName(adType)},
-        {"sdk", sdkName},
-        {"placement", placement},
-        {"timestamp", FormatTimestamp(now)},
+        {"event", "ad_event"},           {"action", AdActionName(action)},
+        {"ad_type", AdTypeName(adType)}, {"sdk", sdkName},
+        {"placement", placement},        {"timestamp", FormatTimestamp(now)},
     };
     // Replace rather than throw: a placement text from data must not take the game down.
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     text.push_back('\n');
 
     std::lock_guard lock(mutex_);
-    assert(initialized_ && "JsonLinesAnalytics::AdEvent before Initialize: call Initialize once "
-                           "at start, before any event");
-    if (!initialized_) OpenLocked();
+    assert(initialized_ &&
+           "JsonLinesAnalytics::AdEvent before Initialize: call Initialize once "
+           "at start, before any event");
+    if (!initialized_)
+        OpenLocked();
     if (failed_) {
         ++dropped_;
         return;

@@ -23,7 +23,7 @@ namespace platform {
 // the file, and drops that and every later event; the game goes on. Every line is flushed when
 // written, so a crash loses no event. Thread-safe.
 class JsonLinesAnalytics final : public Analytics {
-public:
+  public:
     using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
     // `clock` gives the timestamps (tests pass a fixed one); empty means the system clock.
@@ -43,7 +43,7 @@ public:
     // UTC ISO 8601 with milliseconds: "2026-01-31T12:00:00.250Z".
     static std::string FormatTimestamp(std::chrono::system_clock::time_point time);
 
-private:
+  private:
     void OpenLocked();
     void ReportLocked(const char* what);
 

@@ -21,7 +21,8 @@ struct LocalAdNetwork::Core {
     explicit Core(const LocalAdNetworkSettings& initial)
         : settings(initial),
           random(initial.fillSeed),
-          worker(initial.manualTime ? TimedWorker::TimeMode::Manual : TimedWorker::TimeMode::Real) {}
+          worker(initial.manualTime ? TimedWorker::TimeMode::Manual : TimedWorker::TimeMode::Real) {
+    }
 
     LocalAdNetworkSettings CurrentSettings() const {
         std::lock_guard lock(mutex);
@@ -33,10 +34,16 @@ struct LocalAdNetwork::Core {
         std::lock_guard lock(mutex);
         bool filled = false;
         switch (settings.fill) {
-            case AdFill::Always: filled = true; break;
-            case AdFill::Never: filled = false; break;
+            case AdFill::Always:
+                filled = true;
+                break;
+            case AdFill::Never:
+                filled = false;
+                break;
             // Drawn even for an invalid unit, so one bad id does not shift the others' sequence.
-            case AdFill::Rate: filled = random.Value() < static_cast<float>(settings.fillRate); break;
+            case AdFill::Rate:
+                filled = random.Value() < static_cast<float>(settings.fillRate);
+                break;
         }
         filled = filled && validAdUnit;
         ++(filled ? stats.fills : stats.noFills);
@@ -68,7 +75,7 @@ std::int64_t DelayNanoseconds(double seconds) {
 // hold it weakly: an ad the game let go of raises nothing more.
 template <class AdBase>
 class LocalAd final : public AdBase, public std::enable_shared_from_this<LocalAd<AdBase>> {
-public:
+  public:
     static constexpr bool kRewarded = std::is_same_v<AdBase, RewardedAd>;
 
     LocalAd(std::shared_ptr<LocalAdNetwork::Core> core, const std::string& adUnitId)
@@ -84,13 +91,15 @@ public:
     void Load(const AdRequest&) override {
         {
             std::lock_guard lock(mutex_);
-            if (loading_ || loaded_.load()) return;
+            if (loading_ || loaded_.load())
+                return;
             loading_ = true;
         }
         core_->Count([](LocalAdNetworkStats& stats) { ++stats.loadsStarted; });
         const auto delay = DelayNanoseconds(core_->CurrentSettings().loadDelaySeconds);
         core_->worker.Schedule(delay, [weak = this->weak_from_this()] {
-            if (const auto self = weak.lock()) self->FinishLoad();
+            if (const auto self = weak.lock())
+                self->FinishLoad();
         });
     }
 
@@ -100,8 +109,9 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (!loaded_.load()) {
-                fmt::print(stderr, "LocalAdNetwork: Show on ad unit '{}' that is not loaded; "
-                                   "check IsLoaded first\n",
+                fmt::print(stderr,
+                           "LocalAdNetwork: Show on ad unit '{}' that is not loaded; "
+                           "check IsLoaded first\n",
                            this->AdUnitId());
                 core_->Count([](LocalAdNetworkStats& stats) { ++stats.showsRefused; });
                 return;
@@ -113,16 +123,18 @@ public:
         });
         const auto delay = DelayNanoseconds(core_->CurrentSettings().showSeconds);
         core_->worker.Schedule(delay, [weak = this->weak_from_this()] {
-            if (const auto self = weak.lock()) self->FinishShow();
+            if (const auto self = weak.lock())
+                self->FinishShow();
         });
     }
 
-private:
+  private:
     void FinishLoad() {
         const bool filled = core_->DrawFill(validAdUnit_);
         std::lock_guard lock(mutex_);
         loading_ = false;
-        if (filled) loaded_.store(true);
+        if (filled)
+            loaded_.store(true);
     }
 
     void FinishShow() {
@@ -149,14 +161,17 @@ private:
 LocalAdNetwork::LocalAdNetwork(MainThreadQueue& mainQueue, LocalAdNetworkSettings settings)
     : core_(std::make_shared<Core>(settings)), mainQueue_(&mainQueue) {}
 
-LocalAdNetwork::~LocalAdNetwork() { core_->worker.Stop(); }
+LocalAdNetwork::~LocalAdNetwork() {
+    core_->worker.Stop();
+}
 
 void LocalAdNetwork::Initialize(InitializationHandler onComplete) {
     std::int64_t delay = 0;
     {
         std::lock_guard lock(core_->mutex);
         ++core_->stats.initializeCalls;
-        if (!core_->initialized) delay = DelayNanoseconds(core_->settings.initializeDelaySeconds);
+        if (!core_->initialized)
+            delay = DelayNanoseconds(core_->settings.initializeDelaySeconds);
     }
     // The core outlives every task: its worker is joined before the core is destroyed.
     core_->worker.Schedule(delay, [core = core_.get(), onComplete = std::move(onComplete)] {
@@ -173,7 +188,8 @@ void LocalAdNetwork::Initialize(InitializationHandler onComplete) {
 
 void LocalAdNetwork::RunOnMainThread(std::function<void()> work) {
     assert(work && "LocalAdNetwork::RunOnMainThread: pass the work to run, not an empty function");
-    if (work) mainQueue_->Post(std::move(work));
+    if (work)
+        mainQueue_->Post(std::move(work));
 }
 
 std::shared_ptr<RewardedAd> LocalAdNetwork::CreateRewardedAd(const std::string& adUnitId) {
@@ -184,9 +200,13 @@ std::shared_ptr<InterstitialAd> LocalAdNetwork::CreateInterstitialAd(const std::
     return std::make_shared<LocalAd<InterstitialAd>>(core_, adUnitId);
 }
 
-void LocalAdNetwork::AdvanceTime(std::int64_t nanoseconds) { core_->worker.AdvanceTime(nanoseconds); }
+void LocalAdNetwork::AdvanceTime(std::int64_t nanoseconds) {
+    core_->worker.AdvanceTime(nanoseconds);
+}
 
-void LocalAdNetwork::AdvanceSeconds(double seconds) { AdvanceTime(DelayNanoseconds(seconds)); }
+void LocalAdNetwork::AdvanceSeconds(double seconds) {
+    AdvanceTime(DelayNanoseconds(seconds));
+}
 
 bool LocalAdNetwork::WaitUntilIdle(std::chrono::nanoseconds timeout) {
     return core_->worker.WaitUntilIdle(timeout);
@@ -200,7 +220,9 @@ void LocalAdNetwork::UpdateSettings(const LocalAdNetworkSettings& settings) {
     core_->random.Seed(settings.fillSeed);
 }
 
-LocalAdNetworkSettings LocalAdNetwork::Settings() const { return core_->CurrentSettings(); }
+LocalAdNetworkSettings LocalAdNetwork::Settings() const {
+    return core_->CurrentSettings();
+}
 
 LocalAdNetworkStats LocalAdNetwork::Stats() const {
     std::lock_guard lock(core_->mutex);
@@ -212,6 +234,8 @@ bool LocalAdNetwork::IsInitialized() const {
     return core_->initialized;
 }
 
-std::thread::id LocalAdNetwork::NetworkThreadId() const { return core_->worker.ThreadId(); }
+std::thread::id LocalAdNetwork::NetworkThreadId() const {
+    return core_->worker.ThreadId();
+}
 
 }  // namespace platform

@@ -51,7 +51,7 @@ struct LocalAdNetworkStats {
 //     runtime.StepFrame();   // drains what the handlers handed over with RunOnMainThread
 // With the real clock and zero delays, WaitUntilIdle waits until everything asked for is done.
 class LocalAdNetwork final : public AdNetwork {
-public:
+  public:
     // The name the network reports as its SDK (for analytics).
     static constexpr const char* kSdkName = "LocalAdNetwork";
 
@@ -83,7 +83,7 @@ public:
 
     struct Core;  // internal: shared by the network and its ads
 
-private:
+  private:
     std::shared_ptr<Core> core_;
     MainThreadQueue* mainQueue_;
 };

@@ -19,11 +19,11 @@ struct LocalAdNetworkSettings {
     double initializeDelaySeconds = 0.5;  // Initialize until its completion
     double loadDelaySeconds = 1.0;        // Load until the ad is loaded (or found no fill)
     AdFill fill = AdFill::Always;
-    double fillRate = 1.0;                // with AdFill::Rate, in [0, 1]
-    std::uint64_t fillSeed = 1;           // with AdFill::Rate: same seed, same fill sequence
-    double showSeconds = 2.0;             // Show until the reward and the close
-    bool userEarnsReward = true;          // false: a rewarded ad closes without its reward
-    Reward reward{"reward", 1.0};         // what a rewarded ad pays
+    double fillRate = 1.0;         // with AdFill::Rate, in [0, 1]
+    std::uint64_t fillSeed = 1;    // with AdFill::Rate: same seed, same fill sequence
+    double showSeconds = 2.0;      // Show until the reward and the close
+    bool userEarnsReward = true;   // false: a rewarded ad closes without its reward
+    Reward reward{"reward", 1.0};  // what a rewarded ad pays
     // Manual clock for deterministic tests: nothing happens until LocalAdNetwork::AdvanceTime.
     // Read at construction only.
     bool manualTime = false;

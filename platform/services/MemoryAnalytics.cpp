@@ -10,7 +10,8 @@ void MemoryAnalytics::Initialize() {
 void MemoryAnalytics::AdEvent(AdAction action, AdType adType, std::string_view sdkName,
                               std::string_view placement) {
     std::lock_guard lock(mutex_);
-    if (initializeCount_ == 0) eventBeforeInitialize_ = true;
+    if (initializeCount_ == 0)
+        eventBeforeInitialize_ = true;
     events_.push_back({action, adType, std::string(sdkName), std::string(placement)});
 }
 

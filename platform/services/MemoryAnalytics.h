@@ -21,7 +21,7 @@ struct RecordedAdEvent {
 // Thread-safe. Events before Initialize are recorded too (a test can check the order with
 // InitializedBeforeFirstEvent).
 class MemoryAnalytics final : public Analytics {
-public:
+  public:
     void Initialize() override;
     void AdEvent(AdAction action, AdType adType, std::string_view sdkName,
                  std::string_view placement) override;
@@ -32,7 +32,7 @@ public:
     bool InitializedBeforeFirstEvent() const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<RecordedAdEvent> events_;
     int initializeCount_ = 0;

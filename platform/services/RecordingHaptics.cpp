@@ -12,7 +12,8 @@ void RecordingHaptics::Play(HapticType type) {
         observer = observer_;
     }
     // Outside the lock, so an observer may read the recorder back.
-    if (observer) observer(type);
+    if (observer)
+        observer(type);
 }
 
 void RecordingHaptics::SetObserver(Observer observer) {

@@ -12,7 +12,7 @@ namespace platform {
 // it to an optional observer (the headless runner traces haptics through it). Thread-safe; the
 // observer is called on the caller's thread, outside the recorder's lock.
 class RecordingHaptics final : public Haptics {
-public:
+  public:
     using Observer = std::function<void(HapticType type)>;
 
     explicit RecordingHaptics(Observer observer = {}) : observer_(std::move(observer)) {}
@@ -28,7 +28,7 @@ public:
     int TotalCount() const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<HapticType> calls_;
     Observer observer_;

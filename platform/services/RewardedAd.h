@@ -17,7 +17,7 @@ namespace platform {
 // keep the returned id to unsubscribe. After Show, a user who watched to the end earns the
 // reward (EarnedReward), then the ad closes (Closed); a user who left early gets Closed only.
 class RewardedAd {
-public:
+  public:
     using EarnedRewardHandler = std::function<void(RewardedAd& sender, const Reward& reward)>;
     using ClosedHandler = std::function<void(RewardedAd& sender, const AdEventArgs& args)>;
 
@@ -45,13 +45,13 @@ public:
 
     const std::string& AdUnitId() const { return adUnitId_; }
 
-protected:
+  protected:
     explicit RewardedAd(std::string adUnitId) : adUnitId_(std::move(adUnitId)) {}
 
     void RaiseEarnedReward(const Reward& reward) { earnedReward_.Raise(*this, reward); }
     void RaiseClosed() { closed_.Raise(*this, AdEventArgs{}); }
 
-private:
+  private:
     std::string adUnitId_;
     EventSource<RewardedAd&, const Reward&> earnedReward_;
     EventSource<RewardedAd&, const AdEventArgs&> closed_;

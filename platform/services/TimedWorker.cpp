@@ -13,7 +13,8 @@ struct TimedWorker::State {
     explicit State(TimeMode timeMode) : mode(timeMode) {}
 
     std::int64_t NowLocked() const {
-        if (mode == TimeMode::Manual) return manualNowNs;
+        if (mode == TimeMode::Manual)
+            return manualNowNs;
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
                    std::chrono::steady_clock::now() - start)
             .count();
@@ -41,7 +42,9 @@ TimedWorker::TimedWorker(TimeMode mode) : mode_(mode), state_(std::make_shared<S
     threadId_ = thread_.get_id();
 }
 
-TimedWorker::~TimedWorker() { Stop(); }
+TimedWorker::~TimedWorker() {
+    Stop();
+}
 
 void TimedWorker::Run(std::shared_ptr<State> state) {
     std::unique_lock lock(state->mutex);
@@ -76,9 +79,11 @@ void TimedWorker::Run(std::shared_ptr<State> state) {
 }
 
 void TimedWorker::Schedule(std::int64_t delayNanoseconds, std::function<void()> task) {
-    if (!task) return;
+    if (!task)
+        return;
     std::lock_guard lock(state_->mutex);
-    if (state_->stopping) return;
+    if (state_->stopping)
+        return;
     const std::int64_t due = state_->NowLocked() + (delayNanoseconds > 0 ? delayNanoseconds : 0);
     state_->tasks.emplace(std::make_pair(due, state_->nextSequence++), std::move(task));
     state_->wake.notify_one();
@@ -88,7 +93,8 @@ void TimedWorker::Stop() {
     decltype(State::tasks) dropped;
     {
         std::lock_guard lock(state_->mutex);
-        if (state_->stopping && !thread_.joinable()) return;
+        if (state_->stopping && !thread_.joinable())
+            return;
         state_->stopping = true;
         dropped.swap(state_->tasks);
         state_->wake.notify_all();
@@ -96,10 +102,12 @@ void TimedWorker::Stop() {
     }
     // Dropped tasks are destroyed here, outside the lock, on the stopping thread.
     dropped.clear();
-    if (!thread_.joinable()) return;
+    if (!thread_.joinable())
+        return;
     if (OnWorkerThread()) {
-        assert(false && "TimedWorker::Stop from one of its own tasks: destroy the ad network on "
-                        "the main thread (hand the work over with RunOnMainThread)");
+        assert(false &&
+               "TimedWorker::Stop from one of its own tasks: destroy the ad network on "
+               "the main thread (hand the work over with RunOnMainThread)");
         thread_.detach();
         return;
     }
@@ -110,10 +118,13 @@ void TimedWorker::AdvanceTime(std::int64_t nanoseconds) {
     assert(mode_ == TimeMode::Manual &&
            "TimedWorker::AdvanceTime needs the manual clock (LocalAdNetworkSettings::manualTime)");
     assert(!OnWorkerThread() && "TimedWorker::AdvanceTime from a task would wait for itself");
-    if (mode_ != TimeMode::Manual || OnWorkerThread()) return;
+    if (mode_ != TimeMode::Manual || OnWorkerThread())
+        return;
     std::unique_lock lock(state_->mutex);
-    if (state_->stopping) return;
-    if (nanoseconds > 0) state_->manualNowNs += nanoseconds;
+    if (state_->stopping)
+        return;
+    if (nanoseconds > 0)
+        state_->manualNowNs += nanoseconds;
     ++state_->advancing;
     state_->wake.notify_one();
     state_->idle.wait(lock, [&] { return state_->stopping || state_->NothingDueLocked(); });
@@ -122,7 +133,8 @@ void TimedWorker::AdvanceTime(std::int64_t nanoseconds) {
 
 bool TimedWorker::WaitUntilIdle(std::chrono::nanoseconds timeout) {
     assert(!OnWorkerThread() && "TimedWorker::WaitUntilIdle from a task would wait for itself");
-    if (OnWorkerThread()) return false;
+    if (OnWorkerThread())
+        return false;
     std::unique_lock lock(state_->mutex);
     return state_->idle.wait_for(lock, timeout, [&] {
         return state_->stopping || (state_->tasks.empty() && !state_->running);

@@ -21,7 +21,7 @@ namespace platform {
 // Stop (also the destructor) drops the tasks not yet run, waits for a running one to finish and
 // joins the thread; after it no task runs and Schedule does nothing.
 class TimedWorker {
-public:
+  public:
     enum class TimeMode { Real, Manual };
 
     explicit TimedWorker(TimeMode mode);
@@ -48,7 +48,7 @@ public:
     bool OnWorkerThread() const { return std::this_thread::get_id() == threadId_; }
     TimeMode Mode() const { return mode_; }
 
-private:
+  private:
     struct State;
     static void Run(std::shared_ptr<State> state);
 

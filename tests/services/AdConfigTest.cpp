@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/services/AdConfig.h"
 
 namespace platform {
@@ -17,7 +19,8 @@ TEST(AdConfig, ReadsEveryField) {
                          "fillRate": 0.75, "fillSeed": 42, "showSeconds": 3,
                          "userEarnsReward": false, "reward": {"type": "coins", "amount": 50},
                          "manualTime": true}
-    })", "ads.json");
+    })",
+                                                "ads.json");
     ASSERT_TRUE(result.Ok()) << result.errors.front();
     const AdConfig& config = result.config;
     EXPECT_EQ(config.adUnits.rewarded, "pub-0000000000000001/1000000001");
@@ -52,8 +55,10 @@ TEST(AdConfig, BadFieldsAreNamedWithTheFileAndKeepTheirDefaults) {
         {R"({"localNetwork": {"fillRate": 1.5}})", "ads.json: localNetwork.fillRate: must be in"},
         {R"({"localNetwork": {"fill": "sometimes"}})",
          "ads.json: localNetwork.fill: 'sometimes' is not one of always, never, rate"},
-        {R"({"localNetwork": {"fillSeed": -3}})", "ads.json: localNetwork.fillSeed: must be a whole"},
-        {R"({"localNetwork": {"fillSeed": 1.5}})", "ads.json: localNetwork.fillSeed: must be a whole"},
+        {R"({"localNetwork": {"fillSeed": -3}})",
+         "ads.json: localNetwork.fillSeed: must be a whole"},
+        {R"({"localNetwork": {"fillSeed": 1.5}})",
+         "ads.json: localNetwork.fillSeed: must be a whole"},
         {R"({"localNetwork": {"manualTime": 1}})",
          "ads.json: localNetwork.manualTime: must be true or false"},
         {R"({"localNetwork": {"reward": {"kind": "coins"}}})",
@@ -81,7 +86,8 @@ TEST(AdConfig, BadFieldsAreNamedWithTheFileAndKeepTheirDefaults) {
 }
 
 TEST(AdConfig, LoadsAFileAndNamesAMissingOne) {
-    const std::filesystem::path dir = std::filesystem::path(RUNNER_TEST_BINARY_DIR) / "adconfig";
+    const std::filesystem::path dir =
+        std::filesystem::path(RUNNER_TEST_BINARY_DIR) / ("adconfig-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path path = dir / "ads.json";
     std::ofstream(path) << R"({"adUnits": {"interstitial": "acct_9/0123456789"}})";
@@ -93,6 +99,7 @@ TEST(AdConfig, LoadsAFileAndNamesAMissingOne) {
     const AdConfigResult missing = LoadAdConfig(dir / "absent.json");
     ASSERT_EQ(missing.errors.size(), 1u);
     EXPECT_NE(missing.errors[0].find("absent.json: cannot open the file"), std::string::npos);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(AdConfig, AdUnitIdsFollowThePublishedForm) {
@@ -103,16 +110,17 @@ TEST(AdConfig, AdUnitIdsFollowThePublishedForm) {
     const Case cases[] = {
         {"pub-0000000000000001/1000000001", true},
         {"A_b-9/0123456789", true},
-        {"pub/123456789", false},     // nine digits
-        {"pub/12345678901", false},   // eleven digits
-        {"/0123456789", false},       // no publisher
-        {"pub0123456789", false},     // no slash
+        {"pub/123456789", false},    // nine digits
+        {"pub/12345678901", false},  // eleven digits
+        {"/0123456789", false},      // no publisher
+        {"pub0123456789", false},    // no slash
         {"pub/01234x6789", false},
         {"pub/a/0123456789", false},  // a second slash
         {"pub id/0123456789", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsValidAdUnitId(c.id), c.valid) << c.id;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsValidAdUnitId(c.id), c.valid) << c.id;
     EXPECT_FALSE(IsValidAdUnitId(std::string(65, 'p') + "/0123456789"));
     EXPECT_TRUE(IsValidAdUnitId(std::string(64, 'p') + "/0123456789"));
 }

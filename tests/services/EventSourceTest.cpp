@@ -40,18 +40,21 @@ TEST(EventSource, NoCallAfterUnsubscribeReturnsWhileAnotherThreadRaises) {
     EventSource<> event;
     std::atomic<bool> stop{false};
     std::thread raiser([&] {
-        while (!stop.load()) event.Raise();
+        while (!stop.load())
+            event.Raise();
     });
 
     for (int round = 0; round < 200; ++round) {
         std::atomic<int> calls{0};
         const SubscriptionId id = event.Subscribe([&calls] { calls.fetch_add(1); });
-        while (calls.load() == 0) std::this_thread::yield();
+        while (calls.load() == 0)
+            std::this_thread::yield();
         ASSERT_TRUE(event.Unsubscribe(id));
         const int afterUnsubscribe = calls.load();
         // Give the raiser many more raises; none may reach the removed handler (whose captured
         // counter goes out of scope with this iteration).
-        for (int spin = 0; spin < 20; ++spin) std::this_thread::yield();
+        for (int spin = 0; spin < 20; ++spin)
+            std::this_thread::yield();
         EXPECT_EQ(calls.load(), afterUnsubscribe);
     }
     stop.store(true);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/services/JsonLinesAnalytics.h"
 #include "platform/services/MemoryAnalytics.h"
 
@@ -18,20 +20,27 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::system_clock;
 
-// A fresh file path per test (tests of one program may run in parallel processes).
-fs::path TestFile(const char* extension = ".jsonl") {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::path(RUNNER_TEST_BINARY_DIR) / "analytics";
-    fs::create_directories(dir);
-    fs::path path = dir / (std::string(info->test_suite_name()) + "." + info->name() + extension);
-    fs::remove(path);
-    return path;
-}
+// Gives each test a fresh folder of its own (tests run in parallel processes) and removes it.
+class JsonLinesAnalyticsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(RUNNER_TEST_BINARY_DIR) /
+               (std::string("analytics-") + info->name() + "-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path TestFile(const char* name = "events.jsonl") const { return dir_ / name; }
+
+    fs::path dir_;
+};
 
 std::vector<nlohmann::json> ReadLines(const fs::path& path) {
     std::ifstream in(path);
     std::vector<nlohmann::json> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
     return lines;
 }
 
@@ -40,7 +49,7 @@ system_clock::time_point FixedTime() {
     return system_clock::time_point(std::chrono::seconds(1769860800)) + milliseconds(250);
 }
 
-TEST(JsonLinesAnalytics, WritesOneObjectPerLineAndAppendsToEarlierRuns) {
+TEST_F(JsonLinesAnalyticsTest, WritesOneObjectPerLineAndAppendsToEarlierRuns) {
     const fs::path path = TestFile();
     {
         JsonLinesAnalytics analytics(path, FixedTime);
@@ -70,7 +79,7 @@ TEST(JsonLinesAnalytics, WritesOneObjectPerLineAndAppendsToEarlierRuns) {
     EXPECT_EQ(lines[1]["placement"], "");
 }
 
-TEST(JsonLinesAnalytics, TextsThatAreNotUtf8AreReplacedAndTheLineStaysValid) {
+TEST_F(JsonLinesAnalyticsTest, TextsThatAreNotUtf8AreReplacedAndTheLineStaysValid) {
     const fs::path path = TestFile();
     JsonLinesAnalytics analytics(path, FixedTime);
     analytics.Initialize();
@@ -83,12 +92,13 @@ TEST(JsonLinesAnalytics, TextsThatAreNotUtf8AreReplacedAndTheLineStaysValid) {
     EXPECT_EQ(lines[1]["placement"], "next");
 }
 
-TEST(JsonLinesAnalytics, AFileThatCannotBeOpenedIsReportedOnceAndEventsAreDropped) {
-    const fs::path path = TestFile(".missing-folder") / "events.jsonl";
+TEST_F(JsonLinesAnalyticsTest, AFileThatCannotBeOpenedIsReportedOnceAndEventsAreDropped) {
+    const fs::path path = TestFile("missing-folder") / "events.jsonl";
     JsonLinesAnalytics analytics(path);
     testing::internal::CaptureStderr();
     analytics.Initialize();
-    for (int i = 0; i < 3; ++i) analytics.AdEvent(AdAction::Request, AdType::Interstitial, "s", "p");
+    for (int i = 0; i < 3; ++i)
+        analytics.AdEvent(AdAction::Request, AdType::Interstitial, "s", "p");
     const std::string err = testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(analytics.Writing());
@@ -106,7 +116,8 @@ TEST(JsonLinesAnalytics, TimestampsAreUtcWithMilliseconds) {
     const Case cases[] = {
         {system_clock::time_point{}, "1970-01-01T00:00:00.000Z"},
         {FixedTime(), "2026-01-31T12:00:00.250Z"},
-        {FixedTime() + milliseconds(749) + std::chrono::microseconds(999), "2026-01-31T12:00:00.999Z"},
+        {FixedTime() + milliseconds(749) + std::chrono::microseconds(999),
+         "2026-01-31T12:00:00.999Z"},
         // Before the epoch the milliseconds still count forward from the whole second.
         {system_clock::time_point{} - milliseconds(1), "1969-12-31T23:59:59.999Z"},
     };
@@ -116,9 +127,9 @@ TEST(JsonLinesAnalytics, TimestampsAreUtcWithMilliseconds) {
 }
 
 TEST(AnalyticsNames, EveryNameIsDistinctAndReadsBack) {
-    const AdAction actions[] = {AdAction::Request,    AdAction::Loaded,  AdAction::FailedLoad,
-                                AdAction::Show,       AdAction::FailedShow, AdAction::Clicked,
-                                AdAction::Closed,     AdAction::RewardReceived};
+    const AdAction actions[] = {AdAction::Request, AdAction::Loaded,        AdAction::FailedLoad,
+                                AdAction::Show,    AdAction::FailedShow,    AdAction::Clicked,
+                                AdAction::Closed,  AdAction::RewardReceived};
     std::vector<std::string_view> seen;
     for (AdAction action : actions) {
         const std::string_view name = AdActionName(action);

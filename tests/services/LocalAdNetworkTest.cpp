@@ -26,7 +26,7 @@ constexpr const char* kInterstitialUnit = "pub-0000000000000001/1000000002";
 
 // Events as "<name>" lines, written from the network's thread and read from the test's.
 class EventLog {
-public:
+  public:
     void Add(std::string entry) {
         std::lock_guard lock(mutex_);
         entries_.push_back(std::move(entry));
@@ -46,7 +46,7 @@ public:
         return threads_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> entries_;
@@ -265,7 +265,8 @@ TEST(LocalAdNetwork, ShowRaisesTheRewardThenClosedOnTheNetworkThread) {
         EXPECT_TRUE(log.Entries().empty());
         network.AdvanceTime(1);
         EXPECT_EQ(log.Entries(), c.expected);
-        for (std::thread::id thread : log.Threads()) EXPECT_EQ(thread, network.NetworkThreadId());
+        for (std::thread::id thread : log.Threads())
+            EXPECT_EQ(thread, network.NetworkThreadId());
 
         // The same ad loads and shows again.
         ad->Load(kRequest);
@@ -389,8 +390,8 @@ TEST(LocalAdNetwork, RepeatedCyclesWithSubscriptionChurnUnderTheRealClock) {
             std::this_thread::yield();
         }
         ASSERT_TRUE(ad->IsLoaded());
-        const SubscriptionId reward = ad->SubscribeEarnedReward(
-            [&](RewardedAd&, const Reward&) { rewards.fetch_add(1); });
+        const SubscriptionId reward =
+            ad->SubscribeEarnedReward([&](RewardedAd&, const Reward&) { rewards.fetch_add(1); });
         std::promise<void> closed;
         const SubscriptionId closedId = ad->SubscribeClosed([&](RewardedAd&, const AdEventArgs&) {
             network.RunOnMainThread([] {});

@@ -1,0 +1,270 @@
+#include "platform/assets/AssetLoader.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/AssetFileParser.h"
+#include "platform/assets/AssetPath.h"
+#include "platform/assets/Blueprint.h"
+
+namespace platform {
+
+namespace {
+
+// Larger files are refused rather than read: no asset of this game comes near it.
+constexpr std::uintmax_t kMaxFileBytes = 256u * 1024u * 1024u;
+
+AssetError ErrorAt(AssetError site, std::string message) {
+    site.message = std::move(message);
+    return site;
+}
+
+}  // namespace
+
+struct AssetLoader::Impl {
+    struct CacheEntry {
+        std::shared_ptr<const Blueprint> blueprint;
+        PrefabPtr prefab;  // built on first use as a whole asset
+    };
+    struct Job {
+        std::string path;
+        std::shared_ptr<AssetRequest::State> state;
+        MainThreadQueue* queue = nullptr;
+    };
+
+    Impl(std::filesystem::path folderPath, const ComponentRegistry& registryRef)
+        : registry(registryRef) {
+        std::error_code error;
+        folder = std::filesystem::canonical(folderPath, error);
+        if (error || !std::filesystem::is_directory(folder, error)) {
+            folderProblem = "the assets folder \"" + folderPath.string() + "\" does not exist";
+            folder = std::move(folderPath);
+        }
+    }
+
+    class Session;
+    AssetResult Load(std::string_view path);
+    void WorkerLoop();
+
+    const ComponentRegistry& registry;
+    std::filesystem::path folder;
+    std::string folderProblem;
+
+    std::mutex cacheMutex;
+    std::unordered_map<std::string, CacheEntry> cache;  // by path inside the folder
+
+    std::mutex jobMutex;
+    std::condition_variable jobReady;
+    std::deque<Job> jobs;
+    bool stopping = false;
+    std::thread worker;
+};
+
+// One top-level load: the errors it gathers, the files being parsed (for cycles) and the files
+// that already failed in it (so a broken prefab placed many times is reported once).
+class AssetLoader::Impl::Session final : public NestedAssets {
+public:
+    explicit Session(Impl& loader) : loader_(loader) {}
+
+    std::shared_ptr<const Blueprint> LoadBlueprint(std::string_view path,
+                                                   const AssetError& site) override {
+        AssetPath resolved = AssetPath::Resolve(loader_.folder, path);
+        if (!resolved.Ok()) {
+            errors.push_back(ErrorAt(site, resolved.message));
+            return nullptr;
+        }
+        return LoadResolved(resolved, site);
+    }
+
+    PrefabPtr LoadPrefab(std::string_view path, const AssetError& site) override {
+        std::shared_ptr<const Blueprint> blueprint = LoadBlueprint(path, site);
+        if (!blueprint) return nullptr;
+        {
+            std::lock_guard lock(loader_.cacheMutex);
+            auto& entry = loader_.cache[blueprint->name];
+            if (entry.prefab) return entry.prefab;
+        }
+        PrefabPtr prefab = blueprint->BuildPrefab();
+        std::lock_guard lock(loader_.cacheMutex);
+        auto& entry = loader_.cache[blueprint->name];
+        if (!entry.blueprint) entry.blueprint = blueprint;
+        if (!entry.prefab) entry.prefab = std::move(prefab);
+        return entry.prefab;
+    }
+
+    std::vector<AssetError> errors;
+
+private:
+    std::shared_ptr<const Blueprint> LoadResolved(const AssetPath& resolved, const AssetError& site) {
+        const bool nested = !stack_.empty();
+        if (auto open = std::find(stack_.begin(), stack_.end(), resolved.name); open != stack_.end()) {
+            std::string cycle;
+            for (auto it = open; it != stack_.end(); ++it) cycle += *it + " -> ";
+            errors.push_back(ErrorAt(site, "prefab cycle: " + cycle + resolved.name));
+            return nullptr;
+        }
+        {
+            std::lock_guard lock(loader_.cacheMutex);
+            auto found = loader_.cache.find(resolved.name);
+            if (found != loader_.cache.end() && found->second.blueprint) return found->second.blueprint;
+        }
+        if (failed_.count(resolved.name) != 0) {
+            ReportUse(resolved.name, site, " (listed above)");
+            return nullptr;
+        }
+
+        std::shared_ptr<const Blueprint> blueprint = ParseFile(resolved);
+        if (!blueprint) {
+            failed_.insert(resolved.name);
+            if (nested) ReportUse(resolved.name, site, "");
+            return nullptr;
+        }
+        std::lock_guard lock(loader_.cacheMutex);
+        auto& entry = loader_.cache[resolved.name];
+        if (!entry.blueprint) entry.blueprint = std::move(blueprint);
+        return entry.blueprint;
+    }
+
+    // A broken asset placed many times in one file is named once for that file.
+    void ReportUse(const std::string& name, const AssetError& site, const char* note) {
+        if (stack_.empty() || !reported_.insert(stack_.back() + '\n' + name).second) return;
+        errors.push_back(ErrorAt(site, "asset \"" + name + "\" has errors" + note));
+    }
+
+    std::shared_ptr<const Blueprint> ParseFile(const AssetPath& resolved) {
+        const AssetError fileSite = AssetError::In(resolved.name);
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(resolved.file, error);
+        if (error) {
+            errors.push_back(ErrorAt(fileSite, "cannot read the file: " + error.message()));
+            return nullptr;
+        }
+        if (size > kMaxFileBytes) {
+            errors.push_back(ErrorAt(fileSite, "the file is too large (" + std::to_string(size) +
+                                                   " bytes) to be an asset"));
+            return nullptr;
+        }
+        std::ifstream in(resolved.file, std::ios::binary);
+        std::string text(static_cast<std::size_t>(size), '\0');
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        if (!in.is_open() || in.gcount() != static_cast<std::streamsize>(size)) {
+            errors.push_back(ErrorAt(fileSite, "cannot read the file"));
+            return nullptr;
+        }
+        AssetJson root;
+        try {
+            root = AssetJson::parse(text, nullptr, true, /*ignore_comments=*/true);
+        } catch (const AssetJson::parse_error& parseError) {
+            // what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ...".
+            std::string detail = parseError.what();
+            const std::size_t at = detail.find(" at line ");
+            detail = at == std::string::npos ? detail : detail.substr(at + 1);
+            errors.push_back(ErrorAt(fileSite, "bad JSON " + detail));
+            return nullptr;
+        }
+        stack_.push_back(resolved.name);
+        AssetFileParser parser(resolved.name, loader_.registry, *this, errors);
+        std::shared_ptr<const Blueprint> blueprint = parser.Parse(root);
+        stack_.pop_back();
+        return blueprint;
+    }
+
+    Impl& loader_;
+    std::vector<std::string> stack_;
+    std::unordered_set<std::string> failed_;
+    std::unordered_set<std::string> reported_;  // "using file\nbroken asset"
+};
+
+AssetResult AssetLoader::Impl::Load(std::string_view path) {
+    AssetResult result;
+    const AssetError site = AssetError::In(std::string(path));
+    if (!folderProblem.empty()) {
+        result.errors.push_back(ErrorAt(site, folderProblem));
+        return result;
+    }
+    try {
+        Session session(*this);
+        PrefabPtr prefab = session.LoadPrefab(path, site);
+        if (prefab && session.errors.empty()) {
+            result.prefab = std::move(prefab);
+        } else {
+            result.errors = std::move(session.errors);
+            if (result.errors.empty()) result.errors.push_back(ErrorAt(site, "the asset did not load"));
+        }
+    } catch (const std::exception& exception) {
+        // Only resource exhaustion gets here; the asset is refused like a broken one.
+        result.prefab = nullptr;
+        result.errors.push_back(ErrorAt(site, std::string("loading failed: ") + exception.what()));
+    }
+    return result;
+}
+
+void AssetLoader::Impl::WorkerLoop() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(jobMutex);
+            jobReady.wait(lock, [this] { return stopping || !jobs.empty(); });
+            if (stopping) return;
+            job = std::move(jobs.front());
+            jobs.pop_front();
+        }
+        AssetResult result = Load(job.path);
+        // Only the main thread touches the request's state, when it drains the queue.
+        job.queue->Post([state = std::move(job.state), result = std::move(result)]() mutable {
+            state->result = std::move(result);
+            state->done = true;
+        });
+    }
+}
+
+AssetLoader::AssetLoader(std::filesystem::path assetsFolder, const ComponentRegistry& registry)
+    : impl_(std::make_unique<Impl>(std::move(assetsFolder), registry)) {}
+
+AssetLoader::~AssetLoader() {
+    std::deque<Impl::Job> notStarted;
+    {
+        std::lock_guard lock(impl_->jobMutex);
+        impl_->stopping = true;
+        notStarted.swap(impl_->jobs);
+    }
+    impl_->jobReady.notify_all();
+    if (impl_->worker.joinable()) impl_->worker.join();
+    for (Impl::Job& job : notStarted) {
+        job.state->result.errors.push_back(
+            ErrorAt(AssetError::In(job.path), "the asset loader shut down before this load ran"));
+        job.state->done = true;
+    }
+}
+
+AssetResult AssetLoader::LoadBlocking(std::string_view path) { return impl_->Load(path); }
+
+AssetRequest AssetLoader::LoadAsync(std::string path, MainThreadQueue& queue) {
+    auto state = std::make_shared<AssetRequest::State>();
+    state->path = path;
+    {
+        std::lock_guard lock(impl_->jobMutex);
+        if (!impl_->worker.joinable()) impl_->worker = std::thread([this] { impl_->WorkerLoop(); });
+        impl_->jobs.push_back(Impl::Job{std::move(path), state, &queue});
+    }
+    impl_->jobReady.notify_one();
+    return AssetRequest(std::move(state));
+}
+
+void AssetLoader::ClearCache() {
+    std::lock_guard lock(impl_->cacheMutex);
+    impl_->cache.clear();
+}
+
+const std::filesystem::path& AssetLoader::Folder() const { return impl_->folder; }
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/assets/ComponentType.h"
+#include "platform/assets/FieldValue.h"
+#include "platform/scene/Prefab.h"
+
+namespace platform {
+
+// The loader's own form of a checked asset: like a Prefab, but with the parsed values kept as
+// data, so that a nested prefab can be copied into another asset with its reference indices
+// offset and its fields overridden. Internal to the loader.
+
+struct FieldEntry {
+    int field = -1;  // index in the component type's fields
+    std::shared_ptr<const Value> value;
+    int base = 0;  // object index the value's references count from
+};
+
+struct BlueprintComponent {
+    std::shared_ptr<const ComponentType> type;
+    std::vector<FieldEntry> entries;  // at most one per field
+};
+
+struct BlueprintObject {
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool active = true;
+    Vec3 localPosition;
+    Quat localRotation;
+    Vec3 localScale{1.0f, 1.0f, 1.0f};
+    int parent = -1;
+    std::vector<BlueprintComponent> components;
+};
+
+struct Blueprint {
+    std::string name;  // the asset's path inside the assets folder
+    std::vector<BlueprintObject> objects;  // pre-order, the root first
+
+    // The instancing form. Its configure closures hold only parsed values and shared type
+    // descriptions.
+    PrefabPtr BuildPrefab() const;
+};
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/assets/FieldValue.h"
+
+namespace platform {
+
+// What kind of value a designer field holds; tools show it, the loader parses by it.
+enum class FieldKind {
+    Bool,
+    Int,        // 32-bit signed
+    Float,
+    String,
+    Vec3,
+    Quat,       // written as Euler degrees [x, y, z] or a quaternion [x, y, z, w]
+    Color,
+    Object,     // ObjectRef to an object of the same asset
+    Component,  // Ref<T> to a component of the same asset
+    Asset,      // PrefabPtr: another asset, by path
+    Handler,    // HandlerBinding: a component of the same asset plus one of its handlers
+    Record,     // a plain struct with its own Describe
+    List,       // std::vector of one of the above
+};
+
+// Lower-case name for messages and tools: "bool", "int", ..., "list".
+std::string_view FieldKindName(FieldKind kind);
+
+struct RecordSchema;
+
+// The shape of one field's value. Built once per described type by the registry.
+struct FieldSchema {
+    FieldKind kind = FieldKind::Bool;
+    std::shared_ptr<const FieldSchema> element;  // List: the element's shape
+    std::shared_ptr<const RecordSchema> record;  // Record: its fields
+    // Component: the C++ type of Ref<T>'s T, and a test whether a component type (given by a
+    // function that throws a pointer of that type) is a T or derives from it.
+    const std::type_info* target = nullptr;
+    bool (*accepts)(void (*throwPointer)()) = nullptr;
+
+    static FieldSchema Of(FieldKind kind) {
+        FieldSchema schema;
+        schema.kind = kind;
+        return schema;
+    }
+};
+
+// One described field: its name as designers write it, its shape, and how to write a parsed
+// value into the owning object (a component or a record, passed as the described C++ type).
+struct FieldInfo {
+    std::string name;
+    FieldSchema schema;
+    std::function<void(void* owner, const Value& value, const ApplyContext& context,
+                       const FieldSchema& schema)>
+        apply;
+};
+
+// The fields of a component type or of a record struct, in the order Describe names them.
+struct RecordSchema {
+    std::string name;  // registered component name, or the record's C++ name
+    std::vector<FieldInfo> fields;
+
+    // Index in `fields`, or -1.
+    int Find(std::string_view fieldName) const {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].name == fieldName) return static_cast<int>(i);
+        }
+        return -1;
+    }
+};
+
+}  // namespace platform

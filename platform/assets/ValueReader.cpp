@@ -1,0 +1,332 @@
+#include "platform/assets/ValueReader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+using json = AssetJson;
+
+constexpr std::size_t kMaxQuotedLength = 40;
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "#RRGGBB" or "#RRGGBBAA", channels as bytes scaled to 0..1.
+bool ParseHexColor(std::string_view text, Color& out) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+    float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (std::size_t i = 1, c = 0; i < text.size(); i += 2, ++c) {
+        const int high = HexDigit(text[i]);
+        const int low = HexDigit(text[i + 1]);
+        if (high < 0 || low < 0) return false;
+        channels[c] = static_cast<float>(high * 16 + low) / 255.0f;
+    }
+    out = {channels[0], channels[1], channels[2], channels[3]};
+    return true;
+}
+
+AssetError SubField(const AssetError& site, const std::string& suffix) {
+    AssetError sub = site;
+    sub.field += suffix;
+    return sub;
+}
+
+}  // namespace
+
+void ValueReader::Report(AssetError site, std::string message) {
+    site.message = std::move(message);
+    errors_->push_back(std::move(site));
+}
+
+std::string ValueReader::Describe(const json& value) {
+    switch (value.type()) {
+        case json::value_t::string: {
+            const auto& text = value.get_ref<const std::string&>();
+            if (text.size() <= kMaxQuotedLength) return "\"" + text + "\"";
+            return "\"" + text.substr(0, kMaxQuotedLength) + "...\"";
+        }
+        case json::value_t::boolean: return value.get<bool>() ? "true" : "false";
+        case json::value_t::null: return "null";
+        case json::value_t::array: return "an array of " + std::to_string(value.size());
+        case json::value_t::object: return "an object";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+        case json::value_t::number_float: return value.dump();
+        default: return "an unreadable value";
+    }
+}
+
+std::string ValueReader::UnknownFieldMessage(std::string_view name, const RecordSchema& schema) {
+    std::string message = "unknown field \"" + std::string(name) + "\" (" + schema.name;
+    if (schema.fields.empty()) return message + " has no fields)";
+    message += " has:";
+    for (std::size_t i = 0; i < schema.fields.size(); ++i) {
+        message += (i == 0 ? " " : ", ") + schema.fields[i].name;
+    }
+    return message + ")";
+}
+
+bool ValueReader::Expect(const AssetError& site, std::string_view expected, const json& got) {
+    Report(site, "expected " + std::string(expected) + ", got " + Describe(got));
+    return false;
+}
+
+bool ValueReader::ReadNumber(const json& value, float& out, const AssetError& site) {
+    if (!value.is_number()) return Expect(site, "a number", value);
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
+        Report(site, "number " + value.dump() + " is out of range for a float");
+        return false;
+    }
+    out = static_cast<float>(number);
+    return true;
+}
+
+bool ValueReader::Read(const json& value, const FieldSchema& schema, Value& out,
+                       const AssetError& site) {
+    switch (schema.kind) {
+        case FieldKind::Bool:
+            if (!value.is_boolean()) return Expect(site, "true or false", value);
+            out.data = value.get<bool>();
+            return true;
+
+        case FieldKind::Int: {
+            constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+            constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+            bool inRange = false;
+            std::int64_t number = 0;
+            if (value.is_number_unsigned()) {
+                const auto unsignedNumber = value.get<std::uint64_t>();
+                inRange = unsignedNumber <= static_cast<std::uint64_t>(kMax);
+                number = static_cast<std::int64_t>(inRange ? unsignedNumber : 0);
+            } else if (value.is_number_integer()) {
+                number = value.get<std::int64_t>();
+                inRange = number >= kMin && number <= kMax;
+            } else if (value.is_number_float()) {
+                // 3.0 is an integer as designers see it; 3.5 is not.
+                const double real = value.get<double>();
+                if (std::floor(real) != real) return Expect(site, "an integer", value);
+                inRange = real >= kMin && real <= kMax;
+                number = inRange ? static_cast<std::int64_t>(real) : 0;
+            } else {
+                return Expect(site, "an integer", value);
+            }
+            if (!inRange) {
+                Report(site, "integer " + value.dump() + " is out of range (a 32-bit integer)");
+                return false;
+            }
+            out.data = static_cast<int>(number);
+            return true;
+        }
+
+        case FieldKind::Float: {
+            float number = 0.0f;
+            if (!ReadNumber(value, number, site)) return false;
+            out.data = number;
+            return true;
+        }
+
+        case FieldKind::String:
+            if (!value.is_string()) return Expect(site, "a string", value);
+            out.data = value.get<std::string>();
+            return true;
+
+        case FieldKind::Vec3: {
+            if (!value.is_array() || value.size() != 3) {
+                return Expect(site, "an array of 3 numbers [x, y, z]", value);
+            }
+            float xyz[3] = {};
+            for (std::size_t i = 0; i < 3; ++i) {
+                if (!ReadNumber(value[i], xyz[i], SubField(site, "[" + std::to_string(i) + "]"))) {
+                    return false;
+                }
+            }
+            out.data = Vec3{xyz[0], xyz[1], xyz[2]};
+            return true;
+        }
+
+        case FieldKind::Quat: {
+            if (!value.is_array() || (value.size() != 3 && value.size() != 4)) {
+                return Expect(site, "Euler angles in degrees [x, y, z] or a quaternion [x, y, z, w]",
+                              value);
+            }
+            float parts[4] = {};
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                if (!ReadNumber(value[i], parts[i], SubField(site, "[" + std::to_string(i) + "]"))) {
+                    return false;
+                }
+            }
+            if (value.size() == 3) {
+                out.data = Quat::Euler(parts[0], parts[1], parts[2]);
+                return true;
+            }
+            const Quat raw{parts[0], parts[1], parts[2], parts[3]};
+            if (raw.Dot(raw) < 1e-12f) {
+                Report(site, "quaternion [0, 0, 0, 0] is not a rotation");
+                return false;
+            }
+            out.data = raw.Normalized();
+            return true;
+        }
+
+        case FieldKind::Color: {
+            Color color;
+            if (value.is_string()) {
+                if (!ParseHexColor(value.get_ref<const std::string&>(), color)) {
+                    return Expect(site, "a colour \"#RRGGBB\" or \"#RRGGBBAA\"", value);
+                }
+                out.data = color;
+                return true;
+            }
+            if (!value.is_array() || (value.size() != 3 && value.size() != 4)) {
+                return Expect(site, "a colour [r, g, b], [r, g, b, a] or \"#RRGGBB[AA]\"", value);
+            }
+            float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                if (!ReadNumber(value[i], channels[i], SubField(site, "[" + std::to_string(i) + "]"))) {
+                    return false;
+                }
+            }
+            out.data = Color{channels[0], channels[1], channels[2], channels[3]};
+            return true;
+        }
+
+        case FieldKind::Asset: {
+            if (value.is_null()) {
+                out.data = PrefabPtr{};
+                return true;
+            }
+            if (!value.is_string()) return Expect(site, "an asset path or null", value);
+            PrefabPtr asset = loadAsset_(value.get_ref<const std::string&>(), site);
+            if (!asset) return false;
+            out.data = std::move(asset);
+            return true;
+        }
+
+        case FieldKind::Object:
+        case FieldKind::Component:
+        case FieldKind::Handler:
+            return ReadReference(value, schema, out, site);
+
+        case FieldKind::Record:
+            if (!value.is_object()) {
+                return Expect(site, "an object with the fields of " + schema.record->name, value);
+            }
+            out.data = Value::Record{};
+            ReadRecord(value, *schema.record, std::get<Value::Record>(out.data), site);
+            return true;
+
+        case FieldKind::List: {
+            if (!value.is_array()) return Expect(site, "an array", value);
+            out.data = Value::List(value.size());
+            auto& list = std::get<Value::List>(out.data);
+            bool ok = true;
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                ok = Read(value[i], *schema.element, list[i],
+                          SubField(site, "[" + std::to_string(i) + "]")) && ok;
+            }
+            return ok;
+        }
+    }
+    return false;
+}
+
+void ValueReader::ReadRecord(const json& value, const RecordSchema& schema, Value::Record& out,
+                             const AssetError& site) {
+    // Known fields are gathered first so that `out` is sized once and its values stay in place.
+    std::vector<std::pair<int, const json*>> known;
+    for (const auto& [name, fieldValue] : value.items()) {
+        const int index = schema.Find(name);
+        const std::string prefix = site.field.empty() ? "" : site.field + ".";
+        if (index < 0) {
+            AssetError where = site;
+            where.field = prefix + name;
+            Report(where, UnknownFieldMessage(name, schema));
+            continue;
+        }
+        known.emplace_back(index, &fieldValue);
+    }
+    out.resize(known.size());
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        const FieldInfo& field = schema.fields[static_cast<std::size_t>(known[i].first)];
+        AssetError where = site;
+        where.field = site.field.empty() ? field.name : site.field + "." + field.name;
+        out[i].field = known[i].first;
+        Read(*known[i].second, field.schema, out[i].value, where);
+    }
+}
+
+bool ValueReader::ReadReference(const json& value, const FieldSchema& schema, Value& out,
+                                const AssetError& site) {
+    const bool isObject = schema.kind == FieldKind::Object;
+    const bool isHandler = schema.kind == FieldKind::Handler;
+    const char* shape = isObject    ? "an object reference {\"object\": \"Path/To/Object\"} or null"
+                        : isHandler ? "a handler binding {\"component\": \"Path/To/Object\", "
+                                      "\"handler\": \"Name\"} or null"
+                                    : "a component reference {\"component\": \"Path/To/Object\", "
+                                      "\"type\": \"Type\"} or null";
+    if (isHandler) {
+        out.data = HandlerValue{};
+    } else {
+        out.data = RefIndex{};
+    }
+    if (value.is_null()) return true;
+    if (!value.is_object()) return Expect(site, shape, value);
+
+    PendingReference pending;
+    pending.kind = schema.kind;
+    pending.schema = &schema;
+    pending.site = site;
+    const char* pathKey = isObject ? "object" : "component";
+    bool hasPath = false;
+    bool ok = true;
+    for (const auto& [key, part] : value.items()) {
+        std::string* slot = nullptr;
+        if (key == pathKey) {
+            slot = &pending.path;
+            hasPath = true;
+        } else if (!isObject && key == "type") {
+            slot = &pending.type;
+        } else if (isHandler && key == "handler") {
+            slot = &pending.handler;
+        }
+        if (slot == nullptr) {
+            Report(site, "unknown key \"" + key + "\" in a reference; expected " + shape);
+            ok = false;
+        } else if (!part.is_string()) {
+            Report(site, "\"" + key + "\" of a reference must be a string, got " + Describe(part));
+            ok = false;
+        } else {
+            *slot = part.get<std::string>();
+        }
+    }
+    if (!hasPath) {
+        Report(site, std::string("a reference needs \"") + pathKey + "\"; expected " + shape);
+        return false;
+    }
+    if (isHandler && pending.handler.empty()) {
+        Report(site, "a handler binding needs \"handler\", the handler's name");
+        return false;
+    }
+    if (!ok) return false;
+    if (isHandler) {
+        auto& handler = std::get<HandlerValue>(out.data);
+        handler.handler = pending.handler;
+        pending.out = &handler.target;
+        pending.call = &handler.call;
+    } else {
+        pending.out = &std::get<RefIndex>(out.data);
+    }
+    pending_->push_back(std::move(pending));
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/AssetError.h"
+#include "platform/assets/FieldSchema.h"
+#include "platform/assets/FieldValue.h"
+
+namespace platform {
+
+// Asset JSON keeps its objects' keys in file order, so errors come in the order a designer
+// reads the file.
+using AssetJson = nlohmann::ordered_json;
+
+// A reference read from a file that can only be resolved once the file's whole object tree is
+// known. `out` (and `call` for handlers) point into the Value being built, which stays in place.
+struct PendingReference {
+    FieldKind kind = FieldKind::Object;  // Object, Component or Handler
+    std::string path;                    // object path from the file's root
+    std::string type;                    // component type the file names; may be empty
+    std::string handler;                 // Handler only
+    const FieldSchema* schema = nullptr;
+    RefIndex* out = nullptr;
+    std::function<void(Component&)>* call = nullptr;
+    AssetError site;
+};
+
+// Turns the JSON of designer values into Values by their FieldSchema, reporting every mismatch
+// against the site it is given. Internal to the loader.
+class ValueReader {
+public:
+    // Loads an asset that a field names; reports its own problems against `site` and returns
+    // null when the asset is unusable.
+    using AssetLoad = std::function<PrefabPtr(std::string_view path, const AssetError& site)>;
+
+    ValueReader(std::vector<AssetError>& errors, std::vector<PendingReference>& pending,
+                AssetLoad loadAsset)
+        : errors_(&errors), pending_(&pending), loadAsset_(std::move(loadAsset)) {}
+
+    // Reads `json` as a value of `schema` into `out`, which must not move afterwards (pending
+    // references point into it). Returns false after reporting when the value is unusable.
+    bool Read(const AssetJson& json, const FieldSchema& schema, Value& out,
+              const AssetError& site);
+    // Reads a JSON object of field values into `out` (same rule: `out` stays in place).
+    void ReadRecord(const AssetJson& json, const RecordSchema& schema, Value::Record& out,
+                    const AssetError& site);
+
+    void Report(AssetError site, std::string message);
+    // A JSON value in words for messages: "five" quoted, 3.5, an array of 2, an object.
+    static std::string Describe(const AssetJson& json);
+    // "unknown field "x" (EnemyController has: a, b)".
+    static std::string UnknownFieldMessage(std::string_view name, const RecordSchema& schema);
+
+private:
+    bool Expect(const AssetError& site, std::string_view expected, const AssetJson& got);
+    bool ReadNumber(const AssetJson& json, float& out, const AssetError& site);
+    bool ReadReference(const AssetJson& json, const FieldSchema& schema, Value& out,
+                       const AssetError& site);
+
+    std::vector<AssetError>* errors_;
+    std::vector<PendingReference>* pending_;
+    AssetLoad loadAsset_;
+};
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AssetsTestSupport.h"
+#include "platform/assets/AssetLoader.h"
+#include "platform/loop/Runtime.h"
+#include "platform/scene/Scene.h"
+
+namespace platform::assets_test {
+namespace {
+
+// Waits (a bounded time) until a background load has handed its result to the queue.
+bool WaitForPost(const MainThreadQueue& queue) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (queue.Empty()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::string BigLevel(int objects) {
+    std::string text = R"({"name": "Big", "children": [)";
+    for (int i = 0; i < objects; ++i) {
+        text += std::string(i == 0 ? "" : ",") + R"({"name": "o)" + std::to_string(i) +
+                R"(", "components": [{"type": "Enemy", "fields": {"health": 3, "offset": [1, 2, 3]}}]})";
+    }
+    return text + "]}";
+}
+
+class AssetsAsyncLoad : public ::testing::Test {
+protected:
+    AssetsAsyncLoad() { RegisterTestComponents(registry); }
+
+    TempAssets assets;
+    ComponentRegistry registry;
+    Scene scene;
+    Runtime runtime{scene};
+};
+
+TEST_F(AssetsAsyncLoad, ResultArrivesOnTheMainThreadInALaterFrame) {
+    assets.Write("Levels/Level.json", R"({"name": "Level", "children": [
+        {"name": "Spawn", "components": [{"type": "Enemy", "fields": {"health": 7}}]}]})");
+    AssetLoader loader(assets.Root(), registry);
+
+    AssetRequest request = loader.LoadAsync("Levels/Level", runtime.MainQueue());
+    EXPECT_TRUE(request.Valid());
+    EXPECT_EQ(request.Path(), "Levels/Level");
+    ASSERT_TRUE(WaitForPost(runtime.MainQueue()));
+    // Finished on the worker, yet not done until the main thread drains the queue.
+    EXPECT_FALSE(request.IsDone());
+    EXPECT_EQ(request.Prefab(), nullptr);
+
+    runtime.StepFrame();
+    ASSERT_TRUE(request.IsDone());
+    ASSERT_TRUE(request.Result().Ok()) << request.Result().ErrorText();
+    const AssetRequest copy = request;
+    EXPECT_EQ(copy.Prefab(), request.Prefab());
+
+    GameObject& level = scene.Instantiate(*request.Prefab());
+    EXPECT_EQ(level.GetTransform().Child(0).Owner().GetComponent<Enemy>()->health, 7);
+}
+
+TEST_F(AssetsAsyncLoad, ABrokenAssetLeavesTheSceneUnchanged) {
+    assets.Write("Levels/Broken.json", R"({"name": "Level", "children": [
+        {"name": "A", "components": [{"type": "Enemy", "fields": {"health": 1}}]},
+        {"name": "B", "components": [{"type": "Enemy", "fields": {"health": "x"}}]}]})");
+    GameObject& world = scene.CreateObject("World");
+    scene.CreateObject("Player", &world.GetTransform()).AddComponent<Enemy>().health = 3;
+    AssetLoader loader(assets.Root(), registry);
+
+    const AssetResult blocking = loader.LoadBlocking("Levels/Broken.json");
+    AssetRequest request = loader.LoadAsync("Levels/Broken.json", runtime.MainQueue());
+    for (int frame = 0; frame < 1000 && !request.IsDone(); ++frame) {
+        WaitForPost(runtime.MainQueue());
+        runtime.StepFrame();
+    }
+    ASSERT_TRUE(request.IsDone());
+    for (const AssetResult* result : {&blocking, &request.Result()}) {
+        EXPECT_FALSE(result->Ok());
+        ASSERT_EQ(result->errors.size(), 1u) << result->ErrorText();
+        EXPECT_EQ(result->errors[0].object, "B");
+    }
+    EXPECT_EQ(scene.ObjectCount(), 2u);
+    ASSERT_EQ(scene.Roots().size(), 1u);
+    EXPECT_EQ(scene.Roots()[0], &world.GetTransform());
+    EXPECT_EQ(scene.FindByPath("World/Player")->GetComponent<Enemy>()->health, 3);
+}
+
+TEST_F(AssetsAsyncLoad, LoaderMayBeDestroyedWhileLoadsRunOrWait) {
+    assets.Write("Levels/Big.json", BigLevel(3000));
+    std::vector<AssetRequest> requests;
+    {
+        AssetLoader loader(assets.Root(), registry);
+        for (int i = 0; i < 4; ++i) requests.push_back(loader.LoadAsync("Levels/Big", runtime.MainQueue()));
+        loader.ClearCache();  // the cache may change under a running load
+    }
+    // The running load finished before the loader went; its result still comes through the queue.
+    runtime.StepFrame();
+    for (const AssetRequest& request : requests) {
+        ASSERT_TRUE(request.IsDone());
+        if (request.Result().Ok()) {
+            EXPECT_EQ(request.Prefab()->objects.size(), 3001u);
+        } else {
+            EXPECT_EQ(request.Result().errors.at(0).message,
+                      "the asset loader shut down before this load ran");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace platform::assets_test

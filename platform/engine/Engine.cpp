@@ -57,7 +57,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
     ServiceRegistry& services = scene_->Services();
     services.Provide<Random>(&random_);
     services.Provide<SettingsStore>(store_.get());
-    services.Provide<Haptics>(haptics_.get());
+    services.Provide<platform::Haptics>(haptics_.get());
     services.Provide<RecordingHaptics>(haptics_.get());
     services.Provide<Analytics>(analytics_.get());
     services.Provide<AdNetwork>(ads_.get());

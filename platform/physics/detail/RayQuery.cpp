@@ -1,0 +1,76 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/PhysicsLayers.h"
+#include "platform/physics/detail/BulletMath.h"
+#include "platform/physics/detail/WorldState.h"
+#include "platform/scene/GameObject.h"
+
+namespace platform::detail {
+
+namespace {
+
+// Closest hit among colliders that pass the layer mask and the trigger setting and do not
+// contain the ray's origin. Bodies themselves are skipped: their parts answer for them.
+struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
+    btVector3 origin;
+    std::uint32_t layerMask = kDefaultRaycastMask;
+    bool hitTriggers = true;
+    const ColliderRecord* hit = nullptr;
+    btVector3 normal{0, 1, 0};
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* record = static_cast<const ColliderRecord*>(object->getUserPointer());
+        if (record == nullptr) return false;
+        if ((layerMask & LayerBit(record->object->Layer())) == 0) return false;
+        if (record->isTrigger && !hitTriggers) return false;
+        const btVector3 local = record->bullet.getWorldTransform().invXform(origin);
+        return !ContainsPoint(record->fitted, local);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
+                             bool normalInWorldSpace) override {
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
+        hit = static_cast<const ColliderRecord*>(m_collisionObject->getUserPointer());
+        normal = normalInWorldSpace
+                     ? result.m_hitNormalLocal
+                     : m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        return result.m_hitFraction;
+    }
+};
+
+bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& direction,
+                                              float maxDistance, std::uint32_t layerMask) {
+    const float directionLength = direction.Length();
+    if (!(directionLength > 1e-12f) || !(maxDistance > 0.0f) || !IsFinite(origin) ||
+        !IsFinite(direction)) {
+        return std::nullopt;
+    }
+    Sync();
+    const float length = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
+    const Vec3 unit = direction / directionLength;
+    const btVector3 from = ToBullet(origin);
+    const btVector3 to = ToBullet(origin + unit * length);
+    ColliderRayCallback callback;
+    callback.origin = from;
+    callback.layerMask = layerMask;
+    callback.hitTriggers = queriesHitTriggers_;
+    world_.rayTest(from, to, callback);
+    if (callback.hit == nullptr) return std::nullopt;
+
+    RaycastHit hit;
+    hit.collider = callback.hit->collider;
+    hit.distance = callback.m_closestHitFraction * length;
+    hit.point = origin + unit * hit.distance;
+    const btScalar normalLength = callback.normal.length();
+    hit.normal = normalLength > 1e-12f ? FromBullet(callback.normal / normalLength) : -unit;
+    return hit;
+}
+
+}  // namespace platform::detail

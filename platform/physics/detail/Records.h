@@ -1,0 +1,92 @@
+#pragma once
+
+// What the world keeps per collider and per body. Private to the physics module.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/math/Vec3.h"
+#include "platform/physics/ColliderShape.h"
+#include "platform/physics/detail/ShapeFitter.h"
+
+namespace platform {
+class Collider;
+class GameObject;
+class RigidBody;
+}  // namespace platform
+
+namespace platform::detail {
+
+struct BodyRecord;
+
+// Broadphase groups. Static colliders pair with dynamic bodies only, kinematic bodies with
+// dynamic ones only; query objects (triggers, body parts) pair with nothing, since trigger
+// overlaps are found by explicit tests from the bodies' side.
+enum CollisionGroup : int {
+    kGroupStatic = 1 << 0,
+    kGroupDynamic = 1 << 1,
+    kGroupKinematic = 1 << 2,
+    kGroupQuery = 1 << 3,
+};
+
+// How a collider's own collision object takes part in the Bullet world.
+enum class ColliderRole : std::uint8_t {
+    Static,         // solid, never moves by itself
+    StaticTrigger,  // trigger volume without a body
+    BodyPart,       // follows its body; solid parts are also children of the body's compound
+};
+
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    GameObject* object = nullptr;
+    std::uint64_t sequence = 0;  // registration order: the stable order of trigger calls
+    std::size_t index = 0;       // position in WorldState's collider arrays
+    BodyRecord* body = nullptr;  // null: static
+    ColliderRole role = ColliderRole::Static;
+    bool inWorld = false;
+    bool isTrigger = false;      // as applied to Bullet
+    ColliderShape appliedShape;
+    Vec3 appliedScale;
+    FittedShape fitted;
+    std::unique_ptr<btConvexInternalShape> shape;
+    // The collider's own object: the solid or trigger itself when static, a query copy of the
+    // part when it belongs to a body. Its user pointer leads back here.
+    btCollisionObject bullet;
+    btTransform localToBody = btTransform::getIdentity();  // parts only
+};
+
+// Per-step flags of a collider, kept apart from the records so that the check of thousands of
+// colliders that did not change walks one small array.
+struct ColliderHotEntry {
+    GameObject* object = nullptr;
+    ColliderRecord* record = nullptr;
+    std::uint64_t stamp = 0;  // the object's ChangeStamp when last applied
+    bool inWorld = false;
+    bool enabled = true;
+    bool dirty = true;        // a setter changed something, or its body changed
+};
+
+struct BodyRecord {
+    RigidBody* component = nullptr;
+    GameObject* object = nullptr;
+    std::size_t index = 0;
+    std::uint64_t stamp = 0;
+    bool inWorld = false;
+    bool compoundDirty = true;
+    // Settings as applied to Bullet, compared with the component's fields before each step.
+    bool kinematic = false;
+    bool useGravity = true;
+    float mass = 1.0f;
+    btVector3 angularFactor{1, 1, 1};
+    float drag = 0.0f;
+    float angularDrag = 0.0f;
+    float dampingStepSeconds = 0.0f;
+    std::vector<ColliderRecord*> parts;  // registration order
+    btCompoundShape compound{false};
+    std::unique_ptr<btRigidBody> rigid;
+};
+
+}  // namespace platform::detail

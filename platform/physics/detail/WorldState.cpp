@@ -1,0 +1,339 @@
+#include "platform/physics/detail/WorldState.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/detail/BulletMath.h"
+#include "platform/scene/Scene.h"
+
+namespace platform::detail {
+
+WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
+    : scene_(scene), gravity_(settings.gravity), queriesHitTriggers_(settings.queriesHitTriggers) {
+    world_.setGravity(ToBullet(gravity_));
+    // Bullet would otherwise recompute the bounding box of every object each step; here only
+    // active bodies and parts move by themselves, and Sync updates what code moved.
+    world_.setForceUpdateAllAabbs(false);
+    // Components made before the world joins it now; bodies first, so colliders find them.
+    for (Transform* root : scene.Roots()) {
+        for (RigidBody* body : root->Owner().GetComponentsInChildren<RigidBody>()) AddBody(*body);
+    }
+    for (Transform* root : scene.Roots()) {
+        for (Collider* collider : root->Owner().GetComponentsInChildren<Collider>()) {
+            AddCollider(*collider);
+        }
+    }
+}
+
+WorldState::~WorldState() {
+    // Components may outlive the world: they forget it, and Bullet objects leave the world
+    // before their memory goes.
+    for (auto& record : colliders_) {
+        if (record->inWorld) world_.removeCollisionObject(&record->bullet);
+        record->collider->world_ = nullptr;
+        record->collider->record_ = nullptr;
+    }
+    for (auto& body : bodies_) {
+        if (body->inWorld) world_.removeRigidBody(body->rigid.get());
+        body->component->world_ = nullptr;
+        body->component->record_ = nullptr;
+    }
+}
+
+// ---- registration ----
+
+void WorldState::AddCollider(Collider& collider) {
+    if (collider.record_ != nullptr) return;
+    auto record = std::make_unique<ColliderRecord>();
+    record->collider = &collider;
+    record->object = &collider.Object();
+    record->sequence = nextSequence_++;
+    record->index = colliders_.size();
+    record->bullet.setUserPointer(record.get());
+    collider.world_ = this;
+    collider.record_ = record.get();
+    hot_.push_back({.object = record->object, .record = record.get(), .enabled = collider.Enabled()});
+    colliders_.push_back(std::move(record));
+}
+
+void WorldState::RemoveCollider(Collider& collider) {
+    ColliderRecord* record = collider.record_;
+    if (record == nullptr) return;
+    std::vector<ColliderRecord*> partners;
+    triggers_.Forget(*record, partners);
+    if (record->inWorld) LeaveCollider(*record);
+    if (BodyRecord* body = record->body) {
+        std::erase(body->parts, record);
+        RebuildCompound(*body);  // now: the compound must not keep a shape that is about to go
+    }
+    const std::size_t index = record->index;
+    if (index + 1 != colliders_.size()) {
+        colliders_[index] = std::move(colliders_.back());
+        hot_[index] = hot_.back();
+        colliders_[index]->index = index;
+    }
+    colliders_.pop_back();
+    hot_.pop_back();
+    collider.world_ = nullptr;
+    collider.record_ = nullptr;
+    // Only a destroy that the frame carries out tells the other side; the scene's own teardown
+    // destroys objects that were never marked, and tells nobody.
+    if (!partners.empty() && collider.Object().IsBeingDestroyed()) {
+        NotifyExitOfDestroyed(collider, partners);
+    }
+}
+
+void WorldState::ColliderChanged(Collider& collider) {
+    ColliderHotEntry& hot = hot_[collider.record_->index];
+    hot.enabled = collider.Enabled();
+    hot.dirty = true;
+}
+
+void WorldState::AddBody(RigidBody& body) {
+    if (body.record_ != nullptr) return;
+    auto record = std::make_unique<BodyRecord>();
+    record->component = &body;
+    record->object = &body.Object();
+    record->index = bodies_.size();
+    btRigidBody::btRigidBodyConstructionInfo info(body.Mass(), nullptr, &record->compound);
+    record->rigid = std::make_unique<btRigidBody>(info);
+    record->rigid->setUserPointer(nullptr);  // rays and trigger tests see the parts, not this
+    body.world_ = this;
+    body.record_ = record.get();
+    ApplySettings(*record, true);
+    bodies_.push_back(std::move(record));
+    // Colliders below may have been static or part of an outer body until now.
+    for (Collider* collider : body.Object().GetComponentsInChildren<Collider>()) {
+        if (collider->record_ != nullptr) hot_[collider->record_->index].dirty = true;
+    }
+}
+
+void WorldState::RemoveBody(RigidBody& body) {
+    BodyRecord* record = body.record_;
+    if (record == nullptr) return;
+    if (record->inWorld) world_.removeRigidBody(record->rigid.get());
+    // Its colliders find their new home (static, or an outer body) at the next Sync.
+    for (ColliderRecord* part : record->parts) {
+        if (part->inWorld) LeaveCollider(*part);
+        part->body = nullptr;
+        hot_[part->index].dirty = true;
+    }
+    const std::size_t index = record->index;
+    if (index + 1 != bodies_.size()) {
+        bodies_[index] = std::move(bodies_.back());
+        bodies_[index]->index = index;
+    }
+    bodies_.pop_back();
+    body.world_ = nullptr;
+    body.record_ = nullptr;
+}
+
+// ---- sync ----
+
+void WorldState::Sync() {
+    for (std::size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+    for (std::size_t i = 0; i < hot_.size(); ++i) {
+        const ColliderHotEntry& hot = hot_[i];
+        const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
+        if (wanted == hot.inWorld && !hot.dirty &&
+            (!wanted || hot.object->GetTransform().ChangeStamp() == hot.stamp)) {
+            continue;
+        }
+        SyncCollider(*hot.record);
+    }
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        if (bodies_[i]->compoundDirty) RebuildCompound(*bodies_[i]);
+    }
+}
+
+BodyRecord* WorldState::FindBody(const ColliderRecord& record) const {
+    const RigidBody* body = record.object->GetComponentInParent<RigidBody>();
+    if (body == nullptr || body->world_ != this) return nullptr;
+    return body->record_;
+}
+
+void WorldState::SetHome(ColliderRecord& record, BodyRecord* body) {
+    if (record.inWorld) LeaveCollider(record);
+    if (record.body != nullptr) {
+        std::erase(record.body->parts, &record);
+        record.body->compoundDirty = true;
+    }
+    record.body = body;
+    if (body != nullptr) {
+        auto at = std::lower_bound(body->parts.begin(), body->parts.end(), &record,
+                                   [](const ColliderRecord* a, const ColliderRecord* b) {
+                                       return a->sequence < b->sequence;
+                                   });
+        body->parts.insert(at, &record);
+        body->compoundDirty = true;
+    }
+}
+
+void WorldState::SyncCollider(ColliderRecord& record) {
+    ColliderHotEntry& hot = hot_[record.index];
+    hot.dirty = false;
+    if (!hot.enabled || !record.object->ActiveInHierarchy()) {
+        if (record.inWorld) LeaveCollider(record);
+        return;
+    }
+    BodyRecord* body = FindBody(record);
+    if (body != record.body) SetHome(record, body);
+
+    const Transform& transform = record.object->GetTransform();
+    const ColliderShape shape = record.collider->Shape();
+    const Vec3 scale = transform.LossyScale();
+    bool geometryChanged = false;
+    if (!record.shape || shape != record.appliedShape || scale != record.appliedScale) {
+        const FittedShape fitted = FitShape(shape, scale);
+        if (!record.shape) {
+            record.shape = MakeShape(fitted);
+            record.bullet.setCollisionShape(record.shape.get());
+            geometryChanged = true;
+        } else if (!(fitted == record.fitted)) {
+            ResizeShape(*record.shape, fitted);
+            geometryChanged = true;
+        }
+        record.fitted = fitted;
+        record.appliedShape = shape;
+        record.appliedScale = scale;
+    }
+
+    const bool trigger = record.collider->IsTrigger();
+    const ColliderRole role = body != nullptr ? ColliderRole::BodyPart
+                              : trigger       ? ColliderRole::StaticTrigger
+                                              : ColliderRole::Static;
+    if (record.inWorld && role != record.role) LeaveCollider(record);
+    const bool triggerChanged = trigger != record.isTrigger;
+    record.isTrigger = trigger;
+
+    btTransform placement = MakeTransform(transform.TransformPoint(shape.center), transform.Rotation());
+    if (body != nullptr) {
+        const btTransform& bodyPlacement = body->rigid->getWorldTransform();
+        const btTransform local = bodyPlacement.inverseTimes(placement);
+        if (geometryChanged || triggerChanged || !record.inWorld ||
+            !NearlyEqual(local, record.localToBody)) {
+            record.localToBody = local;
+            body->compoundDirty = true;
+        }
+        placement = bodyPlacement * record.localToBody;
+    }
+    record.bullet.setWorldTransform(placement);
+    if (!record.inWorld) {
+        EnterCollider(record, role);
+    } else {
+        world_.updateSingleAabb(&record.bullet);
+    }
+    hot.inWorld = true;
+    hot.stamp = transform.ChangeStamp();
+}
+
+void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
+    record.role = role;
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (role != ColliderRole::Static) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    record.bullet.setCollisionFlags(flags);
+    int group = kGroupQuery;
+    int mask = 0;
+    if (role == ColliderRole::Static) {
+        group = kGroupStatic;
+        mask = kGroupDynamic;
+    }
+    // Objects that only code moves sleep, so Bullet's per-step bounding box pass skips them.
+    // Parts stay awake: a contact test needs one awake side, and they move with their body.
+    record.bullet.forceActivationState(role == ColliderRole::BodyPart ? DISABLE_DEACTIVATION
+                                                                      : ISLAND_SLEEPING);
+    world_.addCollisionObject(&record.bullet, group, mask);
+    record.inWorld = true;
+    hot_[record.index].inWorld = true;
+    if (record.body != nullptr) record.body->compoundDirty = true;
+}
+
+void WorldState::LeaveCollider(ColliderRecord& record) {
+    world_.removeCollisionObject(&record.bullet);
+    record.inWorld = false;
+    hot_[record.index].inWorld = false;
+    if (record.body != nullptr) record.body->compoundDirty = true;
+}
+
+// ---- bodies ----
+
+void WorldState::SyncBody(BodyRecord& body) {
+    if (!body.object->ActiveInHierarchy()) {
+        if (body.inWorld) LeaveBody(body);
+        return;
+    }
+    if (!body.inWorld) {
+        EnterBody(body);
+        return;
+    }
+    ApplySettings(body, false);
+    if (body.object->GetTransform().ChangeStamp() != body.stamp) TeleportBody(body);
+}
+
+void WorldState::EnterBody(BodyRecord& body) {
+    ApplySettings(body, true);
+    TeleportBody(body);
+    btRigidBody& rigid = *body.rigid;
+    RigidBody& component = *body.component;
+    const bool dynamic = !body.kinematic;
+    rigid.setLinearVelocity(dynamic ? ToBullet(component.restingVelocity_) : btVector3(0, 0, 0));
+    rigid.setAngularVelocity(dynamic ? ToBullet(component.restingAngularVelocity_)
+                                     : btVector3(0, 0, 0));
+    component.restingVelocity_ = {};
+    component.restingAngularVelocity_ = {};
+    rigid.clearForces();
+    AddRigidToWorld(body);
+    body.compoundDirty = true;
+}
+
+void WorldState::LeaveBody(BodyRecord& body) {
+    world_.removeRigidBody(body.rigid.get());
+    body.inWorld = false;
+    // Switched on again, it starts at rest (what pooled objects expect).
+    body.component->restingVelocity_ = {};
+    body.component->restingAngularVelocity_ = {};
+}
+
+void WorldState::AddRigidToWorld(BodyRecord& body) {
+    if (body.kinematic) {
+        world_.addRigidBody(body.rigid.get(), kGroupKinematic, kGroupDynamic);
+    } else {
+        world_.addRigidBody(body.rigid.get(), kGroupDynamic,
+                            kGroupStatic | kGroupDynamic | kGroupKinematic);
+    }
+    body.inWorld = true;
+}
+
+void WorldState::TeleportBody(BodyRecord& body) {
+    const Transform& transform = body.object->GetTransform();
+    const btTransform placement = MakeTransform(transform.Position(), transform.Rotation());
+    btRigidBody& rigid = *body.rigid;
+    rigid.setWorldTransform(placement);
+    // Same interpolation pose: a kinematic body moved by code gains no velocity from the jump.
+    rigid.setInterpolationWorldTransform(placement);
+    rigid.updateInertiaTensor();
+    if (!body.kinematic) rigid.activate(true);
+    body.stamp = transform.ChangeStamp();
+}
+
+void WorldState::RebuildCompound(BodyRecord& body) {
+    btCompoundShape& compound = body.compound;
+    for (int i = compound.getNumChildShapes(); i-- > 0;) compound.removeChildShapeByIndex(i);
+    for (ColliderRecord* part : body.parts) {
+        if (part->inWorld && !part->isTrigger) {
+            compound.addChildShape(part->localToBody, part->shape.get());
+        }
+    }
+    compound.recalculateLocalAabb();
+    ApplyMass(body);
+    body.compoundDirty = false;
+    if (body.inWorld) {
+        // A resting body would not notice its new shape until something woke it.
+        if (!body.kinematic) body.rigid->activate(true);
+        world_.updateSingleAabb(body.rigid.get());
+    }
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/physics/detail/Records.h"
+#include "platform/physics/detail/TriggerTracker.h"
+
+namespace platform {
+class Scene;
+}
+
+namespace platform::detail {
+
+// Everything behind PhysicsWorld: the Bullet world, the records of the registered colliders and
+// bodies, and the passes that keep Bullet in step with the scene.
+//
+// The scene tells nothing when an object moves or is switched off, so Sync compares: for each
+// collider the object's active flag and ChangeStamp against the values last applied (one small
+// array; a collider that did not change costs that check only), for each body its fields too.
+// Sync runs before every step and every ray cast.
+class WorldState {
+public:
+    WorldState(Scene& scene, const PhysicsSettings& settings);
+    WorldState(const WorldState&) = delete;
+    WorldState& operator=(const WorldState&) = delete;
+    ~WorldState();
+
+    // From the components' Created hooks, setters and destructors.
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void ColliderChanged(Collider& collider);
+    void AddBody(RigidBody& body);
+    void RemoveBody(RigidBody& body);
+    // Applies a body's fields to Bullet where they differ from what was applied.
+    void ApplyBodySettings(BodyRecord& body) { ApplySettings(body, false); }
+
+    void Sync();
+    void Step(float stepSeconds);
+    std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                      std::uint32_t layerMask);
+
+    Vec3 Gravity() const { return gravity_; }
+    void SetGravity(const Vec3& gravity);
+    bool QueriesHitTriggers() const { return queriesHitTriggers_; }
+    void SetQueriesHitTriggers(bool hitTriggers) { queriesHitTriggers_ = hitTriggers; }
+    std::size_t ColliderCount() const { return colliders_.size(); }
+    std::size_t BodyCount() const { return bodies_.size(); }
+
+private:
+    void SyncBody(BodyRecord& body);
+    void EnterBody(BodyRecord& body);
+    void LeaveBody(BodyRecord& body);
+    void ApplySettings(BodyRecord& body, bool force);
+    void ApplyMass(BodyRecord& body);
+    void ApplyDamping(BodyRecord& body);
+    void AddRigidToWorld(BodyRecord& body);
+    void TeleportBody(BodyRecord& body);
+    void RebuildCompound(BodyRecord& body);
+
+    void SyncCollider(ColliderRecord& record);
+    void EnterCollider(ColliderRecord& record, ColliderRole role);
+    void LeaveCollider(ColliderRecord& record);
+    void SetHome(ColliderRecord& record, BodyRecord* body);
+    BodyRecord* FindBody(const ColliderRecord& record) const;
+
+    void WriteBack();
+    void DeliverChanges();
+    void NotifyExitOfDestroyed(Collider& destroyed, std::vector<ColliderRecord*>& partners);
+
+    Scene& scene_;
+    Vec3 gravity_;
+    bool queriesHitTriggers_ = true;
+    float stepSeconds_ = 0.02f;  // length of the last step, for damping
+    std::uint64_t nextSequence_ = 1;
+
+    btDefaultCollisionConfiguration configuration_;
+    btCollisionDispatcher dispatcher_{&configuration_};
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
+
+    std::vector<std::unique_ptr<ColliderRecord>> colliders_;
+    std::vector<ColliderHotEntry> hot_;  // parallel to colliders_
+    std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    TriggerTracker triggers_;
+    std::vector<TriggerChange> changes_;
+};
+
+}  // namespace platform::detail

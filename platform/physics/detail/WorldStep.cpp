@@ -1,0 +1,227 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/detail/BulletMath.h"
+#include "platform/physics/detail/WorldState.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Scene.h"
+
+namespace platform::detail {
+
+namespace {
+
+// Bullet damps as v *= (1 - d)^dt; the fields ask for v *= 1 / (1 + drag * dt) per step.
+float DampingFor(float drag, float stepSeconds) {
+    if (!(drag > 0.0f) || !(stepSeconds > 0.0f)) return 0.0f;
+    const double perStep = 1.0 / (1.0 + static_cast<double>(drag) * stepSeconds);
+    const double damping = 1.0 - std::pow(perStep, 1.0 / stepSeconds);
+    return static_cast<float>(std::clamp(damping, 0.0, 1.0));
+}
+
+}  // namespace
+
+void WorldState::SetGravity(const Vec3& gravity) {
+    gravity_ = gravity;
+    world_.setGravity(ToBullet(gravity));  // bodies in the world that use gravity
+    for (auto& body : bodies_) ApplyMass(*body);  // and those out of it
+}
+
+// ---- body settings ----
+
+void WorldState::ApplySettings(BodyRecord& body, bool force) {
+    const RigidBody& component = *body.component;
+    btRigidBody& rigid = *body.rigid;
+    const bool switching = !force && component.isKinematic != body.kinematic;
+    if (force || switching) {
+        // Bullet keeps a body that changes between static-like and dynamic frozen unless it is
+        // added to the world again.
+        const bool wasInWorld = body.inWorld;
+        if (wasInWorld) world_.removeRigidBody(&rigid);
+        body.inWorld = false;
+        body.kinematic = component.isKinematic;
+        if (switching) {  // either way the body starts at rest
+            rigid.setLinearVelocity({0, 0, 0});
+            rigid.setAngularVelocity({0, 0, 0});
+            rigid.clearForces();
+            body.component->restingVelocity_ = {};
+            body.component->restingAngularVelocity_ = {};
+        }
+        if (body.kinematic) {
+            rigid.setCollisionFlags((rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT));
+            rigid.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            rigid.setCollisionFlags(rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            rigid.forceActivationState(ACTIVE_TAG);
+            rigid.setDeactivationTime(0);
+        }
+        body.mass = component.Mass();
+        body.useGravity = component.useGravity;
+        ApplyMass(body);
+        if (wasInWorld) {
+            TeleportBody(body);
+            AddRigidToWorld(body);
+        }
+    }
+    if (component.Mass() != body.mass || component.useGravity != body.useGravity) {
+        body.mass = component.Mass();
+        body.useGravity = component.useGravity;
+        ApplyMass(body);
+    }
+    const btVector3 angularFactor(component.freezeRotationX ? 0.0f : 1.0f,
+                                  component.freezeRotationY ? 0.0f : 1.0f,
+                                  component.freezeRotationZ ? 0.0f : 1.0f);
+    if (force || angularFactor != body.angularFactor) {
+        body.angularFactor = angularFactor;
+        rigid.setAngularFactor(angularFactor);
+        // A newly locked axis stops turning at once.
+        rigid.setAngularVelocity(rigid.getAngularVelocity() * angularFactor);
+    }
+    if (force || component.drag != body.drag || component.angularDrag != body.angularDrag ||
+        stepSeconds_ != body.dampingStepSeconds) {
+        ApplyDamping(body);
+    }
+}
+
+void WorldState::ApplyMass(BodyRecord& body) {
+    btRigidBody& rigid = *body.rigid;
+    if (body.kinematic) {
+        rigid.setMassProps(0, {0, 0, 0});
+        // setMassProps marks a massless body static; a kinematic one must stay in Bullet's
+        // list of moving bodies.
+        rigid.setCollisionFlags(rigid.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+        return;
+    }
+    btVector3 inertia(0, 0, 0);
+    if (body.compound.getNumChildShapes() > 0) body.compound.calculateLocalInertia(body.mass, inertia);
+    rigid.setMassProps(body.mass, inertia);
+    rigid.updateInertiaTensor();
+    // Bullet stores gravity as a force, so it follows the mass.
+    if (body.useGravity) {
+        rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(ToBullet(gravity_));
+    } else {
+        rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity({0, 0, 0});
+    }
+}
+
+void WorldState::ApplyDamping(BodyRecord& body) {
+    const RigidBody& component = *body.component;
+    body.drag = component.drag;
+    body.angularDrag = component.angularDrag;
+    body.dampingStepSeconds = stepSeconds_;
+    body.rigid->setDamping(DampingFor(component.drag, stepSeconds_),
+                           DampingFor(component.angularDrag, stepSeconds_));
+}
+
+// ---- step ----
+
+void WorldState::Step(float stepSeconds) {
+    if (!(stepSeconds > 0.0f)) {
+        Sync();
+        return;
+    }
+    stepSeconds_ = stepSeconds;  // bodies pick up new damping in Sync
+    Sync();
+    world_.stepSimulation(stepSeconds, 0, stepSeconds);  // no sub-steps: exactly one step
+    WriteBack();
+    changes_.clear();
+    triggers_.Update(world_, bodies_, changes_);
+    DeliverChanges();
+}
+
+void WorldState::WriteBack() {
+    for (auto& bodyPointer : bodies_) {
+        BodyRecord& body = *bodyPointer;
+        if (!body.inWorld || body.kinematic || !body.rigid->isActive()) continue;
+        const btTransform& placement = body.rigid->getWorldTransform();
+        const Vec3 position = FromBullet(placement.getOrigin());
+        const Quat rotation = FromBullet(placement.getRotation());
+        Transform& transform = body.object->GetTransform();
+        if (transform.Parent() == nullptr) {
+            transform.SetLocalPlacement(position, rotation, transform.LocalScale());
+        } else {
+            transform.SetPosition(position);
+            transform.SetRotation(rotation);
+        }
+        // Recording the new stamps keeps this write from reading as a move by code.
+        body.stamp = transform.ChangeStamp();
+        for (ColliderRecord* part : body.parts) {
+            if (!part->inWorld) continue;
+            part->bullet.setWorldTransform(placement * part->localToBody);
+            world_.updateSingleAabb(&part->bullet);
+            hot_[part->index].stamp = part->object->GetTransform().ChangeStamp();
+        }
+    }
+}
+
+// ---- trigger calls ----
+
+namespace {
+
+void Send(Scene& scene, bool enter, GameObject& receiver, Collider& other) {
+    if (enter) {
+        scene.SendTriggerEnter(receiver, other);
+    } else {
+        scene.SendTriggerExit(receiver, other);
+    }
+}
+
+// The receiving collider's object, then its body's object when that is another one.
+void NotifySide(Scene& scene, bool enter, const Ref<Collider>& receiver, const Ref<Collider>& other) {
+    Collider* self = receiver.Get();
+    if (self == nullptr || !other) return;
+    RigidBody* body = self->AttachedBody();
+    ObjectRef bodyObject = body != nullptr && &body->Object() != &self->Object()
+                               ? ObjectRef(body->Object())
+                               : ObjectRef();
+    Send(scene, enter, self->Object(), *other.Get());
+    if (GameObject* target = bodyObject.Get(); target != nullptr && other) {
+        Send(scene, enter, *target, *other.Get());
+    }
+}
+
+}  // namespace
+
+void WorldState::DeliverChanges() {
+    if (changes_.empty()) return;
+    // Handles, not records: the calls may create colliders or switch things off, and a pair
+    // delivered later must see what is still there.
+    struct Delivery {
+        bool enter;
+        Ref<Collider> low;
+        Ref<Collider> high;
+    };
+    std::vector<Delivery> batch;
+    batch.reserve(changes_.size());
+    for (const TriggerChange& change : changes_) {
+        batch.push_back({change.enter, change.pair.low->collider, change.pair.high->collider});
+    }
+    changes_.clear();
+    for (const Delivery& delivery : batch) {
+        NotifySide(scene_, delivery.enter, delivery.low, delivery.high);
+        NotifySide(scene_, delivery.enter, delivery.high, delivery.low);
+    }
+}
+
+void WorldState::NotifyExitOfDestroyed(Collider& destroyed, std::vector<ColliderRecord*>& partners) {
+    std::vector<Ref<Collider>> others;
+    others.reserve(partners.size());
+    for (ColliderRecord* partner : partners) others.emplace_back(partner->collider);
+    for (const Ref<Collider>& otherRef : others) {
+        Collider* other = otherRef.Get();
+        if (other == nullptr) continue;
+        RigidBody* body = other->AttachedBody();
+        ObjectRef bodyObject = body != nullptr && &body->Object() != &other->Object()
+                                   ? ObjectRef(body->Object())
+                                   : ObjectRef();
+        if (!other->Object().IsBeingDestroyed()) scene_.SendTriggerExit(other->Object(), destroyed);
+        if (GameObject* target = bodyObject.Get(); target != nullptr && !target->IsBeingDestroyed()) {
+            scene_.SendTriggerExit(*target, destroyed);
+        }
+    }
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/loop/Runtime.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Scene.h"
+
+namespace platform {
+namespace {
+
+constexpr float kStep = 0.02f;
+
+// Writes "<object> enter|exit <other collider's object>" for each trigger call it receives, and
+// runs an optional reaction after logging.
+class TriggerLog : public Component {
+public:
+    explicit TriggerLog(std::vector<std::string>* log) : log_(log) {}
+    std::function<void(TriggerLog&, Collider&)> onEnter;
+
+    void TriggerEnter(Collider& other) override {
+        log_->push_back(Object().Name() + " enter " + other.Object().Name());
+        if (onEnter) onEnter(*this, other);
+    }
+    void TriggerExit(Collider& other) override {
+        log_->push_back(Object().Name() + " exit " + other.Object().Name());
+    }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+using Log = std::vector<std::string>;
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    PhysicsTest() { runtime.SetPhysicsSystem(&world); }
+
+    GameObject& Make(const std::string& name, const Vec3& position, Transform* parent = nullptr) {
+        GameObject& object = scene.CreateObject(name, parent);
+        object.GetTransform().SetLocalPosition(position);
+        return object;
+    }
+    template <class C>
+    C& AddTrigger(GameObject& object) {
+        C& collider = object.AddComponent<C>();
+        collider.SetTrigger(true);
+        return collider;
+    }
+    RigidBody& AddFloatingBody(GameObject& object, float mass = 1.0f) {
+        RigidBody& body = object.AddComponent<RigidBody>();
+        body.mass = mass;
+        body.useGravity = false;
+        body.angularDrag = 0.0f;
+        return body;
+    }
+    // One frame of the runtime: exactly one physics step at these settings.
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) runtime.StepFrame();
+    }
+    std::string HitName(const Vec3& origin, const Vec3& direction, float distance = 100.0f,
+                        std::uint32_t mask = kDefaultRaycastMask) {
+        auto hit = world.Raycast(origin, direction, distance, mask);
+        return hit ? hit->collider->Object().Name() : "";
+    }
+
+    Scene scene;
+    Runtime runtime{scene, {.physicsStepSeconds = kStep, .headlessFrameSeconds = kStep}};
+    PhysicsWorld world{scene};
+    Log log;
+};
+
+// ---- triggers ----
+
+TEST_F(PhysicsTest, BodyPassingThroughTriggerEntersAndExitsOnceAndInactiveObjectsStaySilent) {
+    GameObject& gate = Make("gate", {0, 0, 0});
+    AddTrigger<BoxCollider>(gate).SetSize({1, 2, 2});
+    gate.AddComponent<TriggerLog>(&log);
+    GameObject& hidden = Make("hidden", {0, 0, 0});
+    AddTrigger<BoxCollider>(hidden).SetSize({1, 2, 2});
+    hidden.AddComponent<TriggerLog>(&log);
+    hidden.SetActive(false);
+
+    GameObject& ball = Make("ball", {-3, 0, 0});
+    ball.AddComponent<SphereCollider>();
+    ball.AddComponent<TriggerLog>(&log);
+    AddFloatingBody(ball).SetVelocity({5, 0, 0});
+
+    Frames(15);  // x = -1.5: the sphere's edge is still 0.5 short of the gate
+    EXPECT_TRUE(log.empty());
+    Frames(10);
+    EXPECT_EQ(log, (Log{"gate enter ball", "ball enter gate"}));
+    Frames(35);  // well past the gate
+    EXPECT_EQ(log, (Log{"gate enter ball", "ball enter gate", "gate exit ball", "ball exit gate"}));
+    EXPECT_GT(ball.GetTransform().Position().x, 2.5f);
+}
+
+TEST_F(PhysicsTest, ChildColliderOfBodyReportsToItsObjectAndTheBodyObject) {
+    // The player's magnet: a trigger sphere on a child of the body, against a trigger crystal.
+    GameObject& player = Make("player", {0, 0, 0});
+    player.AddComponent<BoxCollider>();
+    player.AddComponent<RigidBody>().isKinematic = true;
+    player.AddComponent<TriggerLog>(&log);
+    GameObject& magnet = Make("magnet", {0, 0, 0}, &player.GetTransform());
+    AddTrigger<SphereCollider>(magnet).SetRadius(2.0f);
+    magnet.AddComponent<TriggerLog>(&log);
+    GameObject& crystal = Make("crystal", {1.5f, 0, 0});
+    AddTrigger<SphereCollider>(crystal).SetRadius(0.3f);
+    crystal.AddComponent<TriggerLog>(&log);
+
+    EXPECT_EQ(magnet.GetComponent<SphereCollider>()->AttachedBody(),
+              player.GetComponent<RigidBody>());
+    EXPECT_EQ(crystal.GetComponent<SphereCollider>()->AttachedBody(), nullptr);
+    Frames(1);
+    EXPECT_EQ(log, (Log{"magnet enter crystal", "player enter crystal", "crystal enter magnet"}));
+
+    log.clear();
+    player.GetTransform().SetPosition({-5, 0, 0});  // a code move ends the overlap
+    Frames(1);
+    EXPECT_EQ(log, (Log{"magnet exit crystal", "player exit crystal", "crystal exit magnet"}));
+}
+
+TEST_F(PhysicsTest, StaticAgainstStaticNeverReports) {
+    GameObject& a = Make("a", {0, 0, 0});
+    AddTrigger<BoxCollider>(a);
+    a.AddComponent<TriggerLog>(&log);
+    GameObject& b = Make("b", {0.2f, 0, 0});
+    b.AddComponent<BoxCollider>();
+    b.AddComponent<TriggerLog>(&log);
+    Frames(3);
+    EXPECT_TRUE(log.empty());
+}
+
+struct LeaveCase {
+    const char* name;
+    const char* target;  // whose object goes away: "ball" (the body) or "zone" (the trigger)
+    bool destroy;        // destroy, or else switch off
+    Log expected;
+};
+
+class TriggerLeaveTest : public PhysicsTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(TriggerLeaveTest, OnlyTheSideStillThereHearsTheExit) {
+    const LeaveCase& c = GetParam();
+    GameObject& zone = Make("zone", {0, 0, 0});
+    AddTrigger<BoxCollider>(zone).SetSize({4, 4, 4});
+    zone.AddComponent<TriggerLog>(&log);
+    GameObject& ball = Make("ball", {0, 0, 0});
+    ball.AddComponent<SphereCollider>();
+    ball.AddComponent<TriggerLog>(&log);
+    AddFloatingBody(ball);
+    Frames(1);
+    ASSERT_EQ(log.size(), 2u);
+    log.clear();
+
+    GameObject& target = std::string(c.target) == "ball" ? ball : zone;
+    if (c.destroy) {
+        scene.Destroy(target);
+    } else {
+        target.SetActive(false);
+    }
+    Frames(2);
+    EXPECT_EQ(log, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TriggerLeaveTest,
+    ::testing::Values(LeaveCase{"BodySwitchedOff", "ball", false, {"zone exit ball"}},
+                      LeaveCase{"TriggerSwitchedOff", "zone", false, {"ball exit zone"}},
+                      LeaveCase{"BodyDestroyed", "ball", true, {"zone exit ball"}},
+                      LeaveCase{"TriggerDestroyed", "zone", true, {"ball exit zone"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(PhysicsTest, CallbackThatDestroysItsOwnObjectIsSafeAndTheOtherSideHearsTheExit) {
+    GameObject& crystal = Make("crystal", {0, 0, 0});
+    AddTrigger<SphereCollider>(crystal);
+    auto& pickup = crystal.AddComponent<TriggerLog>(&log);
+    pickup.onEnter = [](TriggerLog& self, Collider&) { self.GetScene().Destroy(self.Object()); };
+    GameObject& ball = Make("ball", {0, 0, 0});
+    ball.AddComponent<SphereCollider>();
+    ball.AddComponent<TriggerLog>(&log);
+    AddFloatingBody(ball);
+
+    Frames(3);
+    EXPECT_EQ(log, (Log{"crystal enter ball", "ball enter crystal", "ball exit crystal"}));
+    EXPECT_EQ(world.ColliderCount(), 1u);
+}
+
+TEST_F(PhysicsTest, DisabledColliderLeavesAndComesBack) {
+    GameObject& zone = Make("zone", {0, 0, 0});
+    BoxCollider& box = AddTrigger<BoxCollider>(zone);
+    zone.AddComponent<TriggerLog>(&log);
+    GameObject& ball = Make("ball", {0, 0, 0});
+    ball.AddComponent<SphereCollider>();
+    AddFloatingBody(ball);
+    Frames(1);
+    box.SetEnabled(false);
+    EXPECT_EQ(HitName({0, 5, 0}, Vec3::Down()), "ball");  // the zone is out of ray casts too
+    Frames(1);
+    box.SetEnabled(true);
+    Frames(1);
+    // An enabled flag is not an active flag: the zone's own object still hears its calls.
+    EXPECT_EQ(log, (Log{"zone enter ball", "zone exit ball", "zone enter ball"}));
+}
+
+// ---- ray casts ----
+
+struct RayCase {
+    const char* name;
+    Vec3 origin;
+    Vec3 direction;
+    std::uint32_t mask;
+    bool hitTriggers;
+    const char* expected;  // "" for no hit
+    float distance;
+    float maxDistance = 100.0f;
+};
+
+class RaycastTest : public PhysicsTest, public ::testing::WithParamInterface<RayCase> {};
+
+TEST_P(RaycastTest, ReportsTheClosestEligibleCollider) {
+    const RayCase& c = GetParam();
+    // Along +z: a box on the ignore layer, a trigger, a wall; a sphere off to the side.
+    GameObject& ignored = Make("ignored", {0, 0, 2});
+    ignored.SetLayer(kIgnoreRaycastLayer);
+    ignored.AddComponent<BoxCollider>();
+    AddTrigger<BoxCollider>(Make("glass", {0, 0, 3}));
+    Make("wall", {0, 0, 5}).AddComponent<BoxCollider>().SetSize({2, 2, 1});
+    Make("ball", {10, 0, 0}).AddComponent<SphereCollider>().SetRadius(1.0f);
+    world.SetQueriesHitTriggers(c.hitTriggers);
+
+    auto hit = world.Raycast(c.origin, c.direction, c.maxDistance, c.mask);
+    if (std::string(c.expected).empty()) {
+        EXPECT_FALSE(hit.has_value()) << hit->collider->Object().Name();
+        return;
+    }
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider->Object().Name(), c.expected);
+    EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+    const Vec3 expectedPoint = c.origin + c.direction.Normalized() * c.distance;
+    EXPECT_NEAR(Distance(hit->point, expectedPoint), 0.0f, 1e-3f);
+    // Every case meets its surface head-on.
+    EXPECT_NEAR(hit->normal.Dot(c.direction.Normalized()), -1.0f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RaycastTest,
+    ::testing::Values(
+        RayCase{"DefaultMaskSkipsIgnoreLayer", {0, 0, 0}, {0, 0, 1}, kDefaultRaycastMask, true, "glass", 2.5f},
+        RayCase{"AllLayersHitIgnoreLayer", {0, 0, 0}, {0, 0, 1}, kAllLayersMask, true, "ignored", 1.5f},
+        RayCase{"TriggersOffSkipsTrigger", {0, 0, 0}, {0, 0, 1}, kDefaultRaycastMask, false, "wall", 4.5f},
+        RayCase{"MaskWithoutTheLayers", {0, 0, 0}, {0, 0, 1}, LayerBit(5), true, "", 0},
+        RayCase{"UnnormalisedDirection", {0, 0, 0}, {0, 0, 7}, kDefaultRaycastMask, false, "wall", 4.5f},
+        RayCase{"TooShort", {0, 0, 4}, {0, 0, -1}, kDefaultRaycastMask, true, "", 0, 0.4f},
+        RayCase{"InsideBoxLooksOut", {0, 0, 5}, {0, 0, 1}, kDefaultRaycastMask, true, "", 0},
+        RayCase{"InsideBoxSeesOthers", {0, 0, 5}, {0, 0, -1}, kDefaultRaycastMask, true, "glass", 1.5f},
+        RayCase{"InsideSphereLooksOut", {10, 0, 0}, {1, 0, 0}, kDefaultRaycastMask, true, "", 0},
+        RayCase{"SphereFromOutside", {7, 0, 0}, {1, 0, 0}, kDefaultRaycastMask, true, "ball", 2.0f}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(PhysicsTest, RaycastRejectsDegenerateRays) {
+    Make("wall", {0, 0, 5}).AddComponent<BoxCollider>();
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}, 10.0f));
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 0.0f));
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, std::nanf("")));
+    auto far = world.Raycast({0, 0, 0}, {0, 0, 1}, std::numeric_limits<float>::infinity());
+    ASSERT_TRUE(far);
+    EXPECT_NEAR(far->distance, 4.5f, 1e-3f);
+}
+
+// A placement set by code is where the next ray looks, whatever kind of owner the collider has.
+TEST_F(PhysicsTest, CodeMovedAndScaledCollidersAreHitAtTheirNewPlaceAtOnce) {
+    enum class Owner { Static, Dynamic, Kinematic };
+    for (Owner owner : {Owner::Static, Owner::Dynamic, Owner::Kinematic}) {
+        SCOPED_TRACE(static_cast<int>(owner));
+        GameObject& crate = Make("crate", {0, 0, 0});
+        crate.AddComponent<BoxCollider>();
+        if (owner != Owner::Static) {
+            AddFloatingBody(crate).isKinematic = owner == Owner::Kinematic;
+        }
+        Frames(1);
+        EXPECT_EQ(HitName({20, 10, 0}, Vec3::Down()), "");
+
+        crate.GetTransform().SetPosition({20, 0, 0});
+        auto hit = world.Raycast({20, 10, 0}, Vec3::Down(), 100.0f);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->point.y, 0.5f, 1e-3f);
+
+        crate.GetTransform().SetLocalScale(Vec3::Uniform(3.0f));  // as the player grows
+        hit = world.Raycast({20, 10, 0}, Vec3::Down(), 100.0f);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->point.y, 1.5f, 1e-3f);
+        EXPECT_EQ(HitName({0, 10, 0}, Vec3::Down()), "");
+
+        scene.Destroy(crate);
+        Frames(1);
+    }
+}
+
+TEST_F(PhysicsTest, InactiveObjectsAreOutOfRayCastsUntilSwitchedOn) {
+    GameObject& parent = Make("parent", {0, 0, 0});
+    Make("child", {0, 0, 0}, &parent.GetTransform()).AddComponent<CapsuleCollider>();
+    parent.SetActive(false);
+    EXPECT_EQ(HitName({0, 5, 0}, Vec3::Down()), "");
+    parent.SetActive(true);
+    auto hit = world.Raycast({0, 5, 0}, Vec3::Down(), 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 4.0f, 1e-3f);  // capsule 2 high: its top is at y = 1
+}
+
+// ---- bodies ----
+
+TEST_F(PhysicsTest, VelocityChangeIgnoresMassAndForceActsForOneStep) {
+    RigidBody& light = AddFloatingBody(Make("light", {0, 0, 0}), 1.0f);
+    RigidBody& heavy = AddFloatingBody(Make("heavy", {0, 5, 0}), 10.0f);
+    RigidBody& pushed = AddFloatingBody(Make("pushed", {0, 10, 0}), 2.0f);
+    Frames(1);
+
+    light.AddVelocityChange({2, 0, 0});
+    heavy.AddVelocityChange({2, 0, 0});
+    EXPECT_FLOAT_EQ(light.Velocity().x, 2.0f);
+    EXPECT_FLOAT_EQ(heavy.Velocity().x, 2.0f);
+
+    pushed.AddForce({50, 0, 0});
+    world.StepPhysics(kStep);
+    EXPECT_FLOAT_EQ(pushed.Velocity().x, 0.5f);
+    world.StepPhysics(kStep);
+    EXPECT_FLOAT_EQ(pushed.Velocity().x, 0.5f);
+    EXPECT_FLOAT_EQ(heavy.Velocity().x, 2.0f);
+    EXPECT_NEAR(heavy.GetTransform().Position().x, 2.0f * 2 * kStep, 1e-5f);
+}
+
+TEST_F(PhysicsTest, ExplosionLiftsAndFadesWithDistance) {
+    RigidBody& near = AddFloatingBody(Make("near", {1, 0, 0}));
+    RigidBody& far = AddFloatingBody(Make("far", {3, 0, 0}));
+    RigidBody& outside = AddFloatingBody(Make("outside", {6, 0, 0}));
+    Frames(1);
+    for (RigidBody* body : {&near, &far, &outside}) {
+        body->AddExplosionForce(100.0f, {0, 0, 0}, 5.0f, 1.0f);
+    }
+    world.StepPhysics(kStep);
+
+    // 100 N * (1 - 1/5) for one step on 1 kg, from a centre 1 below: 45° up.
+    const float nearSpeed = 80.0f * kStep;
+    EXPECT_NEAR(near.Velocity().x, nearSpeed / std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(near.Velocity().y, nearSpeed / std::sqrt(2.0f), 1e-4f);
+    EXPECT_GT(far.Velocity().y, 0.0f);
+    EXPECT_GT(far.Velocity().x, 0.0f);
+    EXPECT_LT(far.Velocity().Length(), near.Velocity().Length());
+    EXPECT_NEAR(far.Velocity().Length(), 40.0f * kStep, 1e-4f);
+    EXPECT_EQ(outside.Velocity(), Vec3::Zero());
+}
+
+TEST_F(PhysicsTest, KinematicBodySwitchedToDynamicFalls) {
+    GameObject& crate = Make("crate", {0, 5, 0});
+    crate.AddComponent<BoxCollider>();
+    RigidBody& body = crate.AddComponent<RigidBody>();
+    body.isKinematic = true;
+    Frames(10);
+    EXPECT_EQ(crate.GetTransform().Position().y, 5.0f);
+    EXPECT_EQ(body.Velocity(), Vec3::Zero());
+
+    body.SetKinematic(false);
+    Frames(10);
+    EXPECT_LT(crate.GetTransform().Position().y, 4.9f);
+    EXPECT_NEAR(body.Velocity().y, -9.81f * 10 * kStep, 1e-3f);
+
+    body.SetKinematic(true);  // and back: it stops where it is
+    const float y = crate.GetTransform().Position().y;
+    Frames(5);
+    EXPECT_EQ(crate.GetTransform().Position().y, y);
+}
+
+TEST_F(PhysicsTest, CompoundBodyRestsOnTheFloorThroughItsChildCollider) {
+    GameObject& floor = Make("floor", {0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().SetSize({20, 1, 20});
+    GameObject& cart = Make("cart", {0, 3, 0});
+    cart.AddComponent<RigidBody>().freezeRotationX = true;
+    Make("wheels", {0, -0.5f, 0}, &cart.GetTransform()).AddComponent<BoxCollider>();
+
+    runtime.StepSeconds(3.0);
+    // The child box (1 high, 0.5 below the body) rests on y = 0: the body sits at y = 1.
+    EXPECT_NEAR(cart.GetTransform().Position().y, 1.0f, 0.05f);
+    EXPECT_NEAR(cart.GetTransform().Find("wheels")->Position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, SwitchedOffBodyReturnsAtRestAndGravityFollowsTheSetting) {
+    GameObject& ball = Make("ball", {0, 0, 0});
+    ball.AddComponent<SphereCollider>();
+    RigidBody& body = ball.AddComponent<RigidBody>();
+    world.SetGravity({0, 0, -2});
+    Frames(10);
+    EXPECT_NEAR(body.Velocity().z, -2.0f * 10 * kStep, 1e-4f);
+    EXPECT_NEAR(body.Velocity().y, 0.0f, 1e-6f);
+
+    ball.SetActive(false);
+    Frames(1);
+    ball.SetActive(true);
+    EXPECT_EQ(body.Velocity(), Vec3::Zero());
+    body.useGravity = false;
+    Frames(5);
+    EXPECT_EQ(body.Velocity(), Vec3::Zero());
+}
+
+TEST_F(PhysicsTest, ComponentsMadeBeforeTheWorldJoinIt) {
+    Scene early;
+    GameObject& crate = early.CreateObject("crate");
+    crate.AddComponent<BoxCollider>();
+    RigidBody& body = crate.AddComponent<RigidBody>();
+    body.SetVelocity({1, 0, 0});
+    PhysicsWorld lateWorld(early);
+    EXPECT_EQ(lateWorld.ColliderCount(), 1u);
+    EXPECT_EQ(lateWorld.BodyCount(), 1u);
+    lateWorld.StepPhysics(kStep);
+    EXPECT_FLOAT_EQ(body.Velocity().x, 1.0f);  // the velocity set before it joined holds
+    EXPECT_EQ(early.Services().Find<PhysicsWorld>(), &lateWorld);
+}
+
+}  // namespace
+}  // namespace platform

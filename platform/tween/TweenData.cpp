@@ -66,17 +66,7 @@ bool TweenData::Start(const Scene& scene) {
     return true;
 }
 
-bool TweenData::AdvanceTo(const Scene& scene, std::int64_t elapsed) {
-    GameObject* object = scene.Resolve(target);
-    if (object == nullptr)
-        return false;
-    elapsedNs = elapsed < durationNs ? elapsed : durationNs;
-    const bool done = elapsedNs >= durationNs;
-    // At the end the end value is written as given, not as start + (end - start) * 1, which
-    // can be off by a rounding step.
-    const float eased =
-        done ? 1.0f : Evaluate(ease, static_cast<float>(elapsedNs) * inverseDurationNs);
-    Transform& transform = object->GetTransform();
+void TweenData::Write(Transform& transform, float eased, bool done) {
     switch (kind) {
         case TweenKind::LocalMove:
         case TweenKind::WorldMove:
@@ -104,9 +94,6 @@ bool TweenData::AdvanceTo(const Scene& scene, std::int64_t elapsed) {
                                        : Nlerp(LoadQuat(start), LoadQuat(end), eased));
             break;
     }
-    if (done)
-        state = TweenState::Complete;
-    return true;
 }
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/Ids.h"
+#include "platform/scene/Scene.h"
 #include "platform/tween/Ease.h"
 
 namespace platform {
@@ -53,6 +55,34 @@ struct TweenData {
     // value; reaching the duration writes the exact end value and completes. False when the
     // target is gone.
     bool AdvanceTo(const Scene& scene, std::int64_t elapsedNs);
+
+  private:
+    // Writes the value at eased progress `eased`, or the exact end value when `done`.
+    void Write(Transform& transform, float eased, bool done);
 };
+
+// Inline because the engine calls it for every running tween every frame; the local move (the
+// common case) is written here, the other kinds out of line.
+inline bool TweenData::AdvanceTo(const Scene& scene, std::int64_t elapsed) {
+    GameObject* object = scene.Resolve(target);
+    if (object == nullptr)
+        return false;
+    elapsedNs = elapsed < durationNs ? elapsed : durationNs;
+    const bool done = elapsedNs >= durationNs;
+    const float eased =
+        done ? 1.0f : Evaluate(ease, static_cast<float>(elapsedNs) * inverseDurationNs);
+    if (kind == TweenKind::LocalMove) {
+        // At the end the end value is written as given, not as start + (end - start) * 1,
+        // which can be off by a rounding step.
+        const Vec3 from{start[0], start[1], start[2]};
+        const Vec3 to{end[0], end[1], end[2]};
+        object->GetTransform().SetLocalPosition(done ? to : from + (to - from) * eased);
+    } else {
+        Write(object->GetTransform(), eased, done);
+    }
+    if (done)
+        state = TweenState::Complete;
+    return true;
+}
 
 }  // namespace platform

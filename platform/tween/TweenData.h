@@ -61,6 +61,8 @@ struct TweenData {
     void Write(Transform& transform, float eased, bool done);
 };
 
+static_assert(sizeof(TweenData) <= 80, "TweenData grew: the per-frame walk reads one per tween");
+
 // Inline because the engine calls it for every running tween every frame; the local move (the
 // common case) is written here, the other kinds out of line.
 inline bool TweenData::AdvanceTo(const Scene& scene, std::int64_t elapsed) {

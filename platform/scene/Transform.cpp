@@ -20,6 +20,11 @@ Vec3 SafeInverse(const Vec3& s) {
 void Transform::MarkChanged() {
     // Iterative walk: a deep level must not cost stack depth.
     const std::uint64_t stamp = ++g_changeCounter;
+    if (children_.empty()) {  // the common case: a leaf needs no walk
+        worldDirty_ = true;
+        changeStamp_ = stamp;
+        return;
+    }
     std::vector<Transform*>& stack = owner_->GetScene().scratchTransforms_;
     const std::size_t base = stack.size();
     stack.push_back(this);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/input/Finger.h"
 #include "platform/input/FingerFilter.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
@@ -31,16 +32,17 @@ class GameEvents;
 // it into its side moves; carries the health number that sizes it, reacts to contacts, runs the
 // magnet booster and ends the run by death, at a wall or on the dance ground.
 class PlayerController : public platform::Manager<PlayerController> {
-public:
+  public:
     // Designer fields, in the order the designers see them.
-    float speed = 5.0f;          // forward (z) speed of the run, units/s
-    float sideSpeed = 0.05f;     // cap on the side speed before damping; its sign is ignored
-    float gravity = 10.0f;       // downward acceleration applied by the controller, units/s²
-    std::int32_t health = 0;     // 0 or less means dead
+    float speed = 5.0f;       // forward (z) speed of the run, units/s
+    float sideSpeed = 0.05f;  // cap on the side speed before damping; its sign is ignored
+    float gravity = 10.0f;    // downward acceleration applied by the controller, units/s²
+    std::int32_t health = 0;  // 0 or less means dead
     platform::Ref<platform::Text> healthLbl;
     platform::Ref<platform::Joystick> joystick;  // its axes only end the waiting state
-    platform::Ref<platform::Animator> animatorController;  // "isRun", "isFall", "isDance", "isWallStuck"
-    float addDuration = 0.3f;    // seconds of the growth animation; above 0
+    platform::Ref<platform::Animator>
+        animatorController;    // "isRun", "isFall", "isDance", "isWallStuck"
+    float addDuration = 0.3f;  // seconds of the growth animation; above 0
     std::vector<platform::Ref<platform::ParticleSystem>> confettiParticles;
     platform::Ref<platform::ParticleSystem> deadParticles;
     platform::ObjectRef deadSplat;
@@ -49,10 +51,10 @@ public:
     platform::ObjectRef flyCenter;
     platform::ObjectRef heightRaycastHolder;
     platform::Ref<platform::BoxCollider> boosterCollider;
-    float Damping = 10.0f;       // damping of the side velocity, as a factor per physics step
-    float centerX = 10.55f;      // world x of the track's centre line, used at the finish
-    float magnetDuration = 5.0f; // seconds
-    platform::FingerFilter Use;  // which touches steer
+    float Damping = 10.0f;        // damping of the side velocity, as a factor per physics step
+    float centerX = 10.55f;       // world x of the track's centre line, used at the finish
+    float magnetDuration = 5.0f;  // seconds
+    platform::FingerFilter Use;   // which touches steer
 
     // State.
     platform::Ref<platform::Camera> mainCamera;
@@ -108,16 +110,26 @@ public:
     void Tick(float deltaSeconds) override;
     void PhysicsStep(float stepSeconds) override;
 
-    // Puts the character back at the start of a level in the waiting state; kills every tween.
+    // Puts the character back at the start of a level in the waiting state: health 1, size
+    // scalePerOne + 1, label shown, main menu up, main camera at local (0, 0, 0). Kills every
+    // tween of the game. Leaves Multiplier, CrystalsCount, the label colour and the magnet alone.
     void ResetPlayer();
 
-    // Contacts.
+    // A gain of `amount` health (an absorbed enemy): green label, growth towards the size for
+    // min(health, 40), camera raised, streak counted. Ignored once the character is dead, so a
+    // gain never brings it back to life. Health saturates at the int32 limits.
     void PlayerCollide(std::int32_t amount);
+    // A loss of `amount` health (0 counts as a hit too): red label, shrinking while health > 0.
+    // Reaching 0 or less starts the death once per run: model hidden, death burst, splat shown,
+    // lose popup 2 s of game time later. Losses after death still lower health and flash.
     void PlayerDamage(std::int32_t amount);
+    // Stuck at a wall that set Multiplier: stops, knocks back 0.5 units over 0.3 s, dances at
+    // 1.5 s and opens the win popup at 5.0 s.
     void PlayerStuck();
+    // Starts (or restarts) the magnet for magnetDuration seconds of running time.
     void EnableMagnetBooster();
 
-private:
+  private:
     void AnimateGrowth(float deltaSeconds);
     void TickMagnet(float deltaSeconds);
     void ProbeGround();
@@ -130,7 +142,10 @@ private:
     void DanceWin();
     void RestartConfetti();
     platform::Routine LoseAfterDelay();
+    // Uniform local scale for a health value: scalePerOne × healthValue + 1.
     platform::Vec3 SizeFor(float healthValue) const;
+    void ApplyHealth(std::int64_t newHealth);
+    void SetAnimatorBool(const char* name, bool value);
 
     // Engine services, looked up once on creation.
     platform::TweenEngine* tweens_ = nullptr;
@@ -139,4 +154,6 @@ private:
     platform::Haptics* haptics_ = nullptr;
     platform::SettingsStore* store_ = nullptr;
     GameEvents* events_ = nullptr;
+    // This frame's steering fingers; kept to reuse its storage.
+    std::vector<platform::Finger> fingers_;
 };

@@ -10,11 +10,13 @@ namespace runner {
 
 std::filesystem::path CommandContext::AssetsFolder() const {
     namespace fs = std::filesystem;
-    if (!assetsOption.empty()) return fs::absolute(assetsOption);
+    if (!assetsOption.empty())
+        return fs::absolute(assetsOption);
     std::error_code error;
     if (!executable.empty()) {
         const fs::path besideExecutable = executable.parent_path() / "assets";
-        if (fs::is_directory(besideExecutable, error)) return besideExecutable;
+        if (fs::is_directory(besideExecutable, error))
+            return besideExecutable;
     }
     return RUNNER_ASSETS_DIR;
 }
@@ -22,7 +24,8 @@ std::filesystem::path CommandContext::AssetsFolder() const {
 std::filesystem::path CommandContext::FindExecutable(const char* argv0) {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) return self;
+    if (!error)
+        return self;
     return argv0 != nullptr ? std::filesystem::absolute(argv0, error) : std::filesystem::path();
 }
 

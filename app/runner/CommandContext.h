@@ -13,7 +13,7 @@ namespace runner {
 // options and sets exitCode when it runs.
 struct CommandContext {
     const platform::ComponentRegistry* registry = nullptr;  // every component type of the game
-    std::string assetsOption;  // --assets DIR, empty when not given
+    std::string assetsOption;                               // --assets DIR, empty when not given
     std::filesystem::path executable;
     int exitCode = 0;
 

@@ -14,16 +14,19 @@ namespace fs = std::filesystem;
 bool NamesFileUnder(const fs::path& folder, const std::string& path) {
     std::error_code error;
     return fs::is_regular_file(folder / path, error) ||
-           (!fs::path(path).has_extension() && fs::is_regular_file(folder / (path + ".json"), error));
+           (!fs::path(path).has_extension() &&
+            fs::is_regular_file(folder / (path + ".json"), error));
 }
 
 // The argument as an asset path, or an empty string with `problem` set.
 std::string ToAssetPath(const fs::path& assetsFolder, const std::string& argument,
                         std::string& problem) {
     const fs::path given(argument);
-    if (!given.is_absolute() && NamesFileUnder(assetsFolder, argument)) return argument;
+    if (!given.is_absolute() && NamesFileUnder(assetsFolder, argument))
+        return argument;
     std::error_code error;
-    if (!given.is_absolute() && !fs::exists(given, error)) return argument;  // the loader says why
+    if (!given.is_absolute() && !fs::exists(given, error))
+        return argument;  // the loader says why
     std::error_code folderError;
     const fs::path file = fs::weakly_canonical(given, error);
     const fs::path folder = fs::weakly_canonical(assetsFolder, folderError);
@@ -51,11 +54,14 @@ int RunValidate(const platform::ComponentRegistry& registry, const fs::path& ass
             continue;
         }
         const platform::AssetResult result = loader.LoadBlocking(path);
-        if (result.Ok()) continue;
+        if (result.Ok())
+            continue;
         ++broken;
-        for (const platform::AssetError& error : result.errors) err << error.ToString() << '\n';
+        for (const platform::AssetError& error : result.errors)
+            err << error.ToString() << '\n';
     }
-    const std::string checked = std::to_string(files.size()) + (files.size() == 1 ? " file" : " files");
+    const std::string checked =
+        std::to_string(files.size()) + (files.size() == 1 ? " file" : " files");
     if (broken > 0) {
         err << "FAILED: " << broken << " of " << checked << " broken\n";
         return 1;

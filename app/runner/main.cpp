@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
     CLI::App app{"runner: the game's command-line program"};
     app.require_subcommand(1);
     app.fallthrough();  // shared options may also follow the subcommand
-    app.add_option("--assets", context.assetsOption,
-                   "Assets folder (default: 'assets' beside the executable, else the source tree's)");
+    app.add_option(
+        "--assets", context.assetsOption,
+        "Assets folder (default: 'assets' beside the executable, else the source tree's)");
 
     runner::AddValidateCommand(app, context);
 

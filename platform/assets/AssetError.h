@@ -11,7 +11,7 @@ struct AssetError {
     std::string file;       // path inside the assets folder, as written or resolved
     std::string object;     // object path from the file's root ("Track/Enemy3"); the root by name
     std::string component;  // component type name
-    std::string field;      // field or key, with list indices and record members: "waypoints[2].speed"
+    std::string field;  // field or key, with list indices and record members: "waypoints[2].speed"
     std::string message;
 
     std::string ToString() const;

@@ -1,8 +1,8 @@
 #include "platform/assets/AssetFileParser.h"
 
 #include <algorithm>
-#include <span>
 #include <optional>
+#include <span>
 
 namespace platform {
 
@@ -11,9 +11,9 @@ namespace {
 using json = AssetJson;
 
 using Keys = std::span<const std::string_view>;
-constexpr std::string_view kObjectKeys[] = {"name",     "tag",   "layer",      "active",  "position",
-                                            "rotation", "scale", "components", "children"};
-constexpr std::string_view kInstanceKeys[] = {"prefab",   "name",  "tag",      "layer", "active",
+constexpr std::string_view kObjectKeys[] = {
+    "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
+constexpr std::string_view kInstanceKeys[] = {"prefab",   "name",     "tag",   "layer",    "active",
                                               "position", "rotation", "scale", "overrides"};
 constexpr std::string_view kComponentKeys[] = {"type", "fields"};
 
@@ -23,7 +23,8 @@ bool Contains(Keys keys, std::string_view key) {
 
 std::string KeyList(Keys keys) {
     std::string text;
-    for (std::string_view key : keys) text += (text.empty() ? "" : ", ") + std::string(key);
+    for (std::string_view key : keys)
+        text += (text.empty() ? "" : ", ") + std::string(key);
     return text;
 }
 
@@ -36,7 +37,8 @@ std::string StemOf(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     std::string_view stem = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const std::size_t dot = stem.rfind('.');
-    if (dot != std::string_view::npos && dot > 0) stem = stem.substr(0, dot);
+    if (dot != std::string_view::npos && dot > 0)
+        stem = stem.substr(0, dot);
     return std::string(stem);
 }
 
@@ -48,9 +50,11 @@ AssetFileParser::AssetFileParser(std::string fileName, const ComponentRegistry& 
       registry_(&registry),
       nested_(&nested),
       errors_(&errors),
-      reader_(errors, pending_, [this](std::string_view path, const AssetError& site) {
-          return nested_->LoadPrefab(path, site);
-      }) {
+      reader_(errors, pending_,
+              [this](std::string_view path, const AssetError& site) {
+                  return nested_->LoadPrefab(path, site);
+              }),
+      resolver_(blueprint_, children_, registry, reader_) {
     blueprint_.name = file_;
 }
 
@@ -63,8 +67,9 @@ std::shared_ptr<const Blueprint> AssetFileParser::Parse(const json& root) {
         return nullptr;
     }
     ParseNode(root, -1, "", 0);
-    ResolveReferences();
-    if (errors_->size() != errorsBefore) return nullptr;
+    resolver_.Resolve(pending_);
+    if (errors_->size() != errorsBefore)
+        return nullptr;
     return std::make_shared<const Blueprint>(std::move(blueprint_));
 }
 
@@ -78,16 +83,10 @@ AssetError AssetFileParser::SiteFor(const std::string& path, const std::string& 
     return AssetError::In(file_, path.empty() ? name : path);
 }
 
-std::string AssetFileParser::ShownPath(const std::string& referencePath) const {
-    if (referencePath.empty() || referencePath == ".") {
-        return blueprint_.objects.empty() ? "." : blueprint_.objects.front().name;
-    }
-    return referencePath;
-}
-
 int AssetFileParser::AddObject(BlueprintObject object, std::string path) {
     const int index = static_cast<int>(blueprint_.objects.size());
-    if (object.parent >= 0) children_[static_cast<std::size_t>(object.parent)].push_back(index);
+    if (object.parent >= 0)
+        children_[static_cast<std::size_t>(object.parent)].push_back(index);
     blueprint_.objects.push_back(std::move(object));
     paths_.push_back(std::move(path));
     children_.emplace_back();
@@ -125,11 +124,13 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
     static const FieldSchema kFloat = FieldSchema::Of(FieldKind::Float);
     auto read = [&](const char* key, const FieldSchema& schema) -> std::optional<Value> {
         auto found = node.find(key);
-        if (found == node.end()) return std::nullopt;
+        if (found == node.end())
+            return std::nullopt;
         Value value;
         AssetError where = site;
         where.field = key;
-        if (!reader_.Read(*found, schema, value, where)) return std::nullopt;
+        if (!reader_.Read(*found, schema, value, where))
+            return std::nullopt;
         return value;
     };
     if (auto v = read("name", kString)) {
@@ -142,7 +143,8 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
             object.name = name;
         }
     }
-    if (auto v = read("tag", kString)) object.tag = std::get<std::string>(v->data);
+    if (auto v = read("tag", kString))
+        object.tag = std::get<std::string>(v->data);
     if (auto v = read("layer", kInt)) {
         const int layer = std::get<int>(v->data);
         if (layer < 0 || layer > 31) {
@@ -153,13 +155,17 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
             object.layer = layer;
         }
     }
-    if (auto v = read("active", kBool)) object.active = std::get<bool>(v->data);
-    if (auto v = read("position", kVec3)) object.localPosition = std::get<Vec3>(v->data);
-    if (auto v = read("rotation", kQuat)) object.localRotation = std::get<Quat>(v->data);
+    if (auto v = read("active", kBool))
+        object.active = std::get<bool>(v->data);
+    if (auto v = read("position", kVec3))
+        object.localPosition = std::get<Vec3>(v->data);
+    if (auto v = read("rotation", kQuat))
+        object.localRotation = std::get<Quat>(v->data);
     // A number is a uniform scale.
     const bool uniform = node.contains("scale") && node["scale"].is_number();
     if (auto v = read("scale", uniform ? kFloat : kVec3)) {
-        object.localScale = uniform ? Vec3::Uniform(std::get<float>(v->data)) : std::get<Vec3>(v->data);
+        object.localScale =
+            uniform ? Vec3::Uniform(std::get<float>(v->data)) : std::get<Vec3>(v->data);
     }
 }
 
@@ -200,8 +206,8 @@ void AssetFileParser::ParsePlainObject(const json& node, int parent, int depth) 
         if (!children->is_array()) {
             AssetError where = Site(index);
             where.field = "children";
-            reader_.Report(where, "expected an array of objects, got " +
-                                      ValueReader::Describe(*children));
+            reader_.Report(where,
+                           "expected an array of objects, got " + ValueReader::Describe(*children));
         } else {
             for (std::size_t i = 0; i < children->size(); ++i) {
                 ParseNode((*children)[i], index, "children[" + std::to_string(i) + "]", depth + 1);
@@ -243,8 +249,8 @@ void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::si
         if (!fields->is_object()) {
             AssetError where = site;
             where.field = "fields";
-            reader_.Report(where, "expected an object of field values, got " +
-                                      ValueReader::Describe(*fields));
+            reader_.Report(
+                where, "expected an object of field values, got " + ValueReader::Describe(*fields));
         } else {
             for (const auto& [name, value] : fields->items()) {
                 AssetError where = site;
@@ -288,7 +294,8 @@ void AssetFileParser::ParseInstance(const json& node, int parent) {
     AssetError prefabSite = site;
     prefabSite.field = "prefab";
     if (!prefabPath.is_string()) {
-        reader_.Report(prefabSite, "expected an asset path, got " + ValueReader::Describe(prefabPath));
+        reader_.Report(prefabSite,
+                       "expected an asset path, got " + ValueReader::Describe(prefabPath));
     } else {
         nested = nested_->LoadBlueprint(prefabPath.get<std::string>(), prefabSite);
     }
@@ -305,13 +312,15 @@ void AssetFileParser::ParseInstance(const json& node, int parent) {
     for (std::size_t k = 0; k < nested->objects.size(); ++k) {
         BlueprintObject copy = nested->objects[k];
         for (BlueprintComponent& component : copy.components) {
-            for (FieldEntry& entry : component.entries) entry.base += offset;
+            for (FieldEntry& entry : component.entries)
+                entry.base += offset;
         }
         std::string objectPath;
         if (k == 0) {
             copy.parent = parent;
             ReadPlacement(node, copy, site);
-            if (!hasName) copy.name = nested->objects[0].name;
+            if (!hasName)
+                copy.name = nested->objects[0].name;
             objectPath = parent < 0 ? "" : JoinPath(parentPath, copy.name);
         } else {
             copy.parent += offset;
@@ -324,11 +333,13 @@ void AssetFileParser::ParseInstance(const json& node, int parent) {
         if (!overrides->is_object()) {
             AssetError where = Site(offset);
             where.field = "overrides";
-            reader_.Report(where, "expected an object {\"ComponentType\": {\"field\": value}}, got " +
-                                      ValueReader::Describe(*overrides));
+            reader_.Report(where,
+                           "expected an object {\"ComponentType\": {\"field\": value}}, got " +
+                               ValueReader::Describe(*overrides));
             return;
         }
-        for (const auto& [key, fields] : overrides->items()) ApplyOverride(key, fields, offset);
+        for (const auto& [key, fields] : overrides->items())
+            ApplyOverride(key, fields, offset);
     }
 }
 
@@ -338,10 +349,11 @@ void AssetFileParser::ApplyOverride(const std::string& key, const json& fields, 
     const std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
     const std::string inner = slash == std::string::npos ? "" : key.substr(0, slash);
     AssetError site = Site(instanceRoot);
-    const int target = inner.empty() ? instanceRoot : FindObject(instanceRoot, inner);
+    const int target = inner.empty() ? instanceRoot : resolver_.FindObject(instanceRoot, inner);
     if (target < 0) {
         site.field = "overrides";
-        reader_.Report(site, "override \"" + key + "\": the prefab has no object \"" + inner + "\"");
+        reader_.Report(site,
+                       "override \"" + key + "\": the prefab has no object \"" + inner + "\"");
         return;
     }
     site = Site(target);
@@ -359,7 +371,8 @@ void AssetFileParser::ApplyOverride(const std::string& key, const json& fields, 
         return;
     }
     if (!fields.is_object()) {
-        reader_.Report(site, "expected an object of field values, got " + ValueReader::Describe(fields));
+        reader_.Report(site,
+                       "expected an object of field values, got " + ValueReader::Describe(fields));
         return;
     }
     for (const auto& [name, value] : fields.items()) {
@@ -372,162 +385,13 @@ void AssetFileParser::ApplyOverride(const std::string& key, const json& fields, 
         }
         auto parsed = std::make_shared<Value>();
         const FieldInfo& field = type->fields.fields[static_cast<std::size_t>(index)];
-        if (!reader_.Read(value, field.schema, *parsed, where)) continue;
+        if (!reader_.Read(value, field.schema, *parsed, where))
+            continue;
         // The override's references count from this file's root, hence base 0.
-        std::erase_if(component->entries, [index](const FieldEntry& e) { return e.field == index; });
+        std::erase_if(component->entries,
+                      [index](const FieldEntry& e) { return e.field == index; });
         component->entries.push_back(FieldEntry{index, std::move(parsed), 0});
     }
-}
-
-int AssetFileParser::FindObject(int from, std::string_view path) const {
-    if (blueprint_.objects.empty()) return -1;
-    if (path.empty() || path == ".") return from;
-    int current = from;
-    while (current >= 0 && !path.empty()) {
-        const std::size_t slash = path.find('/');
-        const std::string_view name = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-        int next = -1;
-        for (int child : children_[static_cast<std::size_t>(current)]) {
-            if (blueprint_.objects[static_cast<std::size_t>(child)].name == name) {
-                next = child;
-                break;
-            }
-        }
-        current = next;
-    }
-    return current;
-}
-
-bool AssetFileParser::IsA(const ComponentType& type, const FieldSchema& reference) {
-    if (reference.target == &typeid(Component)) return true;
-    for (const IsAAnswer& known : isA_) {
-        if (known.type == &type && known.accepts == reference.accepts) return known.answer;
-    }
-    const bool answer = type.IsA(reference);
-    isA_.push_back({&type, reference.accepts, answer});
-    return answer;
-}
-
-void AssetFileParser::ResolveReferences() {
-    for (const PendingReference& pending : pending_) {
-        const int object = FindObject(0, pending.path);
-        if (object < 0) {
-            reader_.Report(pending.site, "reference to \"" + pending.path +
-                                             "\": no such object in this file (paths start "
-                                             "below the root, \".\" is the root)");
-            continue;
-        }
-        switch (pending.kind) {
-            case FieldKind::Object: pending.out->object = object; break;
-            case FieldKind::Component: ResolveComponent(pending, object); break;
-            case FieldKind::Handler: ResolveHandler(pending, object); break;
-            default: break;
-        }
-    }
-}
-
-void AssetFileParser::ResolveComponent(const PendingReference& pending, int objectIndex) {
-    const auto& components = blueprint_.objects[static_cast<std::size_t>(objectIndex)].components;
-    const std::string shown = ShownPath(pending.path);
-    const std::string wanted = registry_->NameOfCppType(*pending.schema->target);
-    int found = -1;
-    if (!pending.type.empty()) {
-        std::shared_ptr<const ComponentType> type = registry_->Find(pending.type);
-        if (!type) {
-            reader_.Report(pending.site, "reference names unknown component type \"" + pending.type + "\"");
-            return;
-        }
-        if (!IsA(*type, *pending.schema)) {
-            reader_.Report(pending.site, "reference to the wrong component type: the field holds a " +
-                                             wanted + ", and " + type->name + " is not one");
-            return;
-        }
-        for (std::size_t i = 0; i < components.size() && found < 0; ++i) {
-            if (components[i].type == type) found = static_cast<int>(i);
-        }
-        if (found < 0) {
-            reader_.Report(pending.site, "reference to \"" + shown + "\": the object has no " +
-                                             type->name + " component");
-            return;
-        }
-    } else {
-        int matches = 0;
-        std::string present;
-        for (std::size_t i = 0; i < components.size(); ++i) {
-            present += (present.empty() ? "" : ", ") + components[i].type->name;
-            if (!IsA(*components[i].type, *pending.schema)) continue;
-            if (matches++ == 0) found = static_cast<int>(i);
-        }
-        if (matches == 0) {
-            reader_.Report(pending.site,
-                           "reference to the wrong component type: \"" + shown + "\" has no " + wanted +
-                               " component (it has " + (present.empty() ? "none" : present) + ")");
-            return;
-        }
-        if (matches > 1) {
-            reader_.Report(pending.site, "reference to \"" + shown + "\" is ambiguous: it has " +
-                                             std::to_string(matches) + " components that are a " +
-                                             wanted + "; name one with \"type\"");
-            return;
-        }
-    }
-    pending.out->object = objectIndex;
-    pending.out->component = found;
-}
-
-void AssetFileParser::ResolveHandler(const PendingReference& pending, int objectIndex) {
-    const auto& components = blueprint_.objects[static_cast<std::size_t>(objectIndex)].components;
-    const std::string shown = ShownPath(pending.path);
-    int found = -1;
-    if (!pending.type.empty()) {
-        std::shared_ptr<const ComponentType> type = registry_->Find(pending.type);
-        if (!type) {
-            reader_.Report(pending.site,
-                           "handler binding names unknown component type \"" + pending.type + "\"");
-            return;
-        }
-        for (std::size_t i = 0; i < components.size() && found < 0; ++i) {
-            if (components[i].type == type) found = static_cast<int>(i);
-        }
-        if (found < 0) {
-            reader_.Report(pending.site, "handler binding to \"" + shown + "\": the object has no " +
-                                             type->name + " component");
-            return;
-        }
-    } else {
-        int matches = 0;
-        for (std::size_t i = 0; i < components.size(); ++i) {
-            if (components[i].type->FindHandler(pending.handler) == nullptr) continue;
-            if (matches++ == 0) found = static_cast<int>(i);
-        }
-        if (matches == 0) {
-            reader_.Report(pending.site, "handler binding to \"" + shown +
-                                             "\": no component there has a handler \"" +
-                                             pending.handler + "\"");
-            return;
-        }
-        if (matches > 1) {
-            reader_.Report(pending.site, "handler binding to \"" + shown + "\" is ambiguous: " +
-                                             std::to_string(matches) +
-                                             " components there have a handler \"" +
-                                             pending.handler + "\"; name one with \"type\"");
-            return;
-        }
-    }
-    const ComponentType& type = *components[static_cast<std::size_t>(found)].type;
-    const HandlerInfo* handler = type.FindHandler(pending.handler);
-    if (handler == nullptr) {
-        std::string offered;
-        for (const HandlerInfo& h : type.handlers) offered += (offered.empty() ? "" : ", ") + h.name;
-        reader_.Report(pending.site, "component " + type.name + " has no handler \"" +
-                                         pending.handler + "\" (it has " +
-                                         (offered.empty() ? "none" : offered) + ")");
-        return;
-    }
-    pending.out->object = objectIndex;
-    pending.out->component = found;
-    *pending.call = handler->invoke;
 }
 
 }  // namespace platform

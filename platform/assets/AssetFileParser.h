@@ -10,6 +10,7 @@
 #include "platform/assets/AssetError.h"
 #include "platform/assets/Blueprint.h"
 #include "platform/assets/ComponentRegistry.h"
+#include "platform/assets/ReferenceResolver.h"
 #include "platform/assets/ValueReader.h"
 
 namespace platform {
@@ -17,12 +18,12 @@ namespace platform {
 // What parsing one file needs from the load that runs it: the other assets the file names.
 // Both report their own problems against `site` and return null when the asset is unusable.
 class NestedAssets {
-public:
+  public:
     virtual std::shared_ptr<const Blueprint> LoadBlueprint(std::string_view path,
                                                            const AssetError& site) = 0;
     virtual PrefabPtr LoadPrefab(std::string_view path, const AssetError& site) = 0;
 
-protected:
+  protected:
     ~NestedAssets() = default;
 };
 
@@ -30,7 +31,7 @@ protected:
 // nested prefabs expanded with their overrides, references resolved against the file's tree.
 // Internal to the loader; one parser per file and load.
 class AssetFileParser {
-public:
+  public:
     // Objects nested deeper than this are refused, so a hostile file cannot exhaust the stack.
     static constexpr int kMaxDepth = 256;
 
@@ -40,7 +41,7 @@ public:
     // The blueprint, or null when this file (or an asset it uses) had errors, all reported.
     std::shared_ptr<const Blueprint> Parse(const AssetJson& root);
 
-private:
+  private:
     AssetError Site(int objectIndex) const;
     AssetError SiteFor(const std::string& path, const std::string& name) const;
     void ParseNode(const AssetJson& node, int parent, const std::string& slot, int depth);
@@ -50,12 +51,6 @@ private:
     int AddObject(BlueprintObject object, std::string path);
     void ParseComponent(const AssetJson& entry, int objectIndex, std::size_t position);
     void ApplyOverride(const std::string& key, const AssetJson& fields, int instanceRoot);
-    void ResolveReferences();
-    void ResolveComponent(const PendingReference& pending, int objectIndex);
-    void ResolveHandler(const PendingReference& pending, int objectIndex);
-    int FindObject(int from, std::string_view path) const;
-    bool IsA(const ComponentType& type, const FieldSchema& reference);
-    std::string ShownPath(const std::string& referencePath) const;
 
     std::string file_;
     const ComponentRegistry* registry_;
@@ -64,14 +59,9 @@ private:
     std::vector<PendingReference> pending_;
     ValueReader reader_;
     Blueprint blueprint_;
-    std::vector<std::string> paths_;              // per object: path from the root ("" = root)
-    std::vector<std::vector<int>> children_;      // per object: child indices in order
-    struct IsAAnswer {
-        const ComponentType* type;
-        bool (*accepts)(void (*)());
-        bool answer;
-    };
-    std::vector<IsAAnswer> isA_;  // few distinct pairs per file; each first answer costs a throw
+    std::vector<std::string> paths_;          // per object: path from the root ("" = root)
+    std::vector<std::vector<int>> children_;  // per object: child indices in order
+    ReferenceResolver resolver_;
 };
 
 }  // namespace platform

@@ -72,7 +72,7 @@ struct AssetLoader::Impl {
 // One top-level load: the errors it gathers, the files being parsed (for cycles) and the files
 // that already failed in it (so a broken prefab placed many times is reported once).
 class AssetLoader::Impl::Session final : public NestedAssets {
-public:
+  public:
     explicit Session(Impl& loader) : loader_(loader) {}
 
     std::shared_ptr<const Blueprint> LoadBlueprint(std::string_view path,
@@ -87,35 +87,43 @@ public:
 
     PrefabPtr LoadPrefab(std::string_view path, const AssetError& site) override {
         std::shared_ptr<const Blueprint> blueprint = LoadBlueprint(path, site);
-        if (!blueprint) return nullptr;
+        if (!blueprint)
+            return nullptr;
         {
             std::lock_guard lock(loader_.cacheMutex);
             auto& entry = loader_.cache[blueprint->name];
-            if (entry.prefab) return entry.prefab;
+            if (entry.prefab)
+                return entry.prefab;
         }
         PrefabPtr prefab = blueprint->BuildPrefab();
         std::lock_guard lock(loader_.cacheMutex);
         auto& entry = loader_.cache[blueprint->name];
-        if (!entry.blueprint) entry.blueprint = blueprint;
-        if (!entry.prefab) entry.prefab = std::move(prefab);
+        if (!entry.blueprint)
+            entry.blueprint = blueprint;
+        if (!entry.prefab)
+            entry.prefab = std::move(prefab);
         return entry.prefab;
     }
 
     std::vector<AssetError> errors;
 
-private:
-    std::shared_ptr<const Blueprint> LoadResolved(const AssetPath& resolved, const AssetError& site) {
+  private:
+    std::shared_ptr<const Blueprint> LoadResolved(const AssetPath& resolved,
+                                                  const AssetError& site) {
         const bool nested = !stack_.empty();
-        if (auto open = std::find(stack_.begin(), stack_.end(), resolved.name); open != stack_.end()) {
+        if (auto open = std::find(stack_.begin(), stack_.end(), resolved.name);
+            open != stack_.end()) {
             std::string cycle;
-            for (auto it = open; it != stack_.end(); ++it) cycle += *it + " -> ";
+            for (auto it = open; it != stack_.end(); ++it)
+                cycle += *it + " -> ";
             errors.push_back(ErrorAt(site, "prefab cycle: " + cycle + resolved.name));
             return nullptr;
         }
         {
             std::lock_guard lock(loader_.cacheMutex);
             auto found = loader_.cache.find(resolved.name);
-            if (found != loader_.cache.end() && found->second.blueprint) return found->second.blueprint;
+            if (found != loader_.cache.end() && found->second.blueprint)
+                return found->second.blueprint;
         }
         if (failed_.count(resolved.name) != 0) {
             ReportUse(resolved.name, site, " (listed above)");
@@ -125,18 +133,21 @@ private:
         std::shared_ptr<const Blueprint> blueprint = ParseFile(resolved);
         if (!blueprint) {
             failed_.insert(resolved.name);
-            if (nested) ReportUse(resolved.name, site, "");
+            if (nested)
+                ReportUse(resolved.name, site, "");
             return nullptr;
         }
         std::lock_guard lock(loader_.cacheMutex);
         auto& entry = loader_.cache[resolved.name];
-        if (!entry.blueprint) entry.blueprint = std::move(blueprint);
+        if (!entry.blueprint)
+            entry.blueprint = std::move(blueprint);
         return entry.blueprint;
     }
 
     // A broken asset placed many times in one file is named once for that file.
     void ReportUse(const std::string& name, const AssetError& site, const char* note) {
-        if (stack_.empty() || !reported_.insert(stack_.back() + '\n' + name).second) return;
+        if (stack_.empty() || !reported_.insert(stack_.back() + '\n' + name).second)
+            return;
         errors.push_back(ErrorAt(site, "asset \"" + name + "\" has errors" + note));
     }
 
@@ -163,12 +174,19 @@ private:
         AssetJson root;
         try {
             root = AssetJson::parse(text, nullptr, true, /*ignore_comments=*/true);
-        } catch (const AssetJson::parse_error& parseError) {
-            // what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ...".
-            std::string detail = parseError.what();
+        } catch (const AssetJson::exception& jsonError) {
+            // what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+            // or, for a number too large, "[json.exception.out_of_range.406] number overflow ...".
+            std::string detail = jsonError.what();
             const std::size_t at = detail.find(" at line ");
-            detail = at == std::string::npos ? detail : detail.substr(at + 1);
-            errors.push_back(ErrorAt(fileSite, "bad JSON " + detail));
+            const std::size_t tag = detail.find("] ");
+            if (at != std::string::npos) {
+                detail = "bad JSON " + detail.substr(at + 1);
+            } else {
+                detail =
+                    "bad JSON: " + (tag == std::string::npos ? detail : detail.substr(tag + 2));
+            }
+            errors.push_back(ErrorAt(fileSite, std::move(detail)));
             return nullptr;
         }
         stack_.push_back(resolved.name);
@@ -198,7 +216,8 @@ AssetResult AssetLoader::Impl::Load(std::string_view path) {
             result.prefab = std::move(prefab);
         } else {
             result.errors = std::move(session.errors);
-            if (result.errors.empty()) result.errors.push_back(ErrorAt(site, "the asset did not load"));
+            if (result.errors.empty())
+                result.errors.push_back(ErrorAt(site, "the asset did not load"));
         }
     } catch (const std::exception& exception) {
         // Only resource exhaustion gets here; the asset is refused like a broken one.
@@ -214,7 +233,8 @@ void AssetLoader::Impl::WorkerLoop() {
         {
             std::unique_lock lock(jobMutex);
             jobReady.wait(lock, [this] { return stopping || !jobs.empty(); });
-            if (stopping) return;
+            if (stopping)
+                return;
             job = std::move(jobs.front());
             jobs.pop_front();
         }
@@ -238,7 +258,8 @@ AssetLoader::~AssetLoader() {
         notStarted.swap(impl_->jobs);
     }
     impl_->jobReady.notify_all();
-    if (impl_->worker.joinable()) impl_->worker.join();
+    if (impl_->worker.joinable())
+        impl_->worker.join();
     for (Impl::Job& job : notStarted) {
         job.state->result.errors.push_back(
             ErrorAt(AssetError::In(job.path), "the asset loader shut down before this load ran"));
@@ -246,14 +267,17 @@ AssetLoader::~AssetLoader() {
     }
 }
 
-AssetResult AssetLoader::LoadBlocking(std::string_view path) { return impl_->Load(path); }
+AssetResult AssetLoader::LoadBlocking(std::string_view path) {
+    return impl_->Load(path);
+}
 
 AssetRequest AssetLoader::LoadAsync(std::string path, MainThreadQueue& queue) {
     auto state = std::make_shared<AssetRequest::State>();
     state->path = path;
     {
         std::lock_guard lock(impl_->jobMutex);
-        if (!impl_->worker.joinable()) impl_->worker = std::thread([this] { impl_->WorkerLoop(); });
+        if (!impl_->worker.joinable())
+            impl_->worker = std::thread([this] { impl_->WorkerLoop(); });
         impl_->jobs.push_back(Impl::Job{std::move(path), state, &queue});
     }
     impl_->jobReady.notify_one();
@@ -265,6 +289,8 @@ void AssetLoader::ClearCache() {
     impl_->cache.clear();
 }
 
-const std::filesystem::path& AssetLoader::Folder() const { return impl_->folder; }
+const std::filesystem::path& AssetLoader::Folder() const {
+    return impl_->folder;
+}
 
 }  // namespace platform

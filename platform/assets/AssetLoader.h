@@ -25,7 +25,7 @@ namespace platform {
 // loads run one at a time on one worker thread that starts with the first LoadAsync. The
 // registry must outlive the loader and must not change while it loads.
 class AssetLoader {
-public:
+  public:
     // `assetsFolder` is the folder asset paths are relative to. A folder that does not exist
     // makes every load fail with an error that says so.
     AssetLoader(std::filesystem::path assetsFolder, const ComponentRegistry& registry);
@@ -49,7 +49,7 @@ public:
     // The assets folder, symbolic links resolved (as given when it does not exist).
     const std::filesystem::path& Folder() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include <fmt/core.h>
+
 namespace platform {
 
 namespace {
@@ -17,7 +19,8 @@ bool IsInside(const std::filesystem::path& root, const std::filesystem::path& fi
     auto r = root.begin();
     auto f = file.begin();
     for (; r != root.end(); ++r, ++f) {
-        if (f == file.end() || *r != *f) return false;
+        if (f == file.end() || *r != *f)
+            return false;
     }
     return f != file.end();
 }
@@ -26,8 +29,10 @@ bool IsInside(const std::filesystem::path& root, const std::filesystem::path& fi
 
 AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::string_view path) {
     namespace fs = std::filesystem;
-    const std::string quoted = "\"" + std::string(path) + "\"";
-    if (path.empty()) return Fail(Problem::Invalid, "empty asset path");
+    // fmt rather than "\"" + ...: g++ 12 at -O3 warns falsely (-Wrestrict) on the latter.
+    const std::string quoted = fmt::format("\"{}\"", path);
+    if (path.empty())
+        return Fail(Problem::Invalid, "empty asset path");
     if (path.find('\0') != std::string_view::npos) {
         return Fail(Problem::Invalid, "asset path " + quoted + " holds a NUL character");
     }
@@ -41,8 +46,9 @@ AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::st
     }
     for (const fs::path& part : relative) {
         if (part == "..") {
-            return Fail(Problem::Outside, "asset path " + quoted + " uses \"..\", which could "
-                                          "leave the assets folder");
+            return Fail(Problem::Outside, "asset path " + quoted +
+                                              " uses \"..\", which could "
+                                              "leave the assets folder");
         }
     }
 
@@ -51,17 +57,20 @@ AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::st
     if (!fs::is_regular_file(candidate, error) && !relative.has_extension()) {
         fs::path withExtension = candidate;
         withExtension += ".json";
-        if (fs::exists(withExtension, error)) candidate = std::move(withExtension);
+        if (fs::exists(withExtension, error))
+            candidate = std::move(withExtension);
     }
     if (!fs::exists(candidate, error)) {
         return Fail(Problem::Missing, "asset " + quoted + " not found");
     }
     // Symbolic links inside the folder are fine as long as they end inside it.
     fs::path file = fs::canonical(candidate, error);
-    if (error) return Fail(Problem::Missing, "asset " + quoted + " cannot be opened: " + error.message());
+    if (error)
+        return Fail(Problem::Missing, "asset " + quoted + " cannot be opened: " + error.message());
     if (!IsInside(canonicalRoot, file)) {
-        return Fail(Problem::Outside, "asset path " + quoted +
-                                          " leads outside the assets folder through a symbolic link");
+        return Fail(
+            Problem::Outside,
+            "asset path " + quoted + " leads outside the assets folder through a symbolic link");
     }
     AssetPath result;
     result.name = file.lexically_relative(canonicalRoot).generic_string();

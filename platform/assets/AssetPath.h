@@ -11,9 +11,9 @@ struct AssetPath {
     enum class Problem { None, Invalid, Outside, Missing };
 
     Problem problem = Problem::None;
-    std::string message;             // what is wrong, when problem != None
-    std::filesystem::path file;      // the file, symbolic links resolved
-    std::string name;                // the path inside the assets folder: "Prefabs/Enemy.json"
+    std::string message;         // what is wrong, when problem != None
+    std::filesystem::path file;  // the file, symbolic links resolved
+    std::string name;            // the path inside the assets folder: "Prefabs/Enemy.json"
 
     bool Ok() const { return problem == Problem::None; }
 

@@ -13,7 +13,7 @@ namespace platform {
 // queue the load was started with, so a routine can poll IsDone each frame (`co_await
 // request`). Use it on the main thread only.
 class AssetRequest {
-public:
+  public:
     // An empty request: never done. Requests come from AssetLoader::LoadAsync.
     AssetRequest() = default;
 
@@ -32,7 +32,7 @@ public:
     // The asset once done and loaded, else null.
     PrefabPtr Prefab() const { return IsDone() ? state_->result.prefab : nullptr; }
 
-private:
+  private:
     friend class AssetLoader;
     struct State {
         std::string path;

@@ -19,7 +19,8 @@ struct AssetResult {
     // The errors, one per line.
     std::string ErrorText() const {
         std::string text;
-        for (const AssetError& error : errors) text += error.ToString() + "\n";
+        for (const AssetError& error : errors)
+            text += error.ToString() + "\n";
         return text;
     }
 };

@@ -21,12 +21,14 @@ PrefabPtr Blueprint::BuildPrefab() const {
             PrefabComponent& desc = out.components.emplace_back();
             desc.type = component.type->name;
             desc.create = component.type->create;
-            if (component.entries.empty()) continue;
+            if (component.entries.empty())
+                continue;
             desc.configure = [type = component.type, entries = component.entries](
                                  Component& target, const InstanceMap& map) {
                 void* owner = type->owner(target);
                 for (const FieldEntry& entry : entries) {
-                    const FieldInfo& field = type->fields.fields[static_cast<std::size_t>(entry.field)];
+                    const FieldInfo& field =
+                        type->fields.fields[static_cast<std::size_t>(entry.field)];
                     field.apply(owner, *entry.value, ApplyContext{&map, entry.base}, field.schema);
                 }
             };

@@ -38,7 +38,7 @@ struct BlueprintObject {
 };
 
 struct Blueprint {
-    std::string name;  // the asset's path inside the assets folder
+    std::string name;                      // the asset's path inside the assets folder
     std::vector<BlueprintObject> objects;  // pre-order, the root first
 
     // The instancing form. Its configure closures hold only parsed values and shared type

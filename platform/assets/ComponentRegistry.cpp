@@ -8,19 +8,32 @@ namespace platform {
 
 std::string_view FieldKindName(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Bool: return "bool";
-        case FieldKind::Int: return "int";
-        case FieldKind::Float: return "float";
-        case FieldKind::String: return "string";
-        case FieldKind::Vec3: return "Vec3";
-        case FieldKind::Quat: return "Quat";
-        case FieldKind::Color: return "Color";
-        case FieldKind::Object: return "object reference";
-        case FieldKind::Component: return "component reference";
-        case FieldKind::Asset: return "asset";
-        case FieldKind::Handler: return "handler binding";
-        case FieldKind::Record: return "record";
-        case FieldKind::List: return "list";
+        case FieldKind::Bool:
+            return "bool";
+        case FieldKind::Int:
+            return "int";
+        case FieldKind::Float:
+            return "float";
+        case FieldKind::String:
+            return "string";
+        case FieldKind::Vec3:
+            return "Vec3";
+        case FieldKind::Quat:
+            return "Quat";
+        case FieldKind::Color:
+            return "Color";
+        case FieldKind::Object:
+            return "object reference";
+        case FieldKind::Component:
+            return "component reference";
+        case FieldKind::Asset:
+            return "asset";
+        case FieldKind::Handler:
+            return "handler binding";
+        case FieldKind::Record:
+            return "record";
+        case FieldKind::List:
+            return "list";
     }
     return "unknown";
 }
@@ -32,7 +45,8 @@ std::string ReadableTypeName(const std::type_info& type) {
     std::free(demangled);
     // Tools show "Stats", not "game::(anonymous namespace)::Stats"; template arguments stay.
     const std::size_t angle = name.find('<');
-    const std::size_t cut = name.rfind("::", angle == std::string::npos ? std::string::npos : angle);
+    const std::size_t cut =
+        name.rfind("::", angle == std::string::npos ? std::string::npos : angle);
     return cut == std::string::npos ? name : name.substr(cut + 2);
 }
 
@@ -66,13 +80,15 @@ const ComponentType* ComponentRegistry::TypeOf(const Component& component) const
 bool ComponentRegistry::InvokeHandler(Component& component, std::string_view handlerName) const {
     const ComponentType* type = TypeOf(component);
     const HandlerInfo* handler = type == nullptr ? nullptr : type->FindHandler(handlerName);
-    if (handler == nullptr) return false;
+    if (handler == nullptr)
+        return false;
     handler->invoke(component);
     return true;
 }
 
 std::string ComponentRegistry::NameOfCppType(const std::type_info& cppType) const {
-    if (auto type = FindByCppType(cppType)) return type->name;
+    if (auto type = FindByCppType(cppType))
+        return type->name;
     return ReadableTypeName(cppType);
 }
 

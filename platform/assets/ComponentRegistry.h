@@ -23,8 +23,9 @@ namespace platform {
 // `Base::Describe(d);` to take over the base's fields and handlers.
 template <class T>
 class ComponentDescriber {
-public:
-    ComponentDescriber(ComponentType& type, RecordCache& records) : type_(&type), records_(&records) {}
+  public:
+    ComponentDescriber(ComponentType& type, RecordCache& records)
+        : type_(&type), records_(&records) {}
 
     template <class C, class M>
     void Field(std::string_view name, M C::*member) {
@@ -37,7 +38,8 @@ public:
 
     template <class C>
     void Handler(std::string_view name, void (C::*method)()) {
-        static_assert(std::is_base_of_v<C, T>, "Describe: the handler must be a member of the type");
+        static_assert(std::is_base_of_v<C, T>,
+                      "Describe: the handler must be a member of the type");
         assert(!name.empty() && type_->FindHandler(name) == nullptr &&
                "Describe: every handler needs a name of its own in its type");
         void (T::*own)() = method;
@@ -45,19 +47,21 @@ public:
             HandlerInfo{std::string(name), [own](Component& c) { (static_cast<T&>(c).*own)(); }});
     }
 
-private:
+  private:
     ComponentType* type_;
     RecordCache* records_;
 };
 
 template <class T>
-concept DescribedComponent = requires(ComponentDescriber<T>& d) { T::Describe(d); };
+concept DescribedComponent = requires(ComponentDescriber<T>& d) {
+    T::Describe(d);
+};
 
 // Knows every component type that files may name: how to make one, its designer fields and its
 // button handlers. Register every type before the first load; after that the registry is only
 // read, from any thread. Keep it alive as long as anything loaded with it.
 class ComponentRegistry {
-public:
+  public:
     ComponentRegistry() = default;
     ComponentRegistry(const ComponentRegistry&) = delete;
     ComponentRegistry& operator=(const ComponentRegistry&) = delete;
@@ -67,7 +71,8 @@ public:
     // `template <class D> static void Describe(D& d)`. Each name and each C++ type once.
     template <class T>
     void Register(std::string typeName) {
-        static_assert(std::is_base_of_v<Component, T>, "Register: T must derive platform::Component");
+        static_assert(std::is_base_of_v<Component, T>,
+                      "Register: T must derive platform::Component");
         static_assert(std::is_default_constructible_v<T> && !std::is_abstract_v<T>,
                       "Register: T needs a default constructor (files create components by name)");
         auto type = std::make_shared<ComponentType>();
@@ -103,7 +108,7 @@ public:
     // The registered name of the C++ type, else its C++ name.
     std::string NameOfCppType(const std::type_info& cppType) const;
 
-private:
+  private:
     void Add(std::shared_ptr<ComponentType> type);
 
     std::vector<std::shared_ptr<const ComponentType>> types_;

@@ -38,7 +38,8 @@ struct ComponentType {
     }
     const HandlerInfo* FindHandler(std::string_view handlerName) const {
         for (const HandlerInfo& handler : handlers) {
-            if (handler.name == handlerName) return &handler;
+            if (handler.name == handlerName)
+                return &handler;
         }
         return nullptr;
     }

@@ -54,7 +54,9 @@ bool CatchesPointerOf(void (*throwPointer)()) {
 
 template <class R>
 concept DescribedRecord = std::is_class_v<R> && std::is_default_constructible_v<R> &&
-                          requires(RecordDescriber<R>& d) { R::Describe(d); };
+    requires(RecordDescriber<R>& d) {
+    R::Describe(d);
+};
 
 template <class M>
 inline constexpr bool kUnsupportedFieldType = false;
@@ -98,7 +100,8 @@ struct FieldCodec<ObjectRef> {
     static void Apply(ObjectRef& target, const Value& value, const ApplyContext& context,
                       const FieldSchema&) {
         const RefIndex& ref = std::get<RefIndex>(value.data);
-        target = ref.object < 0 ? ObjectRef() : ObjectRef(context.map->Object(context.base + ref.object));
+        target = ref.object < 0 ? ObjectRef()
+                                : ObjectRef(context.map->Object(context.base + ref.object));
     }
 };
 
@@ -115,7 +118,8 @@ struct FieldCodec<Ref<T>> {
                       const FieldSchema&) {
         const RefIndex& ref = std::get<RefIndex>(value.data);
         Component* component =
-            ref.object < 0 ? nullptr : context.map->ComponentAt(context.base + ref.object, ref.component);
+            ref.object < 0 ? nullptr
+                           : context.map->ComponentAt(context.base + ref.object, ref.component);
         target = Ref<T>(dynamic_cast<T*>(component));
     }
 };
@@ -130,8 +134,8 @@ struct FieldCodec<HandlerBinding> {
             target = HandlerBinding{};
             return;
         }
-        target.target = Ref<Component>(
-            context.map->ComponentAt(context.base + handler.target.object, handler.target.component));
+        target.target = Ref<Component>(context.map->ComponentAt(
+            context.base + handler.target.object, handler.target.component));
         target.handler = handler.handler;
         target.call = handler.call;
     }
@@ -160,11 +164,11 @@ struct FieldCodec<std::vector<E>> {
 
 // Record schemas, described once per C++ type and shared by every field that holds the type.
 class RecordCache {
-public:
+  public:
     template <class R>
     std::shared_ptr<const RecordSchema> Get();
 
-private:
+  private:
     // A null entry marks a record whose Describe is running.
     std::unordered_map<std::type_index, std::shared_ptr<const RecordSchema>> records_;
 };
@@ -184,25 +188,27 @@ FieldInfo MakeFieldInfo(std::string_view name, M Owner::*member, RecordCache& re
 // The `d` a record's Describe receives: d.Field("name", &Record::member).
 template <class R>
 class RecordDescriber {
-public:
-    RecordDescriber(RecordSchema& schema, RecordCache& records) : schema_(&schema), records_(&records) {}
+  public:
+    RecordDescriber(RecordSchema& schema, RecordCache& records)
+        : schema_(&schema), records_(&records) {}
 
     template <class C, class M>
     void Field(std::string_view name, M C::*member) {
-        static_assert(std::is_base_of_v<C, R>, "Describe: the field must be a member of the record");
+        static_assert(std::is_base_of_v<C, R>,
+                      "Describe: the field must be a member of the record");
         assert(!name.empty() && schema_->Find(name) < 0 &&
                "Describe: every field needs a name of its own in its type");
         M R::*own = member;
         schema_->fields.push_back(MakeFieldInfo<R, M>(name, own, *records_));
     }
 
-private:
+  private:
     RecordSchema* schema_;
     RecordCache* records_;
 };
 
 template <class R>
-    requires DescribedRecord<R>
+requires DescribedRecord<R>
 struct FieldCodec<R> {
     static FieldSchema Schema(RecordCache& records) {
         FieldSchema schema = FieldSchema::Of(FieldKind::Record);

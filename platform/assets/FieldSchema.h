@@ -14,11 +14,11 @@ namespace platform {
 // What kind of value a designer field holds; tools show it, the loader parses by it.
 enum class FieldKind {
     Bool,
-    Int,        // 32-bit signed
+    Int,  // 32-bit signed
     Float,
     String,
     Vec3,
-    Quat,       // written as Euler degrees [x, y, z] or a quaternion [x, y, z, w]
+    Quat,  // written as Euler degrees [x, y, z] or a quaternion [x, y, z, w]
     Color,
     Object,     // ObjectRef to an object of the same asset
     Component,  // Ref<T> to a component of the same asset
@@ -68,7 +68,8 @@ struct RecordSchema {
     // Index in `fields`, or -1.
     int Find(std::string_view fieldName) const {
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (fields[i].name == fieldName) return static_cast<int>(i);
+            if (fields[i].name == fieldName)
+                return static_cast<int>(i);
         }
         return -1;
     }

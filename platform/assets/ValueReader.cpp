@@ -13,20 +13,25 @@ using json = AssetJson;
 constexpr std::size_t kMaxQuotedLength = 40;
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 // "#RRGGBB" or "#RRGGBBAA", channels as bytes scaled to 0..1.
 bool ParseHexColor(std::string_view text, Color& out) {
-    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
+        return false;
     float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     for (std::size_t i = 1, c = 0; i < text.size(); i += 2, ++c) {
         const int high = HexDigit(text[i]);
         const int low = HexDigit(text[i + 1]);
-        if (high < 0 || low < 0) return false;
+        if (high < 0 || low < 0)
+            return false;
         channels[c] = static_cast<float>(high * 16 + low) / 255.0f;
     }
     out = {channels[0], channels[1], channels[2], channels[3]};
@@ -50,23 +55,31 @@ std::string ValueReader::Describe(const json& value) {
     switch (value.type()) {
         case json::value_t::string: {
             const auto& text = value.get_ref<const std::string&>();
-            if (text.size() <= kMaxQuotedLength) return "\"" + text + "\"";
+            if (text.size() <= kMaxQuotedLength)
+                return "\"" + text + "\"";
             return "\"" + text.substr(0, kMaxQuotedLength) + "...\"";
         }
-        case json::value_t::boolean: return value.get<bool>() ? "true" : "false";
-        case json::value_t::null: return "null";
-        case json::value_t::array: return "an array of " + std::to_string(value.size());
-        case json::value_t::object: return "an object";
+        case json::value_t::boolean:
+            return value.get<bool>() ? "true" : "false";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::array:
+            return "an array of " + std::to_string(value.size());
+        case json::value_t::object:
+            return "an object";
         case json::value_t::number_integer:
         case json::value_t::number_unsigned:
-        case json::value_t::number_float: return value.dump();
-        default: return "an unreadable value";
+        case json::value_t::number_float:
+            return value.dump();
+        default:
+            return "an unreadable value";
     }
 }
 
 std::string ValueReader::UnknownFieldMessage(std::string_view name, const RecordSchema& schema) {
     std::string message = "unknown field \"" + std::string(name) + "\" (" + schema.name;
-    if (schema.fields.empty()) return message + " has no fields)";
+    if (schema.fields.empty())
+        return message + " has no fields)";
     message += " has:";
     for (std::size_t i = 0; i < schema.fields.size(); ++i) {
         message += (i == 0 ? " " : ", ") + schema.fields[i].name;
@@ -80,7 +93,8 @@ bool ValueReader::Expect(const AssetError& site, std::string_view expected, cons
 }
 
 bool ValueReader::ReadNumber(const json& value, float& out, const AssetError& site) {
-    if (!value.is_number()) return Expect(site, "a number", value);
+    if (!value.is_number())
+        return Expect(site, "a number", value);
     const double number = value.get<double>();
     if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
         Report(site, "number " + value.dump() + " is out of range for a float");
@@ -94,7 +108,8 @@ bool ValueReader::Read(const json& value, const FieldSchema& schema, Value& out,
                        const AssetError& site) {
     switch (schema.kind) {
         case FieldKind::Bool:
-            if (!value.is_boolean()) return Expect(site, "true or false", value);
+            if (!value.is_boolean())
+                return Expect(site, "true or false", value);
             out.data = value.get<bool>();
             return true;
 
@@ -113,7 +128,8 @@ bool ValueReader::Read(const json& value, const FieldSchema& schema, Value& out,
             } else if (value.is_number_float()) {
                 // 3.0 is an integer as designers see it; 3.5 is not.
                 const double real = value.get<double>();
-                if (std::floor(real) != real) return Expect(site, "an integer", value);
+                if (std::floor(real) != real)
+                    return Expect(site, "an integer", value);
                 inRange = real >= kMin && real <= kMax;
                 number = inRange ? static_cast<std::int64_t>(real) : 0;
             } else {
@@ -129,13 +145,15 @@ bool ValueReader::Read(const json& value, const FieldSchema& schema, Value& out,
 
         case FieldKind::Float: {
             float number = 0.0f;
-            if (!ReadNumber(value, number, site)) return false;
+            if (!ReadNumber(value, number, site))
+                return false;
             out.data = number;
             return true;
         }
 
         case FieldKind::String:
-            if (!value.is_string()) return Expect(site, "a string", value);
+            if (!value.is_string())
+                return Expect(site, "a string", value);
             out.data = value.get<std::string>();
             return true;
 
@@ -155,12 +173,13 @@ bool ValueReader::Read(const json& value, const FieldSchema& schema, Value& out,
 
         case FieldKind::Quat: {
             if (!value.is_array() || (value.size() != 3 && value.size() != 4)) {
-                return Expect(site, "Euler angles in degrees [x, y, z] or a quaternion [x, y, z, w]",
-                              value);
+                return Expect(
+                    site, "Euler angles in degrees [x, y, z] or a quaternion [x, y, z, w]", value);
             }
             float parts[4] = {};
             for (std::size_t i = 0; i < value.size(); ++i) {
-                if (!ReadNumber(value[i], parts[i], SubField(site, "[" + std::to_string(i) + "]"))) {
+                if (!ReadNumber(value[i], parts[i],
+                                SubField(site, "[" + std::to_string(i) + "]"))) {
                     return false;
                 }
             }
@@ -191,7 +210,8 @@ bool ValueReader::Read(const json& value, const FieldSchema& schema, Value& out,
             }
             float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
             for (std::size_t i = 0; i < value.size(); ++i) {
-                if (!ReadNumber(value[i], channels[i], SubField(site, "[" + std::to_string(i) + "]"))) {
+                if (!ReadNumber(value[i], channels[i],
+                                SubField(site, "[" + std::to_string(i) + "]"))) {
                     return false;
                 }
             }
@@ -204,9 +224,11 @@ bool ValueReader::Read(const json& value, const FieldSchema& schema, Value& out,
                 out.data = PrefabPtr{};
                 return true;
             }
-            if (!value.is_string()) return Expect(site, "an asset path or null", value);
+            if (!value.is_string())
+                return Expect(site, "an asset path or null", value);
             PrefabPtr asset = loadAsset_(value.get_ref<const std::string&>(), site);
-            if (!asset) return false;
+            if (!asset)
+                return false;
             out.data = std::move(asset);
             return true;
         }
@@ -225,13 +247,15 @@ bool ValueReader::Read(const json& value, const FieldSchema& schema, Value& out,
             return true;
 
         case FieldKind::List: {
-            if (!value.is_array()) return Expect(site, "an array", value);
+            if (!value.is_array())
+                return Expect(site, "an array", value);
             out.data = Value::List(value.size());
             auto& list = std::get<Value::List>(out.data);
             bool ok = true;
             for (std::size_t i = 0; i < value.size(); ++i) {
                 ok = Read(value[i], *schema.element, list[i],
-                          SubField(site, "[" + std::to_string(i) + "]")) && ok;
+                          SubField(site, "[" + std::to_string(i) + "]")) &&
+                     ok;
             }
             return ok;
         }
@@ -278,8 +302,10 @@ bool ValueReader::ReadReference(const json& value, const FieldSchema& schema, Va
     } else {
         out.data = RefIndex{};
     }
-    if (value.is_null()) return true;
-    if (!value.is_object()) return Expect(site, shape, value);
+    if (value.is_null())
+        return true;
+    if (!value.is_object())
+        return Expect(site, shape, value);
 
     PendingReference pending;
     pending.kind = schema.kind;
@@ -316,7 +342,8 @@ bool ValueReader::ReadReference(const json& value, const FieldSchema& schema, Va
         Report(site, "a handler binding needs \"handler\", the handler's name");
         return false;
     }
-    if (!ok) return false;
+    if (!ok)
+        return false;
     if (isHandler) {
         auto& handler = std::get<HandlerValue>(out.data);
         handler.handler = pending.handler;

@@ -33,7 +33,7 @@ struct PendingReference {
 // Turns the JSON of designer values into Values by their FieldSchema, reporting every mismatch
 // against the site it is given. Internal to the loader.
 class ValueReader {
-public:
+  public:
     // Loads an asset that a field names; reports its own problems against `site` and returns
     // null when the asset is unusable.
     using AssetLoad = std::function<PrefabPtr(std::string_view path, const AssetError& site)>;
@@ -44,8 +44,7 @@ public:
 
     // Reads `json` as a value of `schema` into `out`, which must not move afterwards (pending
     // references point into it). Returns false after reporting when the value is unusable.
-    bool Read(const AssetJson& json, const FieldSchema& schema, Value& out,
-              const AssetError& site);
+    bool Read(const AssetJson& json, const FieldSchema& schema, Value& out, const AssetError& site);
     // Reads a JSON object of field values into `out` (same rule: `out` stays in place).
     void ReadRecord(const AssetJson& json, const RecordSchema& schema, Value::Record& out,
                     const AssetError& site);
@@ -56,7 +55,7 @@ public:
     // "unknown field "x" (EnemyController has: a, b)".
     static std::string UnknownFieldMessage(std::string_view name, const RecordSchema& schema);
 
-private:
+  private:
     bool Expect(const AssetError& site, std::string_view expected, const AssetJson& got);
     bool ReadNumber(const AssetJson& json, float& out, const AssetError& site);
     bool ReadReference(const AssetJson& json, const FieldSchema& schema, Value& out,

@@ -17,7 +17,7 @@ namespace platform::assets_test {
 
 // A fresh assets folder under the test binary folder, removed afterwards.
 class TempAssets {
-public:
+  public:
     TempAssets() {
         static std::atomic<int> counter{0};
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -41,7 +41,7 @@ public:
     }
     const std::filesystem::path& Root() const { return root_; }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 
@@ -56,7 +56,7 @@ struct Stats {
 };
 
 class Label : public Component {
-public:
+  public:
     std::string text;
     Color color;
     template <class D>
@@ -68,7 +68,7 @@ public:
 
 // Takes Label's fields through Label::Describe, and may fill a Ref<Label>.
 class FancyLabel : public Label {
-public:
+  public:
     float glow = 0.0f;
     template <class D>
     static void Describe(D& d) {
@@ -80,7 +80,7 @@ public:
 class Image : public Component {};  // no designer fields at all
 
 class Enemy : public Component {
-public:
+  public:
     int health = 10;
     float speed = 1.0f;
     bool boss = false;
@@ -127,7 +127,7 @@ public:
 };
 
 class Popups : public Component {
-public:
+  public:
     int reloads = 0;
     void ReloadBtnClick() { ++reloads; }
     template <class D>

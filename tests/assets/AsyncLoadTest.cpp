@@ -17,7 +17,8 @@ namespace {
 bool WaitForPost(const MainThreadQueue& queue) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (queue.Empty()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -26,14 +27,15 @@ bool WaitForPost(const MainThreadQueue& queue) {
 std::string BigLevel(int objects) {
     std::string text = R"({"name": "Big", "children": [)";
     for (int i = 0; i < objects; ++i) {
-        text += std::string(i == 0 ? "" : ",") + R"({"name": "o)" + std::to_string(i) +
-                R"(", "components": [{"type": "Enemy", "fields": {"health": 3, "offset": [1, 2, 3]}}]})";
+        text +=
+            std::string(i == 0 ? "" : ",") + R"({"name": "o)" + std::to_string(i) +
+            R"(", "components": [{"type": "Enemy", "fields": {"health": 3, "offset": [1, 2, 3]}}]})";
     }
     return text + "]}";
 }
 
 class AssetsAsyncLoad : public ::testing::Test {
-protected:
+  protected:
     AssetsAsyncLoad() { RegisterTestComponents(registry); }
 
     TempAssets assets;
@@ -96,7 +98,8 @@ TEST_F(AssetsAsyncLoad, LoaderMayBeDestroyedWhileLoadsRunOrWait) {
     std::vector<AssetRequest> requests;
     {
         AssetLoader loader(assets.Root(), registry);
-        for (int i = 0; i < 4; ++i) requests.push_back(loader.LoadAsync("Levels/Big", runtime.MainQueue()));
+        for (int i = 0; i < 4; ++i)
+            requests.push_back(loader.LoadAsync("Levels/Big", runtime.MainQueue()));
         loader.ClearCache();  // the cache may change under a running load
     }
     // The running load finished before the loader went; its result still comes through the queue.

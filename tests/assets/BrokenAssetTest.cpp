@@ -17,7 +17,8 @@ namespace {
 std::string LevelWithEnemy(const std::string& fields) {
     return R"({"name": "Level", "children": [
       {"name": "Track", "children": [
-        {"name": "Enemy3", "components": [{"type": "Enemy", "fields": {)" + fields + R"(}}]}]},
+        {"name": "Enemy3", "components": [{"type": "Enemy", "fields": {)" +
+           fields + R"(}}]}]},
       {"name": "Hud", "components": [{"type": "Image"}]},
       {"name": "Both", "components": [{"type": "Label"}, {"type": "FancyLabel"}]}
     ]})";
@@ -25,9 +26,11 @@ std::string LevelWithEnemy(const std::string& fields) {
 
 std::string DeepLevel(int depth) {
     std::string text;
-    for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < depth; ++i)
+        text += R"({"name": "n", "children": [)";
     text += "{}";
-    for (int i = 0; i < depth; ++i) text += "]}";
+    for (int i = 0; i < depth; ++i)
+        text += "]}";
     return text;
 }
 
@@ -44,60 +47,113 @@ std::vector<BrokenCase> BrokenCases() {
     const std::string level = "Levels/L.json";
     const std::string prefabE = R"({"name": "E", "components": [{"type": "Enemy"}]})";
     return {
-        {"WrongValueType", {{level, LevelWithEnemy(R"("health": "five")")}}, level,
-         kEnemyField + R"("health": expected an integer, got "five")"},
-        {"IntegerOutOfRange", {{level, LevelWithEnemy(R"("health": 3000000000)")}}, level,
-         kEnemyField + R"("health": integer 3000000000 is out of range)"},
-        {"IntegerWithFraction", {{level, LevelWithEnemy(R"("health": 2.5)")}}, level,
-         kEnemyField + R"("health": expected an integer, got 2.5)"},
-        {"BadColour", {{level, LevelWithEnemy(R"("tint": "#GG0000")")}}, level,
-         kEnemyField + R"("tint": expected a colour "#RRGGBB" or "#RRGGBBAA", got "#GG0000")"},
-        {"BadVectorElement", {{level, LevelWithEnemy(R"("offset": [1, "x", 3])")}}, level,
-         kEnemyField + R"("offset[1]": expected a number, got "x")"},
-        {"BadRecordInList", {{level, LevelWithEnemy(R"("phases": [{"hp": 1}, {"hp": true}])")}}, level,
-         kEnemyField + R"("phases[1].hp": expected an integer, got true)"},
-        {"UnknownField", {{level, LevelWithEnemy(R"("helth": 3)")}}, level,
-         kEnemyField + R"("helth": unknown field "helth" (Enemy has: health, speed,)"},
-        {"UnknownRecordField", {{level, LevelWithEnemy(R"("stats": {"mana": 3})")}}, level,
-         kEnemyField + R"("stats.mana": unknown field "mana" (Stats has: hp, speed))"},
-        {"DanglingObjectReference", {{level, LevelWithEnemy(R"("home": {"object": "Track/Stat"})")}},
-         level, kEnemyField + R"("home": reference to "Track/Stat": no such object in this file)"},
-        {"MalformedReference", {{level, LevelWithEnemy(R"("home": "Track")")}}, level,
-         kEnemyField + R"("home": expected an object reference {"object": "Path/To/Object"} or null, got "Track")"},
-        {"ReferenceNamesWrongType",
-         {{level, LevelWithEnemy(R"("label": {"component": "Hud", "type": "Image"})")}}, level,
-         kEnemyField + R"("label": reference to the wrong component type: the field holds a Label, and Image is not one)"},
-        {"ReferencedObjectLacksTheType", {{level, LevelWithEnemy(R"("label": {"component": "Hud"})")}},
+        {"WrongValueType",
+         {{level, LevelWithEnemy(R"("health": "five")")}},
          level,
-         kEnemyField + R"("label": reference to the wrong component type: "Hud" has no Label component (it has Image))"},
-        {"AmbiguousReference", {{level, LevelWithEnemy(R"("label": {"component": "Both"})")}}, level,
-         kEnemyField + R"("label": reference to "Both" is ambiguous: it has 2 components that are a Label)"},
+         kEnemyField + R"("health": expected an integer, got "five")"},
+        {"IntegerOutOfRange",
+         {{level, LevelWithEnemy(R"("health": 3000000000)")}},
+         level,
+         kEnemyField + R"("health": integer 3000000000 is out of range)"},
+        {"IntegerWithFraction",
+         {{level, LevelWithEnemy(R"("health": 2.5)")}},
+         level,
+         kEnemyField + R"("health": expected an integer, got 2.5)"},
+        {"BadColour",
+         {{level, LevelWithEnemy(R"("tint": "#GG0000")")}},
+         level,
+         kEnemyField + R"("tint": expected a colour "#RRGGBB" or "#RRGGBBAA", got "#GG0000")"},
+        {"BadVectorElement",
+         {{level, LevelWithEnemy(R"("offset": [1, "x", 3])")}},
+         level,
+         kEnemyField + R"("offset[1]": expected a number, got "x")"},
+        {"BadRecordInList",
+         {{level, LevelWithEnemy(R"("phases": [{"hp": 1}, {"hp": true}])")}},
+         level,
+         kEnemyField + R"("phases[1].hp": expected an integer, got true)"},
+        {"UnknownField",
+         {{level, LevelWithEnemy(R"("helth": 3)")}},
+         level,
+         kEnemyField + R"("helth": unknown field "helth" (Enemy has: health, speed,)"},
+        {"UnknownRecordField",
+         {{level, LevelWithEnemy(R"("stats": {"mana": 3})")}},
+         level,
+         kEnemyField + R"("stats.mana": unknown field "mana" (Stats has: hp, speed))"},
+        {"DanglingObjectReference",
+         {{level, LevelWithEnemy(R"("home": {"object": "Track/Stat"})")}},
+         level,
+         kEnemyField + R"("home": reference to "Track/Stat": no such object in this file)"},
+        {"MalformedReference",
+         {{level, LevelWithEnemy(R"("home": "Track")")}},
+         level,
+         kEnemyField +
+             R"("home": expected an object reference {"object": "Path/To/Object"} or null, got "Track")"},
+        {"ReferenceNamesWrongType",
+         {{level, LevelWithEnemy(R"("label": {"component": "Hud", "type": "Image"})")}},
+         level,
+         kEnemyField +
+             R"("label": reference to the wrong component type: the field holds a Label, and Image is not one)"},
+        {"ReferencedObjectLacksTheType",
+         {{level, LevelWithEnemy(R"("label": {"component": "Hud"})")}},
+         level,
+         kEnemyField +
+             R"("label": reference to the wrong component type: "Hud" has no Label component (it has Image))"},
+        {"AmbiguousReference",
+         {{level, LevelWithEnemy(R"("label": {"component": "Both"})")}},
+         level,
+         kEnemyField +
+             R"("label": reference to "Both" is ambiguous: it has 2 components that are a Label)"},
         {"HandlerMissingOnTarget",
-         {{level, LevelWithEnemy(
-                      R"("onDefeat": {"component": "Track/Enemy3", "type": "Enemy", "handler": "Explode"})")}},
-         level, kEnemyField + R"("onDefeat": component Enemy has no handler "Explode" (it has Hit))"},
+         {{level,
+           LevelWithEnemy(
+               R"("onDefeat": {"component": "Track/Enemy3", "type": "Enemy", "handler": "Explode"})")}},
+         level,
+         kEnemyField + R"("onDefeat": component Enemy has no handler "Explode" (it has Hit))"},
         {"UnknownComponentType",
-         {{level, R"({"name": "Level", "components": [{"type": "Ghost", "fields": {"x": 1}}]})"}}, level,
+         {{level, R"({"name": "Level", "components": [{"type": "Ghost", "fields": {"x": 1}}]})"}},
+         level,
          R"(Levels/L.json: object "Level", component Ghost: unknown component type "Ghost")"},
         {"UnknownObjectKey",
-         {{level, R"({"name": "Level", "children": [{"name": "Track", "postion": [0, 0, 0]}]})"}}, level,
+         {{level, R"({"name": "Level", "children": [{"name": "Track", "postion": [0, 0, 0]}]})"}},
+         level,
          R"(Levels/L.json: object "Track", field "postion": unknown key; an object takes name, tag,)"},
-        {"LayerOutOfRange", {{level, R"({"name": "Level", "layer": 40})"}}, level,
+        {"LayerOutOfRange",
+         {{level, R"({"name": "Level", "layer": 40})"}},
+         level,
          R"(Levels/L.json: object "Level", field "layer": layer 40 is out of range 0..31)"},
-        {"BadJson", {{level, "{\"name\": \"Level\",\n  \"children\": [\n}"}}, level,
+        {"BadJson",
+         {{level, "{\"name\": \"Level\",\n  \"children\": [\n}"}},
+         level,
          "Levels/L.json: bad JSON at line 3, column 1:"},
-        {"RootIsNotAnObject", {{level, "[1, 2]"}}, level,
+        {"NumberOverflow",
+         {{level, R"({"name": "Level", "layer": 1e999})"}},
+         level,
+         "Levels/L.json: bad JSON: number overflow parsing '1e999'"},
+        {"DeeplyNestedJson",
+         {{level, std::string(100000, '[') + std::string(100000, ']')}},
+         level,
+         "Levels/L.json: the file must hold one JSON object (its root object), got an array of 1"},
+        {"RootIsNotAnObject",
+         {{level, "[1, 2]"}},
+         level,
          "Levels/L.json: the file must hold one JSON object (its root object), got an array of 2"},
         {"MissingFile", {}, "Levels/Nope", R"(Levels/Nope: asset "Levels/Nope" not found)"},
         {"UnreadableFile", {{"Levels/L.json/", ""}}, level, "Levels/L.json: cannot read the file"},
-        {"MissingPrefab", {{level, R"({"name": "Level", "children": [{"prefab": "Prefabs/Ghost"}]})"}},
-         level, R"(Levels/L.json: object "Ghost", field "prefab": asset "Prefabs/Ghost" not found)"},
-        {"MissingAssetInField", {{level, LevelWithEnemy(R"("drop": "Prefabs/Coin")")}}, level,
+        {"MissingPrefab",
+         {{level, R"({"name": "Level", "children": [{"prefab": "Prefabs/Ghost"}]})"}},
+         level,
+         R"(Levels/L.json: object "Ghost", field "prefab": asset "Prefabs/Ghost" not found)"},
+        {"MissingAssetInField",
+         {{level, LevelWithEnemy(R"("drop": "Prefabs/Coin")")}},
+         level,
          kEnemyField + R"("drop": asset "Prefabs/Coin" not found)"},
         {"PrefabPathLeavesFolder",
-         {{level, R"({"name": "Level", "children": [{"prefab": "../secret.json", "name": "S"}]})"}}, level,
+         {{level, R"({"name": "Level", "children": [{"prefab": "../secret.json", "name": "S"}]})"}},
+         level,
          R"(Levels/L.json: object "S", field "prefab": asset path "../secret.json" uses "..")"},
-        {"AbsoluteAssetPath", {{level, LevelWithEnemy(R"("drop": "/etc/passwd")")}}, level,
+        {"AbsoluteAssetPath",
+         {{level, LevelWithEnemy(R"("drop": "/etc/passwd")")}},
+         level,
          kEnemyField + R"("drop": asset path "/etc/passwd" is absolute)"},
         {"PrefabCycle",
          {{"Prefabs/A.json", R"({"name": "A", "children": [{"prefab": "Prefabs/B"}]})"},
@@ -113,25 +169,36 @@ std::vector<BrokenCase> BrokenCases() {
          {{"Prefabs/E.json",
            R"({"name": "E", "components": [{"type": "Enemy", "fields": {"speed": "fast"}}]})"},
           {level, R"({"name": "Level", "children": [{"prefab": "Prefabs/E"}]})"}},
-         level, R"(Prefabs/E.json: object "E", component Enemy, field "speed": expected a number, got "fast")"},
+         level,
+         R"(Prefabs/E.json: object "E", component Enemy, field "speed": expected a number, got "fast")"},
         {"NestedPrefabNamedWhereUsed",
-         {{"Prefabs/E.json", "{"}, {level, R"({"name": "Level", "children": [{"prefab": "Prefabs/E"}]})"}},
-         level, R"(Levels/L.json: object "E", field "prefab": asset "Prefabs/E.json" has errors)"},
+         {{"Prefabs/E.json", "{"},
+          {level, R"({"name": "Level", "children": [{"prefab": "Prefabs/E"}]})"}},
+         level,
+         R"(Levels/L.json: object "E", field "prefab": asset "Prefabs/E.json" has errors)"},
         {"BadOverrideValue",
          {{"Prefabs/E.json", prefabE},
           {level, R"({"name": "Level", "children": [{"name": "Track", "children": [
                        {"prefab": "Prefabs/E", "name": "Enemy3", "overrides": {"Enemy": {"health": "five"}}}]}]})"}},
-         level, kEnemyField + R"("health": expected an integer, got "five")"},
+         level,
+         kEnemyField + R"("health": expected an integer, got "five")"},
         {"OverrideOfAbsentComponent",
          {{"Prefabs/E.json", prefabE},
-          {level, R"({"name": "Level", "children": [{"prefab": "Prefabs/E", "overrides": {"Label": {"text": "x"}}}]})"}},
-         level, R"(Levels/L.json: object "E", component Label: the prefab's object has no Label component to override)"},
-        {"TooDeep", {{level, DeepLevel(300)}}, level,
-         "Levels/L.json: object \"" + [] {
-             std::string path = "n";
-             for (int i = 1; i < 256; ++i) path += "/n";
-             return path;
-         }() + "\", field \"children[0]\": objects are nested deeper than 256 levels"},
+          {level,
+           R"({"name": "Level", "children": [{"prefab": "Prefabs/E", "overrides": {"Label": {"text": "x"}}}]})"}},
+         level,
+         R"(Levels/L.json: object "E", component Label: the prefab's object has no Label component to override)"},
+        {"TooDeep",
+         {{level, DeepLevel(300)}},
+         level,
+         "Levels/L.json: object \"" +
+             [] {
+                 std::string path = "n";
+                 for (int i = 1; i < 256; ++i)
+                     path += "/n";
+                 return path;
+             }() +
+             "\", field \"children[0]\": objects are nested deeper than 256 levels"},
     };
 }
 
@@ -155,7 +222,8 @@ TEST_P(AssetsBrokenFile, IsRefusedWithAnErrorThatSaysWhere) {
     EXPECT_FALSE(result.Ok());
     EXPECT_EQ(result.prefab, nullptr);
     bool found = false;
-    for (const AssetError& error : result.errors) found = found || error.ToString().starts_with(test.expected);
+    for (const AssetError& error : result.errors)
+        found = found || error.ToString().starts_with(test.expected);
     EXPECT_TRUE(found) << "expected an error starting with\n  " << test.expected << "\ngot\n"
                        << result.ErrorText();
 }
@@ -165,22 +233,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, AssetsBrokenFile, ::testing::ValuesIn(BrokenCase
 
 TEST(AssetsBrokenFiles, EveryProblemOfAFileIsReportedInOneLoad) {
     TempAssets assets;
-    assets.Write("Levels/L.json",
-                 LevelWithEnemy(R"("health": "x", "speed": [], "nope": 1, "home": {"object": "Gone"})"));
+    assets.Write(
+        "Levels/L.json",
+        LevelWithEnemy(R"("health": "x", "speed": [], "nope": 1, "home": {"object": "Gone"})"));
     ComponentRegistry registry;
     RegisterTestComponents(registry);
     AssetLoader loader(assets.Root(), registry);
     const AssetResult result = loader.LoadBlocking("Levels/L.json");
     std::vector<std::string> fields;
-    for (const AssetError& error : result.errors) fields.push_back(error.field);
-    EXPECT_EQ(fields, (std::vector<std::string>{"health", "speed", "nope", "home"})) << result.ErrorText();
+    for (const AssetError& error : result.errors)
+        fields.push_back(error.field);
+    EXPECT_EQ(fields, (std::vector<std::string>{"health", "speed", "nope", "home"}))
+        << result.ErrorText();
 }
 
 TEST(AssetsPath, ResolvesInsideTheFolderOnly) {
     TempAssets assets;
     assets.Write("Levels/A.json", "{}");
     assets.Write("Levels/B.level", "{}");
-    const auto outside = assets.Root().parent_path() / (assets.Root().filename().string() + "-outside");
+    const auto outside =
+        assets.Root().parent_path() / (assets.Root().filename().string() + "-outside");
     std::filesystem::create_directories(outside);
     std::ofstream(outside / "secret.json") << "{}";
     std::filesystem::create_directory_symlink(outside, assets.Root() / "escape");
@@ -194,7 +266,7 @@ TEST(AssetsPath, ResolvesInsideTheFolderOnly) {
         {"./Levels//A.json", Problem::None, "Levels/A.json"},
         {"Levels/B.level", Problem::None, "Levels/B.level"},
         {"inside/A", Problem::None, "Levels/A.json"},  // a link that stays inside is fine
-        {"Levels/B", Problem::Missing, ""},             // ".json" only, no other extension
+        {"Levels/B", Problem::Missing, ""},            // ".json" only, no other extension
         {"Levels/C.json", Problem::Missing, ""},
         {"", Problem::Invalid, ""},
         {"Levels\\A.json", Problem::Invalid, ""},

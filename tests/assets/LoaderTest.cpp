@@ -17,7 +17,7 @@ void ExpectNear(const Vec3& actual, const Vec3& expected) {
 }
 
 class AssetsLoader : public ::testing::Test {
-protected:
+  protected:
     AssetsLoader() { RegisterTestComponents(registry); }
 
     PrefabPtr Load(std::string_view path) {
@@ -195,8 +195,9 @@ TEST_F(AssetsLoader, LoadedAssetsAreCachedUntilClearCache) {
     assets.Write("Prefabs/Coin.json", R"({"components": [{"type": "Image"}]})");
     std::string level = R"({"name": "Level", "children": [)";
     for (int i = 0; i < 300; ++i) {
-        level += std::string(i == 0 ? "" : ",") +
-                 R"({"prefab": "Prefabs/Coin"}, {"components": [{"type": "Enemy", "fields": {"drop": "Prefabs/Coin"}}]})";
+        level +=
+            std::string(i == 0 ? "" : ",") +
+            R"({"prefab": "Prefabs/Coin"}, {"components": [{"type": "Enemy", "fields": {"drop": "Prefabs/Coin"}}]})";
     }
     assets.Write("Levels/Level.json", level + "]}");
     PrefabPtr prefab = Load("Levels/Level.json");
@@ -206,7 +207,8 @@ TEST_F(AssetsLoader, LoadedAssetsAreCachedUntilClearCache) {
     Scene scene;
     GameObject& root = scene.Instantiate(*prefab);
     const PrefabPtr coin = Load("Prefabs/Coin");
-    for (Enemy* enemy : root.GetComponentsInChildren<Enemy>()) EXPECT_EQ(enemy->drop, coin);
+    for (Enemy* enemy : root.GetComponentsInChildren<Enemy>())
+        EXPECT_EQ(enemy->drop, coin);
 
     // Breaking the file on disk does not reach loads until the cache is cleared.
     assets.Write("Prefabs/Coin.json", "{ broken");
@@ -219,7 +221,8 @@ TEST_F(AssetsLoader, LoadedAssetsAreCachedUntilClearCache) {
     EXPECT_EQ(broken.errors[0].file, "Prefabs/Coin.json");
     EXPECT_EQ(broken.errors[0].message.rfind("bad JSON at line 1", 0), 0u) << broken.ErrorText();
     EXPECT_EQ(broken.errors[1].ToString(),
-              "Levels/Level.json: object \"Coin\", field \"prefab\": asset \"Prefabs/Coin.json\" has errors");
+              "Levels/Level.json: object \"Coin\", field \"prefab\": asset \"Prefabs/Coin.json\" "
+              "has errors");
 }
 
 }  // namespace

@@ -25,29 +25,29 @@ TEST(AssetsRegistry, DescribesFieldsKindsAndHandlersForTools) {
     RegisterTestComponents(registry);
 
     std::vector<std::string> names;
-    for (const auto& type : registry.Types()) names.push_back(type->name);
+    for (const auto& type : registry.Types())
+        names.push_back(type->name);
     EXPECT_EQ(names, (std::vector<std::string>{"Label", "FancyLabel", "Image", "Enemy", "Popups"}));
 
     const auto enemy = registry.Find("Enemy");
     ASSERT_TRUE(enemy);
     using Fields = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(FieldsOf(registry, *enemy),
-              (Fields{{"health", "int"},
-                      {"speed", "float"},
-                      {"boss", "bool"},
-                      {"title", "string"},
-                      {"offset", "Vec3"},
-                      {"turn", "Quat"},
-                      {"tint", "Color"},
-                      {"home", "object reference"},
-                      {"label", "reference to Label"},
-                      {"drop", "asset"},
-                      {"onDefeat", "handler binding"},
-                      {"stats", "record Stats"},
-                      {"waypoints", "list of Vec3"},
-                      {"labels", "list of reference to Label"},
-                      {"phases", "list of record Stats"},
-                      {"flags", "list of bool"}}));
+    EXPECT_EQ(FieldsOf(registry, *enemy), (Fields{{"health", "int"},
+                                                  {"speed", "float"},
+                                                  {"boss", "bool"},
+                                                  {"title", "string"},
+                                                  {"offset", "Vec3"},
+                                                  {"turn", "Quat"},
+                                                  {"tint", "Color"},
+                                                  {"home", "object reference"},
+                                                  {"label", "reference to Label"},
+                                                  {"drop", "asset"},
+                                                  {"onDefeat", "handler binding"},
+                                                  {"stats", "record Stats"},
+                                                  {"waypoints", "list of Vec3"},
+                                                  {"labels", "list of reference to Label"},
+                                                  {"phases", "list of record Stats"},
+                                                  {"flags", "list of bool"}}));
     ASSERT_EQ(enemy->handlers.size(), 1u);
     EXPECT_EQ(enemy->handlers[0].name, "Hit");
 
@@ -59,7 +59,8 @@ TEST(AssetsRegistry, DescribesFieldsKindsAndHandlersForTools) {
 
     // One record description, shared by every field that holds the record.
     const auto& stats = enemy->fields.fields[static_cast<std::size_t>(enemy->fields.Find("stats"))];
-    const auto& phases = enemy->fields.fields[static_cast<std::size_t>(enemy->fields.Find("phases"))];
+    const auto& phases =
+        enemy->fields.fields[static_cast<std::size_t>(enemy->fields.Find("phases"))];
     EXPECT_EQ(stats.schema.record, phases.schema.element->record);
 }
 

@@ -12,7 +12,7 @@ namespace platform::assets_test {
 namespace {
 
 class AssetsValidateCommand : public ::testing::Test {
-protected:
+  protected:
     AssetsValidateCommand() {
         RegisterTestComponents(registry);
         assets.Write("Levels/Good.json", R"({"name": "Good", "components": [{"type": "Label"}]})");
@@ -42,19 +42,22 @@ TEST_F(AssetsValidateCommand, GoodFilesPassWithOneOkLine) {
 TEST_F(AssetsValidateCommand, BrokenFilesPrintEveryErrorAndFail) {
     EXPECT_EQ(Run({"Levels/Good.json", "Levels/Bad.json", "Levels/Missing.json"}), 1);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(),
-              "Levels/Bad.json: object \"Bad\", component Ghost: unknown component type \"Ghost\"\n"
-              "Levels/Bad.json: object \"Bad\", component Label, field \"text\": expected a string, "
-              "got 3\n"
-              "Levels/Missing.json: asset \"Levels/Missing.json\" not found\n"
-              "FAILED: 2 of 3 files broken\n");
+    EXPECT_EQ(
+        err.str(),
+        "Levels/Bad.json: object \"Bad\", component Ghost: unknown component type \"Ghost\"\n"
+        "Levels/Bad.json: object \"Bad\", component Label, field \"text\": expected a string, "
+        "got 3\n"
+        "Levels/Missing.json: asset \"Levels/Missing.json\" not found\n"
+        "FAILED: 2 of 3 files broken\n");
 }
 
 TEST_F(AssetsValidateCommand, FilesOutsideTheAssetsFolderAreRefused) {
-    const auto outside = assets.Root().parent_path() / (assets.Root().filename().string() + ".json");
+    const auto outside =
+        assets.Root().parent_path() / (assets.Root().filename().string() + ".json");
     std::ofstream(outside) << R"({"name": "Elsewhere"})";
     EXPECT_EQ(Run({outside.string()}), 1);
-    EXPECT_NE(err.str().find(outside.string() + ": not inside the assets folder"), std::string::npos)
+    EXPECT_NE(err.str().find(outside.string() + ": not inside the assets folder"),
+              std::string::npos)
         << err.str();
     std::filesystem::remove(outside);
 }

@@ -1,0 +1,1 @@
+runner_add_benchmark(assets_bench SOURCES AssetsBench.cpp LIBS platform_assets platform_scene)

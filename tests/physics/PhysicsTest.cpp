@@ -127,6 +127,20 @@ TEST_F(PhysicsTest, ChildColliderOfBodyReportsToItsObjectAndTheBodyObject) {
     EXPECT_EQ(log, (Log{"magnet exit crystal", "player exit crystal", "crystal exit magnet"}));
 }
 
+TEST_F(PhysicsTest, TwoBodiesPairOnceAndPartsOfOneBodyNever) {
+    GameObject& sensor = Make("sensor", {0, 0, 0});
+    AddTrigger<SphereCollider>(sensor);
+    sensor.AddComponent<BoxCollider>();  // same body as the trigger: no pair with it
+    sensor.AddComponent<RigidBody>().isKinematic = true;
+    sensor.AddComponent<TriggerLog>(&log);
+    GameObject& ball = Make("ball", {0.8f, 0, 0});
+    ball.AddComponent<SphereCollider>();
+    AddFloatingBody(ball);
+    ball.AddComponent<TriggerLog>(&log);
+    Frames(2);
+    EXPECT_EQ(log, (Log{"sensor enter ball", "ball enter sensor"}));
+}
+
 TEST_F(PhysicsTest, StaticAgainstStaticNeverReports) {
     GameObject& a = Make("a", {0, 0, 0});
     AddTrigger<BoxCollider>(a);
@@ -145,9 +159,9 @@ struct LeaveCase {
     Log expected;
 };
 
-class TriggerLeaveTest : public PhysicsTest, public ::testing::WithParamInterface<LeaveCase> {};
+class PhysicsTriggerLeave : public PhysicsTest, public ::testing::WithParamInterface<LeaveCase> {};
 
-TEST_P(TriggerLeaveTest, OnlyTheSideStillThereHearsTheExit) {
+TEST_P(PhysicsTriggerLeave, OnlyTheSideStillThereHearsTheExit) {
     const LeaveCase& c = GetParam();
     GameObject& zone = Make("zone", {0, 0, 0});
     AddTrigger<BoxCollider>(zone).SetSize({4, 4, 4});
@@ -171,7 +185,7 @@ TEST_P(TriggerLeaveTest, OnlyTheSideStillThereHearsTheExit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TriggerLeaveTest,
+    Cases, PhysicsTriggerLeave,
     ::testing::Values(LeaveCase{"BodySwitchedOff", "ball", false, {"zone exit ball"}},
                       LeaveCase{"TriggerSwitchedOff", "zone", false, {"ball exit zone"}},
                       LeaveCase{"BodyDestroyed", "ball", true, {"zone exit ball"}},
@@ -223,9 +237,9 @@ struct RayCase {
     float maxDistance = 100.0f;
 };
 
-class RaycastTest : public PhysicsTest, public ::testing::WithParamInterface<RayCase> {};
+class PhysicsRaycast : public PhysicsTest, public ::testing::WithParamInterface<RayCase> {};
 
-TEST_P(RaycastTest, ReportsTheClosestEligibleCollider) {
+TEST_P(PhysicsRaycast, ReportsTheClosestEligibleCollider) {
     const RayCase& c = GetParam();
     // Along +z: a box on the ignore layer, a trigger, a wall; a sphere off to the side.
     GameObject& ignored = Make("ignored", {0, 0, 2});
@@ -234,6 +248,7 @@ TEST_P(RaycastTest, ReportsTheClosestEligibleCollider) {
     AddTrigger<BoxCollider>(Make("glass", {0, 0, 3}));
     Make("wall", {0, 0, 5}).AddComponent<BoxCollider>().SetSize({2, 2, 1});
     Make("ball", {10, 0, 0}).AddComponent<SphereCollider>().SetRadius(1.0f);
+    Make("pill", {-10, 0, 0}).AddComponent<CapsuleCollider>();
     world.SetQueriesHitTriggers(c.hitTriggers);
 
     auto hit = world.Raycast(c.origin, c.direction, c.maxDistance, c.mask);
@@ -251,7 +266,7 @@ TEST_P(RaycastTest, ReportsTheClosestEligibleCollider) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RaycastTest,
+    Cases, PhysicsRaycast,
     ::testing::Values(
         RayCase{"DefaultMaskSkipsIgnoreLayer", {0, 0, 0}, {0, 0, 1}, kDefaultRaycastMask, true, "glass", 2.5f},
         RayCase{"AllLayersHitIgnoreLayer", {0, 0, 0}, {0, 0, 1}, kAllLayersMask, true, "ignored", 1.5f},
@@ -262,7 +277,9 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"InsideBoxLooksOut", {0, 0, 5}, {0, 0, 1}, kDefaultRaycastMask, true, "", 0},
         RayCase{"InsideBoxSeesOthers", {0, 0, 5}, {0, 0, -1}, kDefaultRaycastMask, true, "glass", 1.5f},
         RayCase{"InsideSphereLooksOut", {10, 0, 0}, {1, 0, 0}, kDefaultRaycastMask, true, "", 0},
-        RayCase{"SphereFromOutside", {7, 0, 0}, {1, 0, 0}, kDefaultRaycastMask, true, "ball", 2.0f}),
+        RayCase{"SphereFromOutside", {7, 0, 0}, {1, 0, 0}, kDefaultRaycastMask, true, "ball", 2.0f},
+        RayCase{"InsideCapsuleLooksOut", {-10, 0.8f, 0}, {0, 1, 0}, kDefaultRaycastMask, true, "", 0},
+        RayCase{"CapsuleFromBelow", {-10, -3, 0}, {0, 1, 0}, kDefaultRaycastMask, true, "pill", 2.0f}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PhysicsTest, RaycastRejectsDegenerateRays) {

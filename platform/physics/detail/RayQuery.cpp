@@ -25,6 +25,8 @@ struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
         if (record == nullptr) return false;
         if ((layerMask & LayerBit(record->object->Layer())) == 0) return false;
         if (record->isTrigger && !hitTriggers) return false;
+        // Bullet's default ray caster happens to skip a convex shape around the origin too;
+        // the explicit test keeps the contract whatever caster Bullet is set to use.
         const btVector3 local = record->bullet.getWorldTransform().invXform(origin);
         return !ContainsPoint(record->fitted, local);
     }

@@ -31,7 +31,7 @@ WorldState::~WorldState() {
     // Components may outlive the world: they forget it, and Bullet objects leave the world
     // before their memory goes.
     for (auto& record : colliders_) {
-        if (record->inWorld) world_.removeCollisionObject(&record->bullet);
+        if (record->inWorld) RemoveFromBroadphase(record->bullet);
         record->collider->world_ = nullptr;
         record->collider->record_ = nullptr;
     }
@@ -143,9 +143,28 @@ void WorldState::Sync() {
         }
         SyncCollider(*hot.record);
     }
+    EnterPendingStatics();
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
         if (bodies_[i]->compoundDirty) RebuildCompound(*bodies_[i]);
     }
+}
+
+void WorldState::EnterPendingStatics() {
+    if (pendingStatics_.empty()) return;
+    // Bullet's tree inserts each object next to its nearest neighbour. Objects that arrive in
+    // track order (a level builds front to back) would make it a chain as deep as the level,
+    // which every later query and its per-step upkeep walk (measured at 2,000 colliders in a
+    // row: 160 ms to add in track order, 5 ms shuffled). A fixed shuffle keeps it shallow and
+    // the result the same in every run. Bullet's full rebuild (optimize) costs more than that.
+    std::uint32_t state = 0x9E3779B9u;
+    for (std::size_t i = pendingStatics_.size(); i > 1; --i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        std::swap(pendingStatics_[i - 1], pendingStatics_[state % i]);
+    }
+    for (auto [record, role] : pendingStatics_) EnterCollider(*record, role);
+    pendingStatics_.clear();
 }
 
 BodyRecord* WorldState::FindBody(const ColliderRecord& record) const {
@@ -221,7 +240,12 @@ void WorldState::SyncCollider(ColliderRecord& record) {
     }
     record.bullet.setWorldTransform(placement);
     if (!record.inWorld) {
-        EnterCollider(record, role);
+        if (role == ColliderRole::BodyPart) {
+            EnterCollider(record, role);
+        } else {
+            pendingStatics_.emplace_back(&record, role);
+            record.role = role;
+        }
     } else {
         world_.updateSingleAabb(&record.bullet);
     }
@@ -244,14 +268,36 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
     // Parts stay awake: a contact test needs one awake side, and they move with their body.
     record.bullet.forceActivationState(role == ColliderRole::BodyPart ? DISABLE_DEACTIVATION
                                                                       : ISLAND_SLEEPING);
-    world_.addCollisionObject(&record.bullet, group, mask);
+    AddToBroadphase(record.bullet, group, mask);
     record.inWorld = true;
     hot_[record.index].inWorld = true;
     if (record.body != nullptr) record.body->compoundDirty = true;
 }
 
+// Colliders live in the broadphase only, not in the collision world's object list: Bullet walks
+// that list several times per step (bounding boxes, islands, kinematic state), which would make
+// every static collider cost time each step. Pairs, ray casts and contact tests need only the
+// broadphase; the world's list holds the rigid bodies.
+void WorldState::AddToBroadphase(btCollisionObject& object, int group, int mask) {
+    btVector3 aabbMin;
+    btVector3 aabbMax;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), aabbMin, aabbMax);
+    object.setBroadphaseHandle(broadphase_.createProxy(aabbMin, aabbMax,
+                                                       object.getCollisionShape()->getShapeType(),
+                                                       &object, group, mask, &dispatcher_));
+    world_.updateSingleAabb(&object);  // with the contact margin the world adds to every box
+}
+
+void WorldState::RemoveFromBroadphase(btCollisionObject& object) {
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (proxy == nullptr) return;
+    broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher_);
+    broadphase_.destroyProxy(proxy, &dispatcher_);
+    object.setBroadphaseHandle(nullptr);
+}
+
 void WorldState::LeaveCollider(ColliderRecord& record) {
-    world_.removeCollisionObject(&record.bullet);
+    RemoveFromBroadphase(record.bullet);
     record.inWorld = false;
     hot_[record.index].inWorld = false;
     if (record.body != nullptr) record.body->compoundDirty = true;

@@ -66,6 +66,9 @@ private:
 
     void SyncCollider(ColliderRecord& record);
     void EnterCollider(ColliderRecord& record, ColliderRole role);
+    void EnterPendingStatics();
+    void AddToBroadphase(btCollisionObject& object, int group, int mask);
+    void RemoveFromBroadphase(btCollisionObject& object);
     void LeaveCollider(ColliderRecord& record);
     void SetHome(ColliderRecord& record, BodyRecord* body);
     BodyRecord* FindBody(const ColliderRecord& record) const;
@@ -91,6 +94,8 @@ private:
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     TriggerTracker triggers_;
     std::vector<TriggerChange> changes_;
+    // Static colliders that join in one Sync, added together at its end (see EnterPendingStatics).
+    std::vector<std::pair<ColliderRecord*, ColliderRole>> pendingStatics_;
 };
 
 }  // namespace platform::detail

@@ -1,0 +1,124 @@
+// Cost of one physics step in a level-sized world: one dynamic body running along a track of
+// static floor tiles and walls, through trigger crystals and gates.
+//
+//   cmake --build build/<dir> --target physics_bench && build/<dir>/bench/physics_bench
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/scene/Scene.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr float kStep = 0.02f;
+constexpr float kRunSpeed = 10.0f;
+
+class TriggerCounter : public Component {
+public:
+    explicit TriggerCounter(long* count) : count_(count) {}
+    void TriggerEnter(Collider&) override { ++*count_; }
+    void TriggerExit(Collider&) override { ++*count_; }
+
+private:
+    long* count_;
+};
+
+// `colliders` static colliders and triggers in equal parts along a track of 2 units per slot,
+// and the runner: a box body with a trigger magnet on a child.
+struct Level {
+    Scene scene;
+    std::unique_ptr<PhysicsWorld> world;
+    RigidBody* runner = nullptr;
+    float trackLength = 0.0f;
+    long triggerCalls = 0;
+
+    explicit Level(int colliders) {
+        world = std::make_unique<PhysicsWorld>(scene);
+        const int slots = colliders / 4;
+        trackLength = 2.0f * static_cast<float>(slots);
+        for (int i = 0; i < slots; ++i) {
+            const float z = 2.0f * static_cast<float>(i);
+            GameObject& tile = scene.CreateObject("tile");
+            tile.GetTransform().SetLocalPosition({0, -0.5f, z});
+            tile.AddComponent<BoxCollider>().SetSize({6, 1, 2});
+            GameObject& wall = scene.CreateObject("wall");
+            wall.GetTransform().SetLocalPosition({i % 2 == 0 ? -3.5f : 3.5f, 1, z});
+            wall.AddComponent<BoxCollider>().SetSize({1, 2, 2});
+            GameObject& crystal = scene.CreateObject("crystal");
+            crystal.GetTransform().SetLocalPosition({i % 3 == 0 ? 0.0f : 2.0f, 0.5f, z});
+            crystal.AddComponent<SphereCollider>().SetRadius(0.3f);
+            crystal.GetComponent<SphereCollider>()->SetTrigger(true);
+            crystal.AddComponent<TriggerCounter>(&triggerCalls);
+            GameObject& gate = scene.CreateObject("gate");
+            gate.GetTransform().SetLocalPosition({0, 1, z + 1.0f});
+            auto& gateBox = gate.AddComponent<BoxCollider>();
+            gateBox.SetSize({6, 2, 0.2f});
+            gateBox.SetTrigger(true);
+        }
+        GameObject& player = scene.CreateObject("player");
+        player.GetTransform().SetLocalPosition({0, 0.5f, 0});
+        player.AddComponent<BoxCollider>();
+        runner = &player.AddComponent<RigidBody>();
+        runner->freezeRotationX = runner->freezeRotationY = runner->freezeRotationZ = true;
+        GameObject& magnet = scene.CreateObject("magnet", &player.GetTransform());
+        magnet.AddComponent<SphereCollider>().SetRadius(1.5f);
+        magnet.GetComponent<SphereCollider>()->SetTrigger(true);
+        player.AddComponent<TriggerCounter>(&triggerCalls);
+        for (int i = 0; i < 10; ++i) Step();  // settle on the floor
+    }
+
+    // What the game does each fixed step: hold the run speed, step; back to the start at the
+    // end of the track (a move by code).
+    void Step() {
+        const Vec3 v = runner->Velocity();
+        runner->SetVelocity({0, v.y, kRunSpeed});
+        world->StepPhysics(kStep);
+        if (trackLength > 4.0f && runner->GetTransform().Position().z > trackLength - 4.0f) {
+            runner->GetTransform().SetPosition({0, 0.5f, 0});
+        }
+    }
+};
+
+void BM_LevelStep(benchmark::State& state) {
+    Level level(static_cast<int>(state.range(0)));
+    for (auto _ : state) level.Step();
+    state.counters["triggerCallsPerStep"] = benchmark::Counter(
+        static_cast<double>(level.triggerCalls), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LevelStep)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
+// A ground probe from the runner each step, on top of the step.
+void BM_LevelStepWithRaycast(benchmark::State& state) {
+    Level level(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        level.Step();
+        const Vec3 from = level.runner->GetTransform().Position() + Vec3{0, 2, 0};
+        benchmark::DoNotOptimize(level.world->Raycast(from, Vec3::Down(), 10.0f));
+    }
+}
+BENCHMARK(BM_LevelStepWithRaycast)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The per-step cost of colliders that never move: the level without a body.
+void BM_StaticLevelStep(benchmark::State& state) {
+    Scene scene;
+    PhysicsWorld world(scene);
+    for (int i = 0; i < state.range(0); ++i) {
+        GameObject& object = scene.CreateObject("static");
+        object.GetTransform().SetLocalPosition({0, 0, 2.0f * static_cast<float>(i)});
+        object.AddComponent<BoxCollider>().SetTrigger(i % 2 == 0);
+    }
+    world.StepPhysics(kStep);
+    for (auto _ : state) world.StepPhysics(kStep);
+}
+BENCHMARK(BM_StaticLevelStep)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

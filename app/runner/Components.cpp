@@ -1,9 +1,10 @@
 #include "app/runner/Components.h"
 
+#include "flow/RegisterGameComponents.h"
 #include "platform/assets/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 
 void RegisterAllComponents(platform::ComponentRegistry& registry) {
-    // No game component types exist yet; modules add theirs like this:
-    //   registry.Register<game::EnemyController>("EnemyController");
-    (void)registry;
+    platform::RegisterPlatformComponents(registry);
+    RegisterGameComponents(registry);
 }

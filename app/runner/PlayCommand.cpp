@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/runner/Components.h"
 #include "app/runner/RunScript.h"
 #include "app/runner/TraceWriter.h"
 #include "flow/LevelListOverride.h"
+#include "flow/RegisterGameComponents.h"
 #include "flow/SavedKeys.h"
 #include "flow/TopBarController.h"
 #include "platform/assets/AssetLoader.h"
@@ -50,8 +50,8 @@ const char* HapticName(platform::HapticType type) {
     return type == platform::HapticType::Selection ? "selection" : "light_impact";
 }
 
-nlohmann::json StoredTable(platform::SettingsStore& store) {
-    nlohmann::json table = nlohmann::json::object();
+nlohmann::ordered_json StoredTable(platform::SettingsStore& store) {
+    nlohmann::ordered_json table = nlohmann::ordered_json::object();
     for (const SavedKeys::IntKey* key :
          {&SavedKeys::CurrentLevel, &SavedKeys::PlayedLevels, &SavedKeys::InterAds,
           &SavedKeys::UserCoins, &SavedKeys::ChoosenStoreItem}) {
@@ -66,8 +66,9 @@ nlohmann::json StoredTable(platform::SettingsStore& store) {
     return table;
 }
 
-nlohmann::json Summary(platform::SettingsStore& store) {
-    nlohmann::json summary = {{"store", StoredTable(store)}};
+nlohmann::ordered_json Summary(platform::SettingsStore& store) {
+    nlohmann::ordered_json summary = nlohmann::ordered_json::object();
+    summary["store"] = StoredTable(store);
     if (const PlayerController* player = PlayerController::Instance()) {
         summary["health"] = player->health;
         summary["label"] = player->healthLbl ? player->healthLbl->text : "";
@@ -126,7 +127,7 @@ int RunPlay(const PlayOptions& options) {
     engineOptions.assetsFolder = options.assets;
     engineOptions.storePath = options.store;
     platform::Engine engine(engineOptions);
-    RegisterAllComponents(engine.Registry());
+    RegisterGameComponents(engine.Registry());  // the engine registered its own types
     if (!engine.StoreWarning().empty()) std::fprintf(stderr, "%s\n", engine.StoreWarning().c_str());
 
     // Everything is checked before the store is touched.
@@ -164,7 +165,7 @@ int RunPlay(const PlayOptions& options) {
         }
     }
     store.SetWriteObserver([&trace](const std::string& key, const std::string& text, bool isInteger) {
-        nlohmann::json value = text;
+        nlohmann::ordered_json value = text;
         if (isInteger) value = std::stoll(text);
         trace.Write("store", {{"key", key}, {"value", value}});
     });

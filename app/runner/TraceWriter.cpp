@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-void TraceWriter::Write(const std::string& event, nlohmann::json fields) {
+void TraceWriter::Write(const std::string& event, nlohmann::ordered_json fields) {
     if (file_ == nullptr) return;
-    nlohmann::json line = nlohmann::json::object();
+    nlohmann::ordered_json line = nlohmann::ordered_json::object();
     // Game seconds rounded to the microsecond, so lines read the same on every machine.
     line["t"] = std::round(clock_() * 1e6) / 1e6;
     line["event"] = event;

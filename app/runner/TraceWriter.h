@@ -16,7 +16,7 @@ public:
     TraceWriter(std::FILE* file, std::function<double()> clock)
         : file_(file), clock_(std::move(clock)) {}
 
-    void Write(const std::string& event, nlohmann::json fields = nlohmann::json::object());
+    void Write(const std::string& event, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
 
 private:
     std::FILE* file_;

@@ -3,6 +3,7 @@
 
 #include "app/runner/CommandContext.h"
 #include "app/runner/Components.h"
+#include "app/runner/PlayCommand.h"
 #include "app/runner/ValidateCommand.h"
 #include "platform/assets/ComponentRegistry.h"
 
@@ -22,7 +23,13 @@ int main(int argc, char** argv) {
         "Assets folder (default: 'assets' beside the executable, else the source tree's)");
 
     runner::AddValidateCommand(app, context);
+    PlayOptions playOptions;
+    CLI::App* play = AddPlayCommand(app, playOptions);
 
     CLI11_PARSE(app, argc, argv);
+    if (play->parsed()) {
+        playOptions.assets = context.AssetsFolder();
+        return RunPlay(playOptions);
+    }
     return context.exitCode;
 }

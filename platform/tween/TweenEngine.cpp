@@ -1,5 +1,7 @@
 #include "platform/tween/TweenEngine.h"
 
+#include "platform/loop/Runtime.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -9,6 +11,7 @@
 namespace platform {
 
 TweenEngine::TweenEngine(Scene& scene) : scene_(&scene) {
+    if (const Runtime* runtime = scene.Services().Find<Runtime>()) clock_ = &runtime->GetClock();
     scene.Services().Provide(this);
     Init();
 }
@@ -82,14 +85,14 @@ TweenHandle TweenEngine::MakeTween(TweenKind kind, ObjectRef target, const Vec3&
     tween.state = TweenState::Waiting;
     tween.snapping = snapping;
     tween.killed = false;
-    pending_.push_back({index, tween.generation, false});
+    pending_.push_back({index, tween.generation, false, NowNs()});
     return {this, index, tween.generation};
 }
 
 SequenceHandle TweenEngine::NewSequence() {
     const std::uint32_t index = AllocateSequence();
     const std::uint32_t generation = sequences_[index]->generation;
-    pending_.push_back({index, generation, true});
+    pending_.push_back({index, generation, true, NowNs()});
     return {this, index, generation};
 }
 
@@ -199,17 +202,23 @@ std::size_t TweenEngine::PlayingCount() const {
     return count;
 }
 
+std::int64_t TweenEngine::NowNs() const { return clock_ != nullptr ? clock_->TimeNanoseconds() : timeNs_; }
+
 void TweenEngine::Update(const Clock& clock) {
-    Advance(clock.DeltaNanoseconds());
+    Run(clock.DeltaNanoseconds(), clock.TimeNanoseconds());
 }
 
-void TweenEngine::Advance(std::int64_t deltaNs) {
+void TweenEngine::Advance(std::int64_t deltaNs) { Run(deltaNs, NowNs() + std::max<std::int64_t>(deltaNs, 0)); }
+
+void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     assert(!updating_ && "TweenEngine::Advance: called from inside a tween callback");
     if (updating_)
         return;
     updating_ = true;
     // Clamped so that no sum of times can overflow.
     deltaNs = std::clamp<std::int64_t>(deltaNs, 0, ToDurationNs(kMaxSeconds));
+    timeNs_ = nowNs;
+    const std::size_t firstNew = active_.size();
 
     // What was made since the last update starts now, except what was appended to a sequence
     // (its sequence plays it). Things made during this update wait in pending_ for the next.
@@ -225,13 +234,15 @@ void TweenEngine::Advance(std::int64_t deltaNs) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < active_.size(); ++i) {
         const RootEntry entry = active_[i];
+        const std::int64_t stepNs =
+            i < firstNew ? deltaNs : std::clamp<std::int64_t>(nowNs - entry.madeAtNs, 0, deltaNs);
         bool keep;
         if (entry.isSequence) {
             const SequenceData& sequence = *sequences_[entry.index];
             if (sequence.generation != entry.generation || sequence.parent != kNoTweenParent) {
                 continue;
             }
-            keep = RunSequence(entry.index, deltaNs);
+            keep = RunSequence(entry.index, stepNs);
         } else {
             // Standalone tweens are the bulk of the work, so their step is written out here.
             TweenData& tween = tweens_[entry.index];
@@ -241,7 +252,7 @@ void TweenEngine::Advance(std::int64_t deltaNs) {
             if (keep && tween.state == TweenState::Waiting)
                 keep = tween.Start(*scene_);
             if (keep)
-                keep = tween.AdvanceTo(*scene_, tween.elapsedNs + deltaNs);
+                keep = tween.AdvanceTo(*scene_, tween.elapsedNs + stepNs);
             keep = keep && tween.state != TweenState::Complete;
             if (!keep)
                 FreeTween(entry.index);

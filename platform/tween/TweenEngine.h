@@ -111,7 +111,13 @@ class TweenEngine final : public FrameSystem {
         std::uint32_t index;
         std::uint32_t generation;
         bool isSequence;
+        // Game time at which it was made. Its first update plays only the time since then, so
+        // something made during a frame's ticks starts at that frame's time, as routines do.
+        std::int64_t madeAtNs = 0;
     };
+    // Game time now: the runtime's clock when the scene has one, else the sum of updates.
+    std::int64_t NowNs() const;
+    void Run(std::int64_t deltaNs, std::int64_t nowNs);
 
     TweenHandle MakeTween(TweenKind kind, ObjectRef target, const Vec3& value, double seconds,
                           bool snapping);
@@ -143,6 +149,8 @@ class TweenEngine final : public FrameSystem {
     IdTable& Ids() { return ids_; }
 
     Scene* scene_;
+    const Clock* clock_ = nullptr;  // the runtime's, found at construction when there is one
+    std::int64_t timeNs_ = 0;       // game time of the last update
     TweenSettings settings_;
     std::vector<TweenData> tweens_;
     std::vector<std::uint32_t> freeTweens_;

@@ -411,3 +411,32 @@ TEST(TweenEase, EveryCurveRunsFromZeroToOne) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// Makes a 0.5 s interval and a callback in its frame tick of `frame`, and logs the frame the
+// callback runs in.
+class StartsInItsTick : public Component {
+public:
+    void Tick(float) override {
+        Runtime& runtime = GetScene().Services().Get<Runtime>();
+        if (runtime.GetClock().FrameCount() != 10) return;
+        GetScene().Services().Get<TweenEngine>().NewSequence().AppendInterval(0.5).AppendCallback(
+            [this, &runtime] { firedFrame = runtime.GetClock().FrameCount(); });
+    }
+    std::int64_t firedFrame = 0;
+};
+
+TEST(TweenClock, SomethingMadeDuringAFrameCountsFromThatFramesTime) {
+    Scene scene;
+    Runtime runtime(scene, {.headlessFrameSeconds = 1.0 / 60.0});
+    TweenEngine tweens(scene);  // made after the runtime: it follows the runtime's clock
+    runtime.SetTweenSystem(&tweens);
+    auto& maker = scene.CreateObject("maker").AddComponent<StartsInItsTick>();
+    for (int i = 0; i < 60; ++i) runtime.StepFrame();
+    EXPECT_EQ(maker.firedFrame, 40);  // frame 10's time + 0.5 s, like a routine's wait
+}
+
+}  // namespace
+}  // namespace platform

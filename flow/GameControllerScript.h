@@ -16,7 +16,7 @@ class LevelPopupsControllerScript;
 // menu with the coin balance on the first frame, and owns the references the rest of the game
 // reaches through it. Puts the chosen hat on the player.
 class GameControllerScript : public platform::Manager<GameControllerScript> {
-public:
+  public:
     // Canvas of the on-screen joystick; off while a popup or the shop is open.
     platform::Ref<platform::Canvas> joystickCanvas;
     // Scale added per health point: characters size themselves as 1 + scalePerOne × health.
@@ -50,7 +50,7 @@ public:
     // Button handler: opens the shop.
     void ShowStore();
 
-private:
+  private:
     // End callback of the start-up tween warm-up.
     void MoveToBack();
 };

@@ -6,7 +6,7 @@
 // calls these at the moment the thing happens; the default does nothing. A watcher provides one
 // to the scene's services before the main scene is instanced.
 class GameEvents {
-public:
+  public:
     virtual ~GameEvents() = default;
     virtual void LevelLoaded(int level, const std::string& name, bool blocking) {
         (void)level, (void)name, (void)blocking;

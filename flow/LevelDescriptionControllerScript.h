@@ -5,7 +5,7 @@
 
 // Root component of every level asset: where the track starts and ends.
 class LevelDescriptionControllerScript : public platform::Component {
-public:
+  public:
     // Marker at the start of the track; its world depth (z) is the 0 of the progress bar.
     platform::ObjectRef startLength;
     // Marker at the end of the track; its world depth is the 1 of the progress bar.

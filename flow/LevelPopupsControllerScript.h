@@ -8,10 +8,12 @@ class Text;
 }
 
 // The popup that closes every run. This is its place in the scene: it opens as the win or the
-// lose popup with the joystick switched off. Payouts, advertisements and continuing come with
-// the popup's buttons.
+// lose popup with the joystick switched off, showing the run's crystals (and, on a win, the
+// multiplier and the doubled reward) from the player, and tells GameEvents PopupShown("win" or
+// "lose"). Payouts, advertisements and continuing come with the popup's buttons. Its own
+// object is the popup; keep it inactive in the scene until a run ends.
 class LevelPopupsControllerScript : public platform::Manager<LevelPopupsControllerScript> {
-public:
+  public:
     platform::ObjectRef winImg;
     platform::ObjectRef loseImg;
     platform::Ref<platform::Text> winTxt;
@@ -34,6 +36,8 @@ public:
     }
 
     void Created() override;
+    // Win: winTxt = crystals " x " multiplier, priceTxt = the doubled reward; winImg shown.
     void ShowWinPopup();
+    // Lose: winTxt and priceLoseTxt = crystals; loseImg shown.
     void ShowLosePopup();
 };

@@ -39,11 +39,14 @@ inline constexpr TextKey OpenItems{"OpenItems", "0"};
 // Local time of day at which the last run started (hours, minutes, seconds); never read.
 inline constexpr TextKey StartLevel{"StartLevel", ""};
 
+// "StoreItem_7" for item 7.
 std::string StoreItemKey(int index);
 
+// Reads pass the key's default; writes return whether the store kept the value (the store
+// reports a failed write itself and later reads give the value stored before).
 int Read(const platform::SettingsStore& store, const IntKey& key);
-void Write(platform::SettingsStore& store, const IntKey& key, int value);
+bool Write(platform::SettingsStore& store, const IntKey& key, int value);
 std::string Read(const platform::SettingsStore& store, const TextKey& key);
-void Write(platform::SettingsStore& store, const TextKey& key, const std::string& value);
+bool Write(platform::SettingsStore& store, const TextKey& key, std::string_view value);
 
 }  // namespace SavedKeys

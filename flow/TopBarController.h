@@ -8,6 +8,7 @@
 namespace platform {
 class Animator;
 class Image;
+class Random;
 class Text;
 class TweenEngine;
 }  // namespace platform
@@ -15,7 +16,7 @@ class TweenEngine;
 // The heads-up display at the top of the screen: progress between the level's markers, the
 // level number, the coin/crystal counter, the magnet countdown and the streak messages.
 class TopBarController : public platform::Manager<TopBarController> {
-public:
+  public:
     platform::Ref<platform::Image> progressRun;
     platform::ObjectRef progressBar;
     platform::ObjectRef lengthStart;
@@ -50,11 +51,16 @@ public:
     }
 
     void Created() override;
-    // Progress, every frame: (zPlayer - zStart) / (zEnd - zStart), clamped by the image.
+    // Progress, every frame: (zPlayer - zStart) / (zEnd - zStart), clamped by the image to
+    // [0, 1]. Markers at the same depth, or a missing marker or player, give an empty bar.
     void Tick(float deltaSeconds) override;
 
+    // levelTxt = the level number; mainPopupLevelTxt = "Level: " and the number.
     void UpdateLevelTxt(int level);
     // One contact of the player: 1 or more counts an absorption, 0 or less breaks the streak.
+    // A streak that reaches messageCount while no message shows starts one: the holder of
+    // messagesAnimator is shown with one label of messagesTxt chosen at random, for 2.5 s (the
+    // "messageSequence" tween). With no labels the holder shows alone.
     void CollideEnemy(int value);
     // True while a streak message is on screen.
     bool IsMessageShowing() const;
@@ -62,6 +68,7 @@ public:
     // tween that would have hidden it).
     void HideMessage();
 
-private:
+  private:
     platform::TweenEngine* tweens_ = nullptr;
+    platform::Random* random_ = nullptr;
 };

@@ -5,7 +5,7 @@
 // The hat shop's place in the scene. Opening it (buying and picking hats) comes with the shop
 // popup; until then the menu's shop button opens nothing.
 class ShopControllerScript : public platform::Manager<ShopControllerScript> {
-public:
+  public:
     template <class D>
     static void Describe(D&) {}
 

@@ -1,0 +1,34 @@
+#include "flow/RegisterGameComponents.h"
+
+#include "flow/GameControllerScript.h"
+#include "flow/LevelControllerScript.h"
+#include "flow/LevelDescriptionControllerScript.h"
+#include "flow/LevelPopupsControllerScript.h"
+#include "flow/TopBarController.h"
+#include "platform/assets/ComponentRegistry.h"
+// Registration describes every referenced component type, so these must be complete here.
+#include "platform/input/Joystick.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ParticleSystem.h"
+#include "platform/ui/Text.h"
+#include "player/CameraFollow.h"
+#include "player/CameraUpToHealth.h"
+#include "player/PlayerController.h"
+#include "shop/ShopControllerScript.h"
+
+void RegisterGameComponents(platform::ComponentRegistry& registry) {
+    registry.Register<GameControllerScript>("GameControllerScript");
+    registry.Register<LevelControllerScript>("LevelControllerScript");
+    registry.Register<LevelDescriptionControllerScript>("LevelDescriptionControllerScript");
+    registry.Register<TopBarController>("TopBarController");
+    registry.Register<LevelPopupsControllerScript>("LevelPopupsControllerScript");
+    registry.Register<ShopControllerScript>("ShopControllerScript");
+    registry.Register<PlayerController>("PlayerController");
+    registry.Register<CameraFollow>("CameraFollow");
+    registry.Register<CameraUpToHealth>("CameraUpToHealth");
+}

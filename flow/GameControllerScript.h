@@ -41,7 +41,13 @@ class GameControllerScript : public platform::Manager<GameControllerScript> {
         d.Handler("ShowStore", &GameControllerScript::ShowStore);
     }
 
+    // Registers (a duplicate destroys its own object and still does the rest), caps the frame
+    // rate at 60, initialises analytics and the tween engine, starts the tween warm-up on its
+    // own object (local move to (0, 0, -1) joined with a scale to 0, both 0.5 s, then 0.5 s,
+    // then MoveToBack; the first level refresh kills it) and plays a selection haptic.
     void Created() override;
+    // Shows mainMenu, writes the coin balance into the top bar's crystalsTxt, hides its
+    // timerContainer and calls ShowHat.
     void FirstFrame() override;
 
     // Replaces the worn hat with the one stored as chosen. A chosen index outside
@@ -51,6 +57,6 @@ class GameControllerScript : public platform::Manager<GameControllerScript> {
     void ShowStore();
 
   private:
-    // End callback of the start-up tween warm-up.
+    // End callback of the start-up tween warm-up: world position (0, 0, -1).
     void MoveToBack();
 };

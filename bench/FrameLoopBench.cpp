@@ -25,8 +25,9 @@ public:
 };
 
 void BM_SceneFrameTicks(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
     platform::Scene scene;
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < objects; ++i) {
         platform::GameObject& object = scene.CreateObject("o");
         object.GetTransform().SetLocalPosition({static_cast<float>(i % 7), 0.0f, static_cast<float>(i)});
         object.AddComponent<DistanceCheck>();
@@ -38,10 +39,10 @@ void BM_SceneFrameTicks(benchmark::State& state) {
         benchmark::DoNotOptimize(g_near);
     }
     state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(kObjects), benchmark::Counter::kIsIterationInvariantRate |
-                                           benchmark::Counter::kInvert);
+        static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate |
+                                          benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SceneFrameTicks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneFrameTicks)->Arg(kObjects)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 struct FlatItem {
     Vec3 position;
@@ -49,8 +50,9 @@ struct FlatItem {
 };
 
 void BM_FlatVectorLoop(benchmark::State& state) {
-    std::vector<FlatItem> items(kObjects);
-    for (int i = 0; i < kObjects; ++i) {
+    const int objects = static_cast<int>(state.range(0));
+    std::vector<FlatItem> items(static_cast<std::size_t>(objects));
+    for (int i = 0; i < objects; ++i) {
         items[static_cast<std::size_t>(i)].position = {static_cast<float>(i % 7), 0.0f, static_cast<float>(i)};
     }
     for (auto _ : state) {
@@ -62,10 +64,10 @@ void BM_FlatVectorLoop(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(kObjects), benchmark::Counter::kIsIterationInvariantRate |
-                                           benchmark::Counter::kInvert);
+        static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate |
+                                          benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FlatVectorLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlatVectorLoop)->Arg(kObjects)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // A whole runtime frame (all passes, no physics world) with the same objects.
 void BM_RuntimeFrame(benchmark::State& state) {

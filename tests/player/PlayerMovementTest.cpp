@@ -170,7 +170,8 @@ TEST(PlayerSteering, OneStepChangesTheVelocityByAtMostTenSidewaysAndHundredForwa
 TEST(PlayerGround, ACrystalUnderTheCharacterReadsAsFallingWhileTheRayHitsIt) {
     // A crystal's trigger box floats on the track from z 7.5 to 8.5.
     PlayerWorld world({.grounds = {{{0.0f, -0.5f, 40.0f}, {20.0f, 1.0f, 100.0f}},
-                                   {{0.0f, 0.5f, 8.0f}, {2.0f, 0.6f, 1.0f}, "Collectible", true}}});
+                                   {{0.0f, 0.5f, 8.0f}, {2.0f, 0.6f, 1.0f}, "Collectible", true}},
+                       .tune = {}});
     world.StartRun();
     world.Step(5);
     EXPECT_FALSE(world.animator->GetBool("isFall"));
@@ -187,7 +188,8 @@ TEST(PlayerFinish, RunsFasterWithoutSteeringThenHoldsTheCentreLine) {
     constexpr float kCenterX = 10.55f;
     PlayerWorld world({.playerStart = {10.0f, 0.0f, 0.0f},
                        .grounds = {{{kCenterX, -0.5f, 0.0f}, {10.0f, 1.0f, 20.0f}},
-                                   {{kCenterX, -0.5f, 25.0f}, {10.0f, 1.0f, 30.0f}, "Finish"}}});
+                                   {{kCenterX, -0.5f, 25.0f}, {10.0f, 1.0f, 30.0f}, "Finish"}},
+                       .tune = {}});
     PlayerController& player = *world.player;
     world.StartRun();
     world.TouchAndDrag(-50.0f);

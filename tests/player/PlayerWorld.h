@@ -37,7 +37,7 @@ using platform::Vec3;
 
 // What the game reported, each with the game time at which it happened.
 class RecordingEvents : public GameEvents {
-public:
+  public:
     struct Entry {
         std::string what;  // "run", "health:<n>", "end:<outcome>", "popup:<kind>"
         double time;
@@ -52,27 +52,29 @@ public:
 
     int Count(const std::string& what) const {
         int count = 0;
-        for (const Entry& entry : entries) count += entry.what == what ? 1 : 0;
+        for (const Entry& entry : entries)
+            count += entry.what == what ? 1 : 0;
         return count;
     }
     // Game time of the first entry named `what`, or -1.
     double TimeOf(const std::string& what) const {
         for (const Entry& entry : entries) {
-            if (entry.what == what) return entry.time;
+            if (entry.what == what)
+                return entry.time;
         }
         return -1.0;
     }
 
     std::vector<Entry> entries;
 
-private:
+  private:
     void Add(std::string what) { entries.push_back({std::move(what), clock->Time()}); }
 };
 
 // Records the body's velocity and the object's position right after the controller's physics
 // step (it sits after the controller on the same object), before the world moves the body.
 class StepProbe : public platform::Component {
-public:
+  public:
     platform::Ref<platform::RigidBody> body;
     Vec3 velocity;
     Vec3 position;
@@ -82,6 +84,16 @@ public:
         velocity = body->Velocity();
         position = GetTransform().Position();
         ++steps;
+    }
+};
+
+// Runs `onTick` in every frame tick, after the controller's own tick.
+class TickWatch : public platform::Component {
+  public:
+    std::function<void()> onTick;
+    void Tick(float) override {
+        if (onTick)
+            onTick();
     }
 };
 
@@ -101,7 +113,7 @@ struct WorldSetup {
 };
 
 class PlayerWorld {
-public:
+  public:
     static constexpr double kFrameSeconds = 0.02;
     static constexpr float kScalePerOne = 0.05f;
     static constexpr float kLabelFontSize = 36.0f;
@@ -167,6 +179,7 @@ public:
         rigObject.SetActive(true);
 
         playerObject->SetActive(true);
+        watch = &scene.CreateObject("Watch").AddComponent<TickWatch>();
 
         // The first frame, then the level refresh's reset, in its order.
         Step();
@@ -181,13 +194,15 @@ public:
     }
 
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine.StepFrame();
+        for (int i = 0; i < frames; ++i)
+            engine.StepFrame();
     }
     void StepSeconds(double seconds) { Step(static_cast<int>(seconds / kFrameSeconds + 0.5)); }
     // Steps until `done` holds; returns whether it did within `maxSeconds`.
     bool StepUntil(const std::function<bool()>& done, double maxSeconds = 10.0) {
         for (int i = 0; i < static_cast<int>(maxSeconds / kFrameSeconds); ++i) {
-            if (done()) return true;
+            if (done())
+                return true;
             Step();
         }
         return done();
@@ -251,8 +266,9 @@ public:
     CameraFollow* follow = nullptr;
     CameraUpToHealth* upRig = nullptr;
     platform::Camera* camera = nullptr;
+    TickWatch* watch = nullptr;
 
-private:
+  private:
     static platform::EngineOptions Options() {
         platform::EngineOptions options;
         options.runtime.physicsStepSeconds = kFrameSeconds;
@@ -322,7 +338,8 @@ private:
         player->flyCenter = flyCenter;
         player->heightRaycastHolder = rayHolder;
         player->boosterCollider = &boosterBox;
-        if (setup.tune) setup.tune(*player);
+        if (setup.tune)
+            setup.tune(*player);
 
         probe = &object.AddComponent<StepProbe>();
         probe->body = body;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/runner/RunScript.h"
 #include "app/runner/TraceWriter.h"
@@ -86,14 +87,27 @@ nlohmann::ordered_json Summary(platform::SettingsStore& store) {
     return summary;
 }
 
-void Apply(const RunScript::Step& step, platform::ScriptedInput& input) {
+// Script paths may leave out the scene's root ("UI/Canvas/ShopBtn" for "Main/UI/Canvas/ShopBtn").
+void Click(const std::string& path, platform::GameObject& sceneRoot, platform::ScriptedInput& input) {
+    platform::Scene& scene = sceneRoot.GetScene();
+    platform::GameObject* object = scene.FindByPath(path);
+    if (object == nullptr) object = scene.FindByPath(sceneRoot.Name() + "/" + path);
+    if (object != nullptr) {
+        input.Click(*object);
+    } else {
+        input.Click(path);  // recorded as not found
+    }
+}
+
+void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
+           platform::ScriptedInput& input) {
     using Kind = RunScript::Step::Kind;
     switch (step.kind) {
         case Kind::Joystick: input.SetJoystick(step.x, step.y); break;
         case Kind::Down: input.Down(step.x, step.y); break;
         case Kind::Move: input.Move(step.x, step.y); break;
         case Kind::Up: input.Up(); break;
-        case Kind::Click: input.Click(step.path); break;
+        case Kind::Click: Click(step.path, sceneRoot, input); break;
     }
 }
 
@@ -172,7 +186,7 @@ int RunPlay(const PlayOptions& options) {
     engine.Haptics().SetObserver(
         [&trace](platform::HapticType type) { trace.Write("haptic", {{"type", HapticName(type)}}); });
 
-    engine.GetScene().Instantiate(*scene.prefab);
+    platform::GameObject& sceneRoot = engine.GetScene().Instantiate(*scene.prefab);
     if (!events.FirstDataError().empty()) {
         store.SetWriteObserver({});
         return Fail(events.FirstDataError());
@@ -180,16 +194,22 @@ int RunPlay(const PlayOptions& options) {
 
     platform::ScriptedInput& input = engine.Script();
     std::size_t clicksSeen = 0;
+    std::vector<std::string> clickPaths;  // as scripted, in the order the clicks are recorded
     std::size_t problemsSeen = 0;
     const long frames = static_cast<long>(std::ceil(options.seconds / kFrameSeconds - 1e-9));
     for (long frame = 1; frame <= frames; ++frame) {
         if (auto steps = script.frames.find(frame); steps != script.frames.end()) {
-            for (const RunScript::Step& step : steps->second) Apply(step, input);
+            for (const RunScript::Step& step : steps->second) {
+                if (step.kind == RunScript::Step::Kind::Click) clickPaths.push_back(step.path);
+                Apply(step, sceneRoot, input);
+            }
         }
         engine.StepFrame();
         for (; clicksSeen < input.Clicks().size(); ++clicksSeen) {
             const auto& click = input.Clicks()[clicksSeen];
-            trace.Write("click", {{"button", click.target}, {"handled", click.result.Handled()},
+            const std::string& button =
+                clicksSeen < clickPaths.size() ? clickPaths[clicksSeen] : click.target;
+            trace.Write("click", {{"button", button}, {"handled", click.result.Handled()},
                                   {"result", click.result.Reason()}});
         }
         for (; problemsSeen < input.Problems().size(); ++problemsSeen) {

@@ -1,0 +1,183 @@
+// The headless runner end to end: the real main scene and levels, scripted runs, the trace.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/runner/PlayCommand.h"
+#include "platform/store/SettingsStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class RunnerPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("runner-play-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        options_.assets = RUNNER_ASSETS_DIR;
+        options_.store = ":memory:";
+        options_.trace = (folder_ / "trace.jsonl").string();
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string WriteFile(const std::string& name, const std::string& text) {
+        const fs::path path = folder_ / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    std::vector<json> Trace() const {
+        std::vector<json> lines;
+        std::ifstream in(options_.trace);
+        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+        return lines;
+    }
+    static std::vector<json> Events(const std::vector<json>& trace, const std::string& name) {
+        std::vector<json> found;
+        for (const json& line : trace) {
+            if (line.at("event") == name) found.push_back(line);
+        }
+        return found;
+    }
+
+    fs::path folder_;
+    PlayOptions options_;
+};
+
+constexpr const char* kStartAndSteer = R"({"actions": [
+    {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]},
+    {"at": 1.0, "drag": [-100, 0], "over": 0.3, "x": 540, "y": 1500}]})";
+
+TEST_F(RunnerPlay, AWholeRunOnTheFirstLevelEndsOnTheDanceGroundWithTheWinPopup) {
+    options_.script = WriteFile("run.json", kStartAndSteer);
+    options_.seconds = 14;
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::vector<json> trace = Trace();
+
+    const auto loads = Events(trace, "level_load");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["level"], 0);
+    EXPECT_EQ(loads[0]["name"], "Tutorial");
+    EXPECT_EQ(loads[0]["blocking"], true);
+
+    const auto starts = Events(trace, "run_start");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_NEAR(starts[0]["t"].get<double>(), 0.5, 0.02);
+
+    const auto ends = Events(trace, "run_end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0]["outcome"], "dance");
+    const auto popups = Events(trace, "popup");
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0]["kind"], "win");
+    // The dance ground opens the win popup half a second after the character reaches it.
+    EXPECT_NEAR(popups[0]["t"].get<double>() - ends[0]["t"].get<double>(), 0.5, 1e-6);
+
+    const json summary = trace.back();
+    EXPECT_EQ(summary["event"], "summary");
+    EXPECT_EQ(summary["Multiplier"], 11.0);
+    EXPECT_EQ(summary["level"], 1);
+    EXPECT_EQ(summary["health"], 1);
+    EXPECT_EQ(summary["label"], "1");
+    EXPECT_EQ(summary["store"]["PlayedLevels"], 1);
+    EXPECT_EQ(summary["store"]["InterAds"], 3);
+    EXPECT_EQ(summary["store"]["OpenItems"], "0");
+    EXPECT_FALSE(summary["store"]["StartLevel"].get<std::string>().empty());
+    EXPECT_EQ(Events(trace, "haptic").front()["type"], "selection");
+}
+
+TEST_F(RunnerPlay, StoredLevelAndLevelFilesFromTheCommandLine) {
+    options_.script = WriteFile("run.json", R"({"store": {"CurrentLevel": 4}})");
+    options_.levels = {"Levels/Straight.json", std::string(RUNNER_ASSETS_DIR) + "/Levels/Narrow.json"};
+    options_.seconds = 0.5;
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::vector<json> trace = Trace();
+    const auto loads = Events(trace, "level_load");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["level"], 4);
+    EXPECT_EQ(loads[0]["name"], "Levels/Straight.json");  // 4 mod 2 in the given rotation
+    EXPECT_EQ(trace.back()["level"], 5);
+}
+
+TEST_F(RunnerPlay, AClickOnAHiddenButtonIsReportedAndDoesNothing) {
+    options_.script = WriteFile("run.json", R"({"actions": [
+        {"at": 0.2, "click": "UI/PopupCanvas/Popup/OkBtn"},
+        {"at": 0.3, "click": "UI/No/Such/Button"}]})");
+    options_.seconds = 0.5;
+    ASSERT_EQ(RunPlay(options_), 0);
+    const auto clicks = Events(Trace(), "click");
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0]["button"], "UI/PopupCanvas/Popup/OkBtn");
+    EXPECT_EQ(clicks[0]["handled"], false);
+    EXPECT_EQ(clicks[0]["result"], "hidden");
+    EXPECT_EQ(clicks[1]["handled"], false);
+}
+
+TEST_F(RunnerPlay, ProgressIsKeptInTheStoreFileAcrossRuns) {
+    options_.store = (folder_ / "settings.db").string();
+    options_.seconds = 0.2;
+    ASSERT_EQ(RunPlay(options_), 0);
+    ASSERT_EQ(RunPlay(options_), 0);
+    auto opened = platform::SettingsStore::Open(options_.store);
+    EXPECT_EQ(opened.store->GetInt("PlayedLevels", 0), 2);
+}
+
+struct BrokenInput {
+    const char* name;
+    const char* script;  // written as the run script when set
+    const char* scene;   // written into a copy of the assets folder when set
+    const char* expectedInError;
+};
+
+class RunnerPlayBroken : public RunnerPlay, public ::testing::WithParamInterface<BrokenInput> {};
+
+TEST_P(RunnerPlayBroken, StopsWithStatus2AndLeavesTheStoreAsItWas) {
+    const BrokenInput& input = GetParam();
+    options_.store = (folder_ / "settings.db").string();
+    {
+        auto opened = platform::SettingsStore::Open(options_.store);
+        opened.store->SetInt("CurrentLevel", 2);
+    }
+    if (input.script != nullptr) options_.script = WriteFile("run.json", input.script);
+    if (input.scene != nullptr) {
+        const fs::path assets = folder_ / "assets";
+        fs::copy(RUNNER_ASSETS_DIR, assets, fs::copy_options::recursive);
+        std::ofstream(assets / "Scenes" / "Broken.json") << input.scene;
+        options_.assets = assets;
+        options_.scene = "Scenes/Broken.json";
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunPlay(options_), 2);
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find(input.expectedInError), std::string::npos) << error;
+
+    auto opened = platform::SettingsStore::Open(options_.store);
+    EXPECT_EQ(opened.store->GetInt("CurrentLevel", 0), 2);
+    EXPECT_EQ(opened.store->GetInt("PlayedLevels", -1), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, RunnerPlayBroken,
+    ::testing::Values(
+        BrokenInput{"BadScriptJson", "{\"actions\": [", nullptr, "run.json: not valid JSON"},
+        BrokenInput{"BadAction", R"({"actions": [{"at": 1, "finger": "wiggle"}]})", nullptr,
+                    "action 0: \"finger\""},
+        BrokenInput{"UnknownField", nullptr,
+                    R"({"name": "Broken", "components": [{"type": "PlayerController", "fields": {"speeed": 5}}]})",
+                    "field \"speeed\""},
+        BrokenInput{"EmptyRotation", nullptr,
+                    R"({"name": "Broken", "components": [{"type": "LevelControllerScript",
+                        "fields": {"noRepeatLevelsPrefabs": ["Tutorial"], "levelsPrefabs": []}}]})",
+                    "levelsPrefabs"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -104,6 +105,30 @@ void BM_LevelStepWithRaycast(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LevelStepWithRaycast)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// Code moving static colliders each step, as a tween spinning crystals does: each moved
+// collider is refitted and its bounding box updated.
+void BM_LevelStepWithSpinningCrystals(benchmark::State& state) {
+    Level level(2000);
+    std::vector<Transform*> spinners;
+    for (int i = 0; i < state.range(0); ++i) {
+        GameObject& spinner = level.scene.CreateObject("spinner");
+        spinner.GetTransform().SetLocalPosition({-2.0f, 0.5f, 4.0f * static_cast<float>(i)});
+        GameObject& crystal = level.scene.CreateObject("crystal", &spinner.GetTransform());
+        crystal.GetTransform().SetLocalPosition({0.5f, 0, 0});
+        auto& sphere = crystal.AddComponent<SphereCollider>();
+        sphere.SetRadius(0.3f);
+        sphere.SetTrigger(true);
+        spinners.push_back(&spinner.GetTransform());
+    }
+    float angle = 0.0f;
+    for (auto _ : state) {
+        angle += 3.0f;
+        for (Transform* spinner : spinners) spinner->SetLocalRotation(Quat::AngleAxis(angle, Vec3::Up()));
+        level.Step();
+    }
+}
+BENCHMARK(BM_LevelStepWithSpinningCrystals)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 // The per-step cost of colliders that never move: the level without a body.
 void BM_StaticLevelStep(benchmark::State& state) {

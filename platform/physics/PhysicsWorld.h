@@ -22,10 +22,12 @@ struct PhysicsSettings {
     bool queriesHitTriggers = true;
 };
 
-// The physics world of one scene (on Bullet). Construct it after the scene and destroy it
-// before; it provides itself to scene.Services() and picks up the colliders and bodies that
-// already exist. The owner hands it to the Runtime (runtime.SetPhysicsSystem(&world)), which
-// steps it inside each fixed step after the components' PhysicsStep hooks.
+// The physics world of one scene (on Bullet). It provides itself to scene.Services() and picks
+// up the colliders and bodies that already exist; later ones join from their Created hooks.
+// Either may outlive the other: components of a destroyed world forget it. The owner hands it
+// to the Runtime (runtime.SetPhysicsSystem(&world)), which steps it inside each fixed step
+// after the components' PhysicsStep hooks, and takes it back (SetPhysicsSystem(nullptr))
+// before destroying it if the runtime lives on.
 //
 // One step (StepPhysics):
 //   1. placements set by code since the last step are applied (moved objects, switched-off
@@ -45,9 +47,10 @@ struct PhysicsSettings {
 // A collider that leaves the world (its object switched off, or it disabled) ends its pairs at
 // the next step: the exit goes to whichever side is still active; an inactive object gets no
 // calls. A collider destroyed while overlapping ends its pairs when the destroy takes effect at
-// the end of the frame: the other side's objects get the exit at that moment, unless they are
-// being destroyed too; the collider passed to them is being torn down, so read only its object
-// (name, tag, layer) and its flags. Nothing is told when the whole scene is torn down.
+// the end of the frame (Scene::FlushDestroyed): the other side's objects get the exit at that
+// moment, unless they are being destroyed too; the collider passed to them is being torn down,
+// so read only its object (name, tag, layer) and its flags. Objects that the scene's own
+// teardown removes without a Destroy tell nothing.
 class PhysicsWorld final : public PhysicsSystem {
 public:
     explicit PhysicsWorld(Scene& scene, PhysicsSettings settings = {});

@@ -11,7 +11,7 @@ namespace platform::detail {
 namespace {
 
 // Closest hit among colliders that pass the layer mask and the trigger setting and do not
-// contain the ray's origin. Bodies themselves are skipped: their parts answer for them.
+// contain the ray's origin.
 struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
     btVector3 origin;
     std::uint32_t layerMask = kDefaultRaycastMask;
@@ -19,16 +19,13 @@ struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
     const ColliderRecord* hit = nullptr;
     btVector3 normal{0, 1, 0};
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const auto* record = static_cast<const ColliderRecord*>(object->getUserPointer());
-        if (record == nullptr) return false;
-        if ((layerMask & LayerBit(record->object->Layer())) == 0) return false;
-        if (record->isTrigger && !hitTriggers) return false;
+    bool Eligible(const ColliderRecord& record) const {
+        if ((layerMask & LayerBit(record.object->Layer())) == 0) return false;
+        if (record.isTrigger && !hitTriggers) return false;
         // Bullet's default ray caster happens to skip a convex shape around the origin too;
         // the explicit test keeps the contract whatever caster Bullet is set to use.
-        const btVector3 local = record->bullet.getWorldTransform().invXform(origin);
-        return !ContainsPoint(record->fitted, local);
+        const btVector3 local = record.bullet.getWorldTransform().invXform(origin);
+        return !ContainsPoint(record.fitted, local);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
@@ -40,6 +37,40 @@ struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
                      ? result.m_hitNormalLocal
                      : m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
         return result.m_hitFraction;
+    }
+};
+
+// Walks the query broadphase along the ray and tests each eligible collider exactly, as
+// btCollisionWorld::rayTest does for the objects of a world.
+struct QueryRay : btBroadphaseRayCallback {
+    btTransform from;
+    btTransform to;
+    ColliderRayCallback* result = nullptr;
+
+    QueryRay(const btVector3& fromPoint, const btVector3& toPoint, ColliderRayCallback& callback)
+        : from(btMatrix3x3::getIdentity(), fromPoint),
+          to(btMatrix3x3::getIdentity(), toPoint),
+          result(&callback) {
+        const btVector3 direction = (toPoint - fromPoint).normalized();
+        for (int axis = 0; axis < 3; ++axis) {
+            m_rayDirectionInverse[axis] =
+                direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+        }
+        m_signs[0] = m_rayDirectionInverse[0] < 0;
+        m_signs[1] = m_rayDirectionInverse[1] < 0;
+        m_signs[2] = m_rayDirectionInverse[2] < 0;
+        m_lambda_max = direction.dot(toPoint - fromPoint);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result->m_closestHitFraction == btScalar(0)) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const auto* record = static_cast<const ColliderRecord*>(object->getUserPointer());
+        if (record != nullptr && result->Eligible(*record)) {
+            btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), *result);
+        }
+        return true;
     }
 };
 
@@ -63,7 +94,8 @@ std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& di
     callback.origin = from;
     callback.layerMask = layerMask;
     callback.hitTriggers = queriesHitTriggers_;
-    world_.rayTest(from, to, callback);
+    QueryRay ray(from, to, callback);
+    queries_.rayTest(from, to, ray);
     if (callback.hit == nullptr) return std::nullopt;
 
     RaycastHit hit;

@@ -22,14 +22,14 @@ namespace platform::detail {
 
 struct BodyRecord;
 
-// Broadphase groups. Static colliders pair with dynamic bodies only, kinematic bodies with
-// dynamic ones only; query objects (triggers, body parts) pair with nothing, since trigger
-// overlaps are found by explicit tests from the bodies' side.
+// Groups in the simulation's broadphase, which holds the rigid bodies and the solid static
+// colliders: static colliders pair with dynamic bodies only, kinematic bodies with dynamic ones
+// only. Every collider is also in the query broadphase (WorldState::queries_), which never
+// looks for pairs: ray casts and the trigger tests look objects up in it.
 enum CollisionGroup : int {
     kGroupStatic = 1 << 0,
     kGroupDynamic = 1 << 1,
     kGroupKinematic = 1 << 2,
-    kGroupQuery = 1 << 3,
 };
 
 // How a collider's own collision object takes part in the Bullet world.
@@ -53,8 +53,10 @@ struct ColliderRecord {
     FittedShape fitted;
     std::unique_ptr<btConvexInternalShape> shape;
     // The collider's own object: the solid or trigger itself when static, a query copy of the
-    // part when it belongs to a body. Its user pointer leads back here.
+    // part when it belongs to a body. Its user pointer leads back here. Solid static colliders
+    // also have a handle in the simulation's broadphase (the object's own handle).
     btCollisionObject bullet;
+    btBroadphaseProxy* queryProxy = nullptr;
     btTransform localToBody = btTransform::getIdentity();  // parts only
 };
 

@@ -34,15 +34,16 @@ struct TouchTest : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-void TriggerTracker::TestPart(btCollisionWorld& world, ColliderRecord& part) {
-    const btBroadphaseProxy* proxy = part.bullet.getBroadphaseHandle();
+void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
+                              ColliderRecord& part) {
+    const btBroadphaseProxy* proxy = part.queryProxy;
     if (proxy == nullptr) return;
     candidates_.clear();
     CandidateCollector collector;
     collector.out = &candidates_;
     collector.aabbMin = proxy->m_aabbMin;
     collector.aabbMax = proxy->m_aabbMax;
-    world.getBroadphase()->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collector);
+    queries.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collector);
     for (ColliderRecord* other : candidates_) {
         if (other == &part || other->body == part.body) continue;
         if (!part.isTrigger && !other->isTrigger) continue;  // solid against solid: a collision
@@ -57,14 +58,14 @@ void TriggerTracker::TestPart(btCollisionWorld& world, ColliderRecord& part) {
     }
 }
 
-void TriggerTracker::Update(btCollisionWorld& world,
+void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& queries,
                             const std::vector<std::unique_ptr<BodyRecord>>& bodies,
                             std::vector<TriggerChange>& changes) {
     next_.clear();
     for (const auto& body : bodies) {
         if (!body->inWorld) continue;
         for (ColliderRecord* part : body->parts) {
-            if (part->inWorld) TestPart(world, *part);
+            if (part->inWorld) TestPart(world, queries, *part);
         }
     }
     std::sort(next_.begin(), next_.end());

@@ -32,14 +32,16 @@ struct TriggerChange {
 class TriggerTracker {
 public:
     // Appends the exits, then the enters, each in pair order, relative to the last Update.
-    void Update(btCollisionWorld& world, const std::vector<std::unique_ptr<BodyRecord>>& bodies,
+    // `queries` holds every collider in the world; `world` runs the contact tests.
+    void Update(btCollisionWorld& world, btBroadphaseInterface& queries,
+                const std::vector<std::unique_ptr<BodyRecord>>& bodies,
                 std::vector<TriggerChange>& changes);
     // Drops every pair of a record that is going away and appends its partners to `partners`.
     void Forget(const ColliderRecord& record, std::vector<ColliderRecord*>& partners);
     std::size_t PairCount() const { return current_.size(); }
 
 private:
-    void TestPart(btCollisionWorld& world, ColliderRecord& part);
+    void TestPart(btCollisionWorld& world, btBroadphaseInterface& queries, ColliderRecord& part);
 
     std::vector<TriggerPair> current_;  // sorted
     std::vector<TriggerPair> next_;

@@ -16,6 +16,8 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     // Bullet would otherwise recompute the bounding box of every object each step; here only
     // active bodies and parts move by themselves, and Sync updates what code moved.
     world_.setForceUpdateAllAabbs(false);
+    // Pairs are never asked of the query broadphase, so moving a proxy must not look for them.
+    queries_.m_deferedcollide = true;
     // Components made before the world joins it now; bodies first, so colliders find them.
     for (Transform* root : scene.Roots()) {
         for (RigidBody* body : root->Owner().GetComponentsInChildren<RigidBody>()) AddBody(*body);
@@ -31,7 +33,7 @@ WorldState::~WorldState() {
     // Components may outlive the world: they forget it, and Bullet objects leave the world
     // before their memory goes.
     for (auto& record : colliders_) {
-        if (record->inWorld) RemoveFromBroadphase(record->bullet);
+        if (record->inWorld) LeaveCollider(*record);
         record->collider->world_ = nullptr;
         record->collider->record_ = nullptr;
     }
@@ -247,7 +249,7 @@ void WorldState::SyncCollider(ColliderRecord& record) {
             record.role = role;
         }
     } else {
-        world_.updateSingleAabb(&record.bullet);
+        RefreshBounds(record);
     }
     hot.inWorld = true;
     hot.stamp = transform.ChangeStamp();
@@ -258,46 +260,45 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (role != ColliderRole::Static) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     record.bullet.setCollisionFlags(flags);
-    int group = kGroupQuery;
-    int mask = 0;
-    if (role == ColliderRole::Static) {
-        group = kGroupStatic;
-        mask = kGroupDynamic;
-    }
-    // Objects that only code moves sleep, so Bullet's per-step bounding box pass skips them.
-    // Parts stay awake: a contact test needs one awake side, and they move with their body.
+    // Parts stay awake: a contact test needs one awake side. Static colliders sleep, as Bullet's
+    // own static objects do.
     record.bullet.forceActivationState(role == ColliderRole::BodyPart ? DISABLE_DEACTIVATION
                                                                       : ISLAND_SLEEPING);
-    AddToBroadphase(record.bullet, group, mask);
+    btVector3 aabbMin;
+    btVector3 aabbMax;
+    record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
+    const int shapeType = record.bullet.getCollisionShape()->getShapeType();
+    record.queryProxy = queries_.createProxy(aabbMin, aabbMax, shapeType, &record.bullet, 1, 0,
+                                             &dispatcher_);
+    // Colliders stay out of the collision world's object list: Bullet walks that list several
+    // times per step (bounding boxes, islands, kinematic state), which would make every static
+    // collider cost time each step. Pairing with bodies needs only the broadphase handle.
+    if (role == ColliderRole::Static) {
+        record.bullet.setBroadphaseHandle(broadphase_.createProxy(
+            aabbMin, aabbMax, shapeType, &record.bullet, kGroupStatic, kGroupDynamic, &dispatcher_));
+        world_.updateSingleAabb(&record.bullet);  // adds the contact margin, as for any object
+    }
     record.inWorld = true;
     hot_[record.index].inWorld = true;
     if (record.body != nullptr) record.body->compoundDirty = true;
 }
 
-// Colliders live in the broadphase only, not in the collision world's object list: Bullet walks
-// that list several times per step (bounding boxes, islands, kinematic state), which would make
-// every static collider cost time each step. Pairs, ray casts and contact tests need only the
-// broadphase; the world's list holds the rigid bodies.
-void WorldState::AddToBroadphase(btCollisionObject& object, int group, int mask) {
+void WorldState::RefreshBounds(ColliderRecord& record) {
     btVector3 aabbMin;
     btVector3 aabbMax;
-    object.getCollisionShape()->getAabb(object.getWorldTransform(), aabbMin, aabbMax);
-    object.setBroadphaseHandle(broadphase_.createProxy(aabbMin, aabbMax,
-                                                       object.getCollisionShape()->getShapeType(),
-                                                       &object, group, mask, &dispatcher_));
-    world_.updateSingleAabb(&object);  // with the contact margin the world adds to every box
-}
-
-void WorldState::RemoveFromBroadphase(btCollisionObject& object) {
-    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
-    if (proxy == nullptr) return;
-    broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher_);
-    broadphase_.destroyProxy(proxy, &dispatcher_);
-    object.setBroadphaseHandle(nullptr);
+    record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
+    queries_.setAabb(record.queryProxy, aabbMin, aabbMax, &dispatcher_);
+    if (record.bullet.getBroadphaseHandle() != nullptr) world_.updateSingleAabb(&record.bullet);
 }
 
 void WorldState::LeaveCollider(ColliderRecord& record) {
-    RemoveFromBroadphase(record.bullet);
+    queries_.destroyProxy(record.queryProxy, &dispatcher_);
+    record.queryProxy = nullptr;
+    if (btBroadphaseProxy* proxy = record.bullet.getBroadphaseHandle()) {
+        broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher_);
+        broadphase_.destroyProxy(proxy, &dispatcher_);
+        record.bullet.setBroadphaseHandle(nullptr);
+    }
     record.inWorld = false;
     hot_[record.index].inWorld = false;
     if (record.body != nullptr) record.body->compoundDirty = true;

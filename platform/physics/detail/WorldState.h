@@ -67,8 +67,7 @@ private:
     void SyncCollider(ColliderRecord& record);
     void EnterCollider(ColliderRecord& record, ColliderRole role);
     void EnterPendingStatics();
-    void AddToBroadphase(btCollisionObject& object, int group, int mask);
-    void RemoveFromBroadphase(btCollisionObject& object);
+    void RefreshBounds(ColliderRecord& record);
     void LeaveCollider(ColliderRecord& record);
     void SetHome(ColliderRecord& record, BodyRecord* body);
     BodyRecord* FindBody(const ColliderRecord& record) const;
@@ -88,6 +87,7 @@ private:
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
+    btDbvtBroadphase queries_;  // every collider; never asked for pairs
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<ColliderHotEntry> hot_;  // parallel to colliders_

@@ -128,7 +128,9 @@ void WorldState::Step(float stepSeconds) {
     world_.stepSimulation(stepSeconds, 0, stepSeconds);  // no sub-steps: exactly one step
     WriteBack();
     changes_.clear();
-    triggers_.Update(world_, bodies_, changes_);
+    // One repair pass over the query tree per step, as Bullet gives its own trees.
+    queries_.m_sets[0].optimizeIncremental(1);
+    triggers_.Update(world_, queries_, bodies_, changes_);
     DeliverChanges();
 }
 
@@ -151,7 +153,7 @@ void WorldState::WriteBack() {
         for (ColliderRecord* part : body.parts) {
             if (!part->inWorld) continue;
             part->bullet.setWorldTransform(placement * part->localToBody);
-            world_.updateSingleAabb(&part->bullet);
+            RefreshBounds(*part);
             hot_[part->index].stamp = part->object->GetTransform().ChangeStamp();
         }
     }

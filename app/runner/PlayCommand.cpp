@@ -111,6 +111,24 @@ void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
     }
 }
 
+// Starts the scene once in a separate engine with an in-memory store and returns the first
+// data error the game reports, or an empty text.
+std::string DryStartError(const PlayOptions& options, LevelListOverride levelOverride) {
+    platform::EngineOptions engineOptions;
+    engineOptions.assetsFolder = options.assets;
+    engineOptions.storePath = ":memory:";
+    platform::Engine engine(engineOptions);
+    RegisterGameComponents(engine.Registry());
+    if (!levelOverride.levelPaths.empty()) engine.GetScene().Services().Provide(&levelOverride);
+    TraceWriter silent(nullptr, [] { return 0.0; });
+    TraceEvents events(silent);
+    engine.GetScene().Services().Provide<GameEvents>(&events);
+    const platform::AssetResult scene = engine.Assets().LoadBlocking(options.scene);
+    if (!scene) return scene.ErrorText();
+    engine.GetScene().Instantiate(*scene.prefab);
+    return events.FirstDataError();
+}
+
 }  // namespace
 
 CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
@@ -155,6 +173,11 @@ int RunPlay(const PlayOptions& options) {
         levelOverride.levelPaths.push_back(path);
     }
     if (!levelOverride.levelPaths.empty()) engine.GetScene().Services().Provide(&levelOverride);
+    // The scene's own data (its level lists) is checked on a dry start with a throwaway store,
+    // since the game goes on past such errors and its start already writes progress.
+    if (const std::string error = DryStartError(options, levelOverride); !error.empty()) {
+        return Fail(error);
+    }
 
     std::FILE* traceFile = nullptr;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> ownedTrace(nullptr, &std::fclose);

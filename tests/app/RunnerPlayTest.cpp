@@ -177,7 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"EmptyRotation", nullptr,
                     R"({"name": "Broken", "components": [{"type": "LevelControllerScript",
                         "fields": {"noRepeatLevelsPrefabs": ["Tutorial"], "levelsPrefabs": []}}]})",
-                    "levelsPrefabs"}),
+                    "levelsPrefabs"},
+        BrokenInput{"MissingLevelName", nullptr,
+                    R"({"name": "Broken", "components": [{"type": "LevelControllerScript",
+                        "fields": {"levelsPrefabs": ["Tutorial", "Missing"]}}]})",
+                    "levelsPrefabs[1] names level \"Missing\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

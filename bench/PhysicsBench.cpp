@@ -22,12 +22,12 @@ constexpr float kStep = 0.02f;
 constexpr float kRunSpeed = 10.0f;
 
 class TriggerCounter : public Component {
-public:
+  public:
     explicit TriggerCounter(long* count) : count_(count) {}
     void TriggerEnter(Collider&) override { ++*count_; }
     void TriggerExit(Collider&) override { ++*count_; }
 
-private:
+  private:
     long* count_;
 };
 
@@ -72,7 +72,8 @@ struct Level {
         magnet.AddComponent<SphereCollider>().SetRadius(1.5f);
         magnet.GetComponent<SphereCollider>()->SetTrigger(true);
         player.AddComponent<TriggerCounter>(&triggerCalls);
-        for (int i = 0; i < 10; ++i) Step();  // settle on the floor
+        for (int i = 0; i < 10; ++i)
+            Step();  // settle on the floor
     }
 
     // What the game does each fixed step: hold the run speed, step; back to the start at the
@@ -89,7 +90,8 @@ struct Level {
 
 void BM_LevelStep(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)));
-    for (auto _ : state) level.Step();
+    for (auto _ : state)
+        level.Step();
     state.counters["triggerCallsPerStep"] = benchmark::Counter(
         static_cast<double>(level.triggerCalls), benchmark::Counter::kAvgIterations);
 }
@@ -124,7 +126,8 @@ void BM_LevelStepWithSpinningCrystals(benchmark::State& state) {
     float angle = 0.0f;
     for (auto _ : state) {
         angle += 3.0f;
-        for (Transform* spinner : spinners) spinner->SetLocalRotation(Quat::AngleAxis(angle, Vec3::Up()));
+        for (Transform* spinner : spinners)
+            spinner->SetLocalRotation(Quat::AngleAxis(angle, Vec3::Up()));
         level.Step();
     }
 }
@@ -140,7 +143,8 @@ void BM_StaticLevelStep(benchmark::State& state) {
         object.AddComponent<BoxCollider>().SetTrigger(i % 2 == 0);
     }
     world.StepPhysics(kStep);
-    for (auto _ : state) world.StepPhysics(kStep);
+    for (auto _ : state)
+        world.StepPhysics(kStep);
 }
 BENCHMARK(BM_StaticLevelStep)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 

@@ -13,7 +13,9 @@ void CapsuleCollider::SetHeight(float height) {
 }
 
 ColliderShape CapsuleCollider::Shape() const {
-    return {.kind = ColliderShapeKind::Capsule, .center = Center(), .radius = radius_,
+    return {.kind = ColliderShapeKind::Capsule,
+            .center = Center(),
+            .radius = radius_,
             .height = height_};
 }
 

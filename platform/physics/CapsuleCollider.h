@@ -9,7 +9,7 @@ namespace platform {
 // A height below twice the radius gives a sphere. Under scale, the height follows the y scale
 // and the radius the larger of the x and z scales.
 class CapsuleCollider : public Collider {
-public:
+  public:
     template <class D>
     static void Describe(D& d) {
         DescribeCommon<CapsuleCollider>(d);
@@ -22,7 +22,7 @@ public:
     float Height() const { return height_; }
     void SetHeight(float height);
 
-private:
+  private:
     ColliderShape Shape() const override;
 
     float radius_ = 0.5f;

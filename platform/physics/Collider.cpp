@@ -9,11 +9,13 @@
 namespace platform {
 
 Collider::~Collider() {
-    if (world_ != nullptr) world_->RemoveCollider(*this);
+    if (world_ != nullptr)
+        world_->RemoveCollider(*this);
 }
 
 void Collider::Created() {
-    if (world_ != nullptr) return;
+    if (world_ != nullptr)
+        return;
     if (PhysicsWorld* world = GetScene().Services().Find<PhysicsWorld>()) {
         world->state_->AddCollider(*this);
     }
@@ -35,9 +37,12 @@ void Collider::SetEnabled(bool enabled) {
 }
 
 void Collider::ShapeChanged() {
-    if (world_ != nullptr) world_->ColliderChanged(*this);
+    if (world_ != nullptr)
+        world_->ColliderChanged(*this);
 }
 
-RigidBody* Collider::AttachedBody() const { return Object().GetComponentInParent<RigidBody>(); }
+RigidBody* Collider::AttachedBody() const {
+    return Object().GetComponentInParent<RigidBody>();
+}
 
 }  // namespace platform

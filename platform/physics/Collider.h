@@ -29,7 +29,7 @@ struct ColliderRecord;
 // Runtime changes go through the setters, which apply before the next step or ray cast. The
 // designer fields are read when the collider joins the world.
 class Collider : public Component {
-public:
+  public:
     ~Collider() override;
 
     template <class D>
@@ -52,7 +52,7 @@ public:
 
     void Created() override;
 
-protected:
+  protected:
     // The designer fields shared by every collider, as members of the concrete type, so that a
     // registry can bind them to `Derived` directly.
     template <class Derived, class D>
@@ -64,7 +64,7 @@ protected:
     // A concrete collider calls this after changing one of its own shape fields.
     void ShapeChanged();
 
-private:
+  private:
     friend class detail::WorldState;
 
     // The shape to build, in local units; the world asks for it when the collider joins the

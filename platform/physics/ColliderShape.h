@@ -12,10 +12,10 @@ enum class ColliderShapeKind : std::uint8_t { Box, Sphere, Capsule };
 // it to the object's lossy scale. Only the fields of `kind` are meaningful.
 struct ColliderShape {
     ColliderShapeKind kind = ColliderShapeKind::Box;
-    Vec3 center;                 // offset from the object's origin, local units
-    Vec3 size{1.0f, 1.0f, 1.0f}; // box: full edge lengths
-    float radius = 0.5f;         // sphere and capsule
-    float height = 2.0f;         // capsule: end to end along local y, caps included
+    Vec3 center;                  // offset from the object's origin, local units
+    Vec3 size{1.0f, 1.0f, 1.0f};  // box: full edge lengths
+    float radius = 0.5f;          // sphere and capsule
+    float height = 2.0f;          // capsule: end to end along local y, caps included
 
     constexpr bool operator==(const ColliderShape&) const = default;
 };

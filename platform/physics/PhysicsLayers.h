@@ -10,7 +10,9 @@ namespace platform {
 inline constexpr int kIgnoreRaycastLayer = 2;
 
 // The bit of one layer in a layer mask; `layer` must be 0..31.
-constexpr std::uint32_t LayerBit(int layer) { return std::uint32_t{1} << layer; }
+constexpr std::uint32_t LayerBit(int layer) {
+    return std::uint32_t{1} << layer;
+}
 
 inline constexpr std::uint32_t kAllLayersMask = 0xFFFF'FFFFu;
 // Every layer except kIgnoreRaycastLayer.

@@ -16,20 +16,32 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
-void PhysicsWorld::StepPhysics(float stepSeconds) { state_->Step(stepSeconds); }
+void PhysicsWorld::StepPhysics(float stepSeconds) {
+    state_->Step(stepSeconds);
+}
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction,
                                                 float maxDistance, std::uint32_t layerMask) {
     return state_->Raycast(origin, direction, maxDistance, layerMask);
 }
 
-Vec3 PhysicsWorld::Gravity() const { return state_->Gravity(); }
-void PhysicsWorld::SetGravity(const Vec3& gravity) { state_->SetGravity(gravity); }
-bool PhysicsWorld::QueriesHitTriggers() const { return state_->QueriesHitTriggers(); }
+Vec3 PhysicsWorld::Gravity() const {
+    return state_->Gravity();
+}
+void PhysicsWorld::SetGravity(const Vec3& gravity) {
+    state_->SetGravity(gravity);
+}
+bool PhysicsWorld::QueriesHitTriggers() const {
+    return state_->QueriesHitTriggers();
+}
 void PhysicsWorld::SetQueriesHitTriggers(bool hitTriggers) {
     state_->SetQueriesHitTriggers(hitTriggers);
 }
-std::size_t PhysicsWorld::ColliderCount() const { return state_->ColliderCount(); }
-std::size_t PhysicsWorld::BodyCount() const { return state_->BodyCount(); }
+std::size_t PhysicsWorld::ColliderCount() const {
+    return state_->ColliderCount();
+}
+std::size_t PhysicsWorld::BodyCount() const {
+    return state_->BodyCount();
+}
 
 }  // namespace platform

@@ -52,7 +52,7 @@ struct PhysicsSettings {
 // so read only its object (name, tag, layer) and its flags. Objects that the scene's own
 // teardown removes without a Destroy tell nothing.
 class PhysicsWorld final : public PhysicsSystem {
-public:
+  public:
     explicit PhysicsWorld(Scene& scene, PhysicsSettings settings = {});
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -66,8 +66,7 @@ public:
     // `layerMask`; trigger colliders count when QueriesHitTriggers() is on. A collider that
     // contains the origin is not reported (the ray looks out of it). A zero direction, a
     // non-positive or NaN distance give no hit; distances above kMaxRayDistance are cut to it.
-    std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction,
-                                      float maxDistance,
+    std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                       std::uint32_t layerMask = kDefaultRaycastMask);
     static constexpr float kMaxRayDistance = 10'000.0f;
 
@@ -80,7 +79,7 @@ public:
     std::size_t ColliderCount() const;
     std::size_t BodyCount() const;
 
-private:
+  private:
     friend class Collider;
     friend class RigidBody;
     std::unique_ptr<detail::WorldState> state_;

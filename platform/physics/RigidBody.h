@@ -24,7 +24,7 @@ struct BodyRecord;
 // or ray cast. A body whose object is switched off leaves the world; when switched on again it
 // starts at rest. Without a PhysicsWorld in the scene the body keeps its velocity as plain data.
 class RigidBody : public Component {
-public:
+  public:
     // Kilograms; values below kMinimumMass (also NaN) count as kMinimumMass.
     float mass = 1.0f;
     bool isKinematic = false;
@@ -84,7 +84,7 @@ public:
 
     void Created() override;
 
-private:
+  private:
     friend class detail::WorldState;
 
     detail::WorldState* world_ = nullptr;

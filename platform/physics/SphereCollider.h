@@ -7,7 +7,7 @@ namespace platform {
 // A sphere of `radius` (local units, default 0.5) around `center`. Under a non-uniform scale
 // the radius follows the largest scale axis, so the sphere stays a sphere.
 class SphereCollider : public Collider {
-public:
+  public:
     template <class D>
     static void Describe(D& d) {
         DescribeCommon<SphereCollider>(d);
@@ -17,7 +17,7 @@ public:
     float Radius() const { return radius_; }
     void SetRadius(float radius);
 
-private:
+  private:
     ColliderShape Shape() const override;
 
     float radius_ = 0.5f;

@@ -21,26 +21,27 @@ constexpr float kStep = 0.02f;
 // Writes "<object> enter|exit <other collider's object>" for each trigger call it receives, and
 // runs an optional reaction after logging.
 class TriggerLog : public Component {
-public:
+  public:
     explicit TriggerLog(std::vector<std::string>* log) : log_(log) {}
     std::function<void(TriggerLog&, Collider&)> onEnter;
 
     void TriggerEnter(Collider& other) override {
         log_->push_back(Object().Name() + " enter " + other.Object().Name());
-        if (onEnter) onEnter(*this, other);
+        if (onEnter)
+            onEnter(*this, other);
     }
     void TriggerExit(Collider& other) override {
         log_->push_back(Object().Name() + " exit " + other.Object().Name());
     }
 
-private:
+  private:
     std::vector<std::string>* log_;
 };
 
 using Log = std::vector<std::string>;
 
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     PhysicsTest() { runtime.SetPhysicsSystem(&world); }
 
     GameObject& Make(const std::string& name, const Vec3& position, Transform* parent = nullptr) {
@@ -63,7 +64,8 @@ protected:
     }
     // One frame of the runtime: exactly one physics step at these settings.
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) runtime.StepFrame();
+        for (int i = 0; i < count; ++i)
+            runtime.StepFrame();
     }
     std::string HitName(const Vec3& origin, const Vec3& direction, float distance = 100.0f,
                         std::uint32_t mask = kDefaultRaycastMask) {
@@ -139,6 +141,21 @@ TEST_F(PhysicsTest, TwoBodiesPairOnceAndPartsOfOneBodyNever) {
     ball.AddComponent<TriggerLog>(&log);
     Frames(2);
     EXPECT_EQ(log, (Log{"sensor enter ball", "ball enter sensor"}));
+}
+
+TEST_F(PhysicsTest, OverlappingBoundingBoxesAloneDoNotEnter) {
+    GameObject& box = Make("box", {0, 0, 0});
+    AddTrigger<BoxCollider>(box);
+    box.AddComponent<TriggerLog>(&log);
+    // Off the box's corner: the bounding boxes overlap by 0.1, the shapes are 0.07 apart.
+    GameObject& ball = Make("ball", {0.9f, 0.9f, 0});
+    ball.AddComponent<SphereCollider>();
+    ball.AddComponent<RigidBody>().isKinematic = true;
+    Frames(2);
+    EXPECT_TRUE(log.empty());
+    ball.GetTransform().SetPosition({0.8f, 0.8f, 0});  // 0.42 from the corner: touching
+    Frames(1);
+    EXPECT_EQ(log, (Log{"box enter ball"}));
 }
 
 TEST_F(PhysicsTest, StaticAgainstStaticNeverReports) {
@@ -268,18 +285,40 @@ TEST_P(PhysicsRaycast, ReportsTheClosestEligibleCollider) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PhysicsRaycast,
     ::testing::Values(
-        RayCase{"DefaultMaskSkipsIgnoreLayer", {0, 0, 0}, {0, 0, 1}, kDefaultRaycastMask, true, "glass", 2.5f},
-        RayCase{"AllLayersHitIgnoreLayer", {0, 0, 0}, {0, 0, 1}, kAllLayersMask, true, "ignored", 1.5f},
-        RayCase{"TriggersOffSkipsTrigger", {0, 0, 0}, {0, 0, 1}, kDefaultRaycastMask, false, "wall", 4.5f},
+        RayCase{"DefaultMaskSkipsIgnoreLayer",
+                {0, 0, 0},
+                {0, 0, 1},
+                kDefaultRaycastMask,
+                true,
+                "glass",
+                2.5f},
+        RayCase{
+            "AllLayersHitIgnoreLayer", {0, 0, 0}, {0, 0, 1}, kAllLayersMask, true, "ignored", 1.5f},
+        RayCase{"TriggersOffSkipsTrigger",
+                {0, 0, 0},
+                {0, 0, 1},
+                kDefaultRaycastMask,
+                false,
+                "wall",
+                4.5f},
         RayCase{"MaskWithoutTheLayers", {0, 0, 0}, {0, 0, 1}, LayerBit(5), true, "", 0},
-        RayCase{"UnnormalisedDirection", {0, 0, 0}, {0, 0, 7}, kDefaultRaycastMask, false, "wall", 4.5f},
+        RayCase{"UnnormalisedDirection",
+                {0, 0, 0},
+                {0, 0, 7},
+                kDefaultRaycastMask,
+                false,
+                "wall",
+                4.5f},
         RayCase{"TooShort", {0, 0, 4}, {0, 0, -1}, kDefaultRaycastMask, true, "", 0, 0.4f},
         RayCase{"InsideBoxLooksOut", {0, 0, 5}, {0, 0, 1}, kDefaultRaycastMask, true, "", 0},
-        RayCase{"InsideBoxSeesOthers", {0, 0, 5}, {0, 0, -1}, kDefaultRaycastMask, true, "glass", 1.5f},
+        RayCase{
+            "InsideBoxSeesOthers", {0, 0, 5}, {0, 0, -1}, kDefaultRaycastMask, true, "glass", 1.5f},
         RayCase{"InsideSphereLooksOut", {10, 0, 0}, {1, 0, 0}, kDefaultRaycastMask, true, "", 0},
         RayCase{"SphereFromOutside", {7, 0, 0}, {1, 0, 0}, kDefaultRaycastMask, true, "ball", 2.0f},
-        RayCase{"InsideCapsuleLooksOut", {-10, 0.8f, 0}, {0, 1, 0}, kDefaultRaycastMask, true, "", 0},
-        RayCase{"CapsuleFromBelow", {-10, -3, 0}, {0, 1, 0}, kDefaultRaycastMask, true, "pill", 2.0f}),
+        RayCase{
+            "InsideCapsuleLooksOut", {-10, 0.8f, 0}, {0, 1, 0}, kDefaultRaycastMask, true, "", 0},
+        RayCase{
+            "CapsuleFromBelow", {-10, -3, 0}, {0, 1, 0}, kDefaultRaycastMask, true, "pill", 2.0f}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PhysicsTest, RaycastRejectsDegenerateRays) {

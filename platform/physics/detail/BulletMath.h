@@ -12,10 +12,18 @@
 
 namespace platform::detail {
 
-inline btVector3 ToBullet(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline btQuaternion ToBullet(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Vec3 FromBullet(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline Quat FromBullet(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btVector3 ToBullet(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion ToBullet(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 FromBullet(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quat FromBullet(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
 
 inline btTransform MakeTransform(const Vec3& position, const Quat& rotation) {
     return btTransform(ToBullet(rotation), ToBullet(position));

@@ -20,8 +20,10 @@ struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
     btVector3 normal{0, 1, 0};
 
     bool Eligible(const ColliderRecord& record) const {
-        if ((layerMask & LayerBit(record.object->Layer())) == 0) return false;
-        if (record.isTrigger && !hitTriggers) return false;
+        if ((layerMask & LayerBit(record.object->Layer())) == 0)
+            return false;
+        if (record.isTrigger && !hitTriggers)
+            return false;
         // Bullet's default ray caster happens to skip a convex shape around the origin too;
         // the explicit test keeps the contract whatever caster Bullet is set to use.
         const btVector3 local = record.bullet.getWorldTransform().invXform(origin);
@@ -63,7 +65,8 @@ struct QueryRay : btBroadphaseRayCallback {
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
-        if (result->m_closestHitFraction == btScalar(0)) return false;
+        if (result->m_closestHitFraction == btScalar(0))
+            return false;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         const auto* record = static_cast<const ColliderRecord*>(object->getUserPointer());
         if (record != nullptr && result->Eligible(*record)) {
@@ -74,7 +77,9 @@ struct QueryRay : btBroadphaseRayCallback {
     }
 };
 
-bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -96,7 +101,8 @@ std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& di
     callback.hitTriggers = queriesHitTriggers_;
     QueryRay ray(from, to, callback);
     queries_.rayTest(from, to, ray);
-    if (callback.hit == nullptr) return std::nullopt;
+    if (callback.hit == nullptr)
+        return std::nullopt;
 
     RaycastHit hit;
     hit.collider = callback.hit->collider;

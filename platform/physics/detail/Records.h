@@ -47,7 +47,7 @@ struct ColliderRecord {
     BodyRecord* body = nullptr;  // null: static
     ColliderRole role = ColliderRole::Static;
     bool inWorld = false;
-    bool isTrigger = false;      // as applied to Bullet
+    bool isTrigger = false;  // as applied to Bullet
     ColliderShape appliedShape;
     Vec3 appliedScale;
     FittedShape fitted;
@@ -68,7 +68,7 @@ struct ColliderHotEntry {
     std::uint64_t stamp = 0;  // the object's ChangeStamp when last applied
     bool inWorld = false;
     bool enabled = true;
-    bool dirty = true;        // a setter changed something, or its body changed
+    bool dirty = true;  // a setter changed something, or its body changed
 };
 
 struct BodyRecord {

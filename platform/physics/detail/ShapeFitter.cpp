@@ -12,7 +12,9 @@ namespace platform::detail {
 namespace {
 
 // NaN fails every comparison, so it lands on the minimum too.
-btScalar AtLeastMinimum(float value) { return value >= kMinimumExtent ? value : kMinimumExtent; }
+btScalar AtLeastMinimum(float value) {
+    return value >= kMinimumExtent ? value : kMinimumExtent;
+}
 
 // Bullet's default margin, cut down for small boxes: a box's margin lies inside its half
 // extents and must not exceed them.
@@ -48,8 +50,12 @@ FittedShape FitShape(const ColliderShape& shape, const Vec3& scale) {
 std::unique_ptr<btConvexInternalShape> MakeShape(const FittedShape& fitted) {
     std::unique_ptr<btConvexInternalShape> shape;
     switch (fitted.kind) {
-        case ColliderShapeKind::Box: shape = std::make_unique<btBoxShape>(fitted.halfExtents); break;
-        case ColliderShapeKind::Sphere: shape = std::make_unique<btSphereShape>(fitted.radius); break;
+        case ColliderShapeKind::Box:
+            shape = std::make_unique<btBoxShape>(fitted.halfExtents);
+            break;
+        case ColliderShapeKind::Sphere:
+            shape = std::make_unique<btSphereShape>(fitted.radius);
+            break;
         case ColliderShapeKind::Capsule:
             shape = std::make_unique<btCapsuleShape>(fitted.radius, 2.0f * fitted.halfHeight);
             break;
@@ -65,7 +71,8 @@ void ResizeShape(btConvexInternalShape& shape, const FittedShape& fitted) {
         case ColliderShapeKind::Box: {
             const btScalar margin = BoxMargin(fitted.halfExtents);
             shape.btConvexInternalShape::setMargin(margin);
-            shape.setImplicitShapeDimensions(fitted.halfExtents - btVector3(margin, margin, margin));
+            shape.setImplicitShapeDimensions(fitted.halfExtents -
+                                             btVector3(margin, margin, margin));
             break;
         }
         case ColliderShapeKind::Sphere:
@@ -85,7 +92,8 @@ bool ContainsPoint(const FittedShape& fitted, const btVector3& p) {
             return std::fabs(p.x()) < fitted.halfExtents.x() &&
                    std::fabs(p.y()) < fitted.halfExtents.y() &&
                    std::fabs(p.z()) < fitted.halfExtents.z();
-        case ColliderShapeKind::Sphere: return p.length2() < fitted.radius * fitted.radius;
+        case ColliderShapeKind::Sphere:
+            return p.length2() < fitted.radius * fitted.radius;
         case ColliderShapeKind::Capsule: {
             const btScalar y = std::clamp(p.y(), -fitted.halfHeight, fitted.halfHeight);
             return (p - btVector3(0, y, 0)).length2() < fitted.radius * fitted.radius;

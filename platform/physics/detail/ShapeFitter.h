@@ -12,8 +12,8 @@ namespace platform::detail {
 struct FittedShape {
     ColliderShapeKind kind = ColliderShapeKind::Box;
     btVector3 halfExtents{0.5f, 0.5f, 0.5f};  // box
-    btScalar radius = 0.5f;                    // sphere, capsule
-    btScalar halfHeight = 0.5f;                // capsule: half the cylinder between the caps
+    btScalar radius = 0.5f;                   // sphere, capsule
+    btScalar halfHeight = 0.5f;               // capsule: half the cylinder between the caps
 
     bool operator==(const FittedShape& o) const {
         return kind == o.kind && halfExtents == o.halfExtents && radius == o.radius &&

@@ -13,7 +13,8 @@ struct CandidateCollector : btBroadphaseAabbCallback {
 
     bool process(const btBroadphaseProxy* proxy) override {
         // The broadphase tree holds enlarged boxes; keep what the exact boxes confirm.
-        if (!TestAabbAgainstAabb2(aabbMin, aabbMax, proxy->m_aabbMin, proxy->m_aabbMax)) return true;
+        if (!TestAabbAgainstAabb2(aabbMin, aabbMax, proxy->m_aabbMin, proxy->m_aabbMax))
+            return true;
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (auto* record = static_cast<ColliderRecord*>(object->getUserPointer())) {
             out->push_back(record);
@@ -27,7 +28,8 @@ struct TouchTest : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
         // Contact tests also report near misses within Bullet's margins.
-        if (point.getDistance() <= 0) touching = true;
+        if (point.getDistance() <= 0)
+            touching = true;
         return 0;
     }
 };
@@ -37,7 +39,8 @@ struct TouchTest : btCollisionWorld::ContactResultCallback {
 void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
                               ColliderRecord& part) {
     const btBroadphaseProxy* proxy = part.queryProxy;
-    if (proxy == nullptr) return;
+    if (proxy == nullptr)
+        return;
     candidates_.clear();
     CandidateCollector collector;
     collector.out = &candidates_;
@@ -45,15 +48,19 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
     collector.aabbMax = proxy->m_aabbMax;
     queries.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collector);
     for (ColliderRecord* other : candidates_) {
-        if (other == &part || other->body == part.body) continue;
-        if (!part.isTrigger && !other->isTrigger) continue;  // solid against solid: a collision
+        if (other == &part || other->body == part.body)
+            continue;
+        if (!part.isTrigger && !other->isTrigger)
+            continue;  // solid against solid: a collision
         // Two bodies' parts find each other twice; the earlier-registered side tests.
-        if (other->body != nullptr && other->sequence < part.sequence) continue;
+        if (other->body != nullptr && other->sequence < part.sequence)
+            continue;
         TouchTest test;
         world.contactPairTest(&part.bullet, &other->bullet, test);
-        if (!test.touching) continue;
-        TriggerPair pair = part.sequence < other->sequence ? TriggerPair{&part, other}
-                                                           : TriggerPair{other, &part};
+        if (!test.touching)
+            continue;
+        TriggerPair pair =
+            part.sequence < other->sequence ? TriggerPair{&part, other} : TriggerPair{other, &part};
         next_.push_back(pair);
     }
 }
@@ -63,9 +70,11 @@ void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& quer
                             std::vector<TriggerChange>& changes) {
     next_.clear();
     for (const auto& body : bodies) {
-        if (!body->inWorld) continue;
+        if (!body->inWorld)
+            continue;
         for (ColliderRecord* part : body->parts) {
-            if (part->inWorld) TestPart(world, queries, *part);
+            if (part->inWorld)
+                TestPart(world, queries, *part);
         }
     }
     std::sort(next_.begin(), next_.end());
@@ -85,7 +94,8 @@ void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& quer
             ++b;
         }
     }
-    for (const TriggerPair& pair : entered_) changes.push_back({true, pair});
+    for (const TriggerPair& pair : entered_)
+        changes.push_back({true, pair});
     current_.swap(next_);
 }
 

@@ -30,7 +30,7 @@ struct TriggerChange {
 // and the few candidates get an exact contact test (touching or overlapping, distance <= 0), so
 // the cost grows with the bodies, not with the level's static colliders and triggers.
 class TriggerTracker {
-public:
+  public:
     // Appends the exits, then the enters, each in pair order, relative to the last Update.
     // `queries` holds every collider in the world; `world` runs the contact tests.
     void Update(btCollisionWorld& world, btBroadphaseInterface& queries,
@@ -40,7 +40,7 @@ public:
     void Forget(const ColliderRecord& record, std::vector<ColliderRecord*>& partners);
     std::size_t PairCount() const { return current_.size(); }
 
-private:
+  private:
     void TestPart(btCollisionWorld& world, btBroadphaseInterface& queries, ColliderRecord& part);
 
     std::vector<TriggerPair> current_;  // sorted

@@ -20,7 +20,8 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     queries_.m_deferedcollide = true;
     // Components made before the world joins it now; bodies first, so colliders find them.
     for (Transform* root : scene.Roots()) {
-        for (RigidBody* body : root->Owner().GetComponentsInChildren<RigidBody>()) AddBody(*body);
+        for (RigidBody* body : root->Owner().GetComponentsInChildren<RigidBody>())
+            AddBody(*body);
     }
     for (Transform* root : scene.Roots()) {
         for (Collider* collider : root->Owner().GetComponentsInChildren<Collider>()) {
@@ -33,12 +34,14 @@ WorldState::~WorldState() {
     // Components may outlive the world: they forget it, and Bullet objects leave the world
     // before their memory goes.
     for (auto& record : colliders_) {
-        if (record->inWorld) LeaveCollider(*record);
+        if (record->inWorld)
+            LeaveCollider(*record);
         record->collider->world_ = nullptr;
         record->collider->record_ = nullptr;
     }
     for (auto& body : bodies_) {
-        if (body->inWorld) world_.removeRigidBody(body->rigid.get());
+        if (body->inWorld)
+            world_.removeRigidBody(body->rigid.get());
         body->component->world_ = nullptr;
         body->component->record_ = nullptr;
     }
@@ -47,7 +50,8 @@ WorldState::~WorldState() {
 // ---- registration ----
 
 void WorldState::AddCollider(Collider& collider) {
-    if (collider.record_ != nullptr) return;
+    if (collider.record_ != nullptr)
+        return;
     auto record = std::make_unique<ColliderRecord>();
     record->collider = &collider;
     record->object = &collider.Object();
@@ -56,16 +60,19 @@ void WorldState::AddCollider(Collider& collider) {
     record->bullet.setUserPointer(record.get());
     collider.world_ = this;
     collider.record_ = record.get();
-    hot_.push_back({.object = record->object, .record = record.get(), .enabled = collider.Enabled()});
+    hot_.push_back(
+        {.object = record->object, .record = record.get(), .enabled = collider.Enabled()});
     colliders_.push_back(std::move(record));
 }
 
 void WorldState::RemoveCollider(Collider& collider) {
     ColliderRecord* record = collider.record_;
-    if (record == nullptr) return;
+    if (record == nullptr)
+        return;
     std::vector<ColliderRecord*> partners;
     triggers_.Forget(*record, partners);
-    if (record->inWorld) LeaveCollider(*record);
+    if (record->inWorld)
+        LeaveCollider(*record);
     if (BodyRecord* body = record->body) {
         std::erase(body->parts, record);
         RebuildCompound(*body);  // now: the compound must not keep a shape that is about to go
@@ -94,7 +101,8 @@ void WorldState::ColliderChanged(Collider& collider) {
 }
 
 void WorldState::AddBody(RigidBody& body) {
-    if (body.record_ != nullptr) return;
+    if (body.record_ != nullptr)
+        return;
     auto record = std::make_unique<BodyRecord>();
     record->component = &body;
     record->object = &body.Object();
@@ -108,17 +116,21 @@ void WorldState::AddBody(RigidBody& body) {
     bodies_.push_back(std::move(record));
     // Colliders below may have been static or part of an outer body until now.
     for (Collider* collider : body.Object().GetComponentsInChildren<Collider>()) {
-        if (collider->record_ != nullptr) hot_[collider->record_->index].dirty = true;
+        if (collider->record_ != nullptr)
+            hot_[collider->record_->index].dirty = true;
     }
 }
 
 void WorldState::RemoveBody(RigidBody& body) {
     BodyRecord* record = body.record_;
-    if (record == nullptr) return;
-    if (record->inWorld) world_.removeRigidBody(record->rigid.get());
+    if (record == nullptr)
+        return;
+    if (record->inWorld)
+        world_.removeRigidBody(record->rigid.get());
     // Its colliders find their new home (static, or an outer body) at the next Sync.
     for (ColliderRecord* part : record->parts) {
-        if (part->inWorld) LeaveCollider(*part);
+        if (part->inWorld)
+            LeaveCollider(*part);
         part->body = nullptr;
         hot_[part->index].dirty = true;
     }
@@ -135,7 +147,8 @@ void WorldState::RemoveBody(RigidBody& body) {
 // ---- sync ----
 
 void WorldState::Sync() {
-    for (std::size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+    for (std::size_t i = 0; i < bodies_.size(); ++i)
+        SyncBody(*bodies_[i]);
     for (std::size_t i = 0; i < hot_.size(); ++i) {
         const ColliderHotEntry& hot = hot_[i];
         const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
@@ -147,12 +160,14 @@ void WorldState::Sync() {
     }
     EnterPendingStatics();
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
-        if (bodies_[i]->compoundDirty) RebuildCompound(*bodies_[i]);
+        if (bodies_[i]->compoundDirty)
+            RebuildCompound(*bodies_[i]);
     }
 }
 
 void WorldState::EnterPendingStatics() {
-    if (pendingStatics_.empty()) return;
+    if (pendingStatics_.empty())
+        return;
     // Bullet's tree inserts each object next to its nearest neighbour. Objects that arrive in
     // track order (a level builds front to back) would make it a chain as deep as the level,
     // which every later query and its per-step upkeep walk (measured at 2,000 colliders in a
@@ -165,18 +180,21 @@ void WorldState::EnterPendingStatics() {
         state ^= state << 5;
         std::swap(pendingStatics_[i - 1], pendingStatics_[state % i]);
     }
-    for (auto [record, role] : pendingStatics_) EnterCollider(*record, role);
+    for (auto [record, role] : pendingStatics_)
+        EnterCollider(*record, role);
     pendingStatics_.clear();
 }
 
 BodyRecord* WorldState::FindBody(const ColliderRecord& record) const {
     const RigidBody* body = record.object->GetComponentInParent<RigidBody>();
-    if (body == nullptr || body->world_ != this) return nullptr;
+    if (body == nullptr || body->world_ != this)
+        return nullptr;
     return body->record_;
 }
 
 void WorldState::SetHome(ColliderRecord& record, BodyRecord* body) {
-    if (record.inWorld) LeaveCollider(record);
+    if (record.inWorld)
+        LeaveCollider(record);
     if (record.body != nullptr) {
         std::erase(record.body->parts, &record);
         record.body->compoundDirty = true;
@@ -196,11 +214,13 @@ void WorldState::SyncCollider(ColliderRecord& record) {
     ColliderHotEntry& hot = hot_[record.index];
     hot.dirty = false;
     if (!hot.enabled || !record.object->ActiveInHierarchy()) {
-        if (record.inWorld) LeaveCollider(record);
+        if (record.inWorld)
+            LeaveCollider(record);
         return;
     }
     BodyRecord* body = FindBody(record);
-    if (body != record.body) SetHome(record, body);
+    if (body != record.body)
+        SetHome(record, body);
 
     const Transform& transform = record.object->GetTransform();
     const ColliderShape shape = record.collider->Shape();
@@ -225,11 +245,13 @@ void WorldState::SyncCollider(ColliderRecord& record) {
     const ColliderRole role = body != nullptr ? ColliderRole::BodyPart
                               : trigger       ? ColliderRole::StaticTrigger
                                               : ColliderRole::Static;
-    if (record.inWorld && role != record.role) LeaveCollider(record);
+    if (record.inWorld && role != record.role)
+        LeaveCollider(record);
     const bool triggerChanged = trigger != record.isTrigger;
     record.isTrigger = trigger;
 
-    btTransform placement = MakeTransform(transform.TransformPoint(shape.center), transform.Rotation());
+    btTransform placement =
+        MakeTransform(transform.TransformPoint(shape.center), transform.Rotation());
     if (body != nullptr) {
         const btTransform& bodyPlacement = body->rigid->getWorldTransform();
         const btTransform local = bodyPlacement.inverseTimes(placement);
@@ -258,7 +280,8 @@ void WorldState::SyncCollider(ColliderRecord& record) {
 void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
     record.role = role;
     int flags = btCollisionObject::CF_STATIC_OBJECT;
-    if (role != ColliderRole::Static) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (role != ColliderRole::Static)
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     record.bullet.setCollisionFlags(flags);
     // Parts stay awake: a contact test needs one awake side. Static colliders sleep, as Bullet's
     // own static objects do.
@@ -268,19 +291,21 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
     btVector3 aabbMax;
     record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
     const int shapeType = record.bullet.getCollisionShape()->getShapeType();
-    record.queryProxy = queries_.createProxy(aabbMin, aabbMax, shapeType, &record.bullet, 1, 0,
-                                             &dispatcher_);
+    record.queryProxy =
+        queries_.createProxy(aabbMin, aabbMax, shapeType, &record.bullet, 1, 0, &dispatcher_);
     // Colliders stay out of the collision world's object list: Bullet walks that list several
     // times per step (bounding boxes, islands, kinematic state), which would make every static
     // collider cost time each step. Pairing with bodies needs only the broadphase handle.
     if (role == ColliderRole::Static) {
-        record.bullet.setBroadphaseHandle(broadphase_.createProxy(
-            aabbMin, aabbMax, shapeType, &record.bullet, kGroupStatic, kGroupDynamic, &dispatcher_));
+        record.bullet.setBroadphaseHandle(broadphase_.createProxy(aabbMin, aabbMax, shapeType,
+                                                                  &record.bullet, kGroupStatic,
+                                                                  kGroupDynamic, &dispatcher_));
         world_.updateSingleAabb(&record.bullet);  // adds the contact margin, as for any object
     }
     record.inWorld = true;
     hot_[record.index].inWorld = true;
-    if (record.body != nullptr) record.body->compoundDirty = true;
+    if (record.body != nullptr)
+        record.body->compoundDirty = true;
 }
 
 void WorldState::RefreshBounds(ColliderRecord& record) {
@@ -288,7 +313,8 @@ void WorldState::RefreshBounds(ColliderRecord& record) {
     btVector3 aabbMax;
     record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
     queries_.setAabb(record.queryProxy, aabbMin, aabbMax, &dispatcher_);
-    if (record.bullet.getBroadphaseHandle() != nullptr) world_.updateSingleAabb(&record.bullet);
+    if (record.bullet.getBroadphaseHandle() != nullptr)
+        world_.updateSingleAabb(&record.bullet);
 }
 
 void WorldState::LeaveCollider(ColliderRecord& record) {
@@ -301,14 +327,16 @@ void WorldState::LeaveCollider(ColliderRecord& record) {
     }
     record.inWorld = false;
     hot_[record.index].inWorld = false;
-    if (record.body != nullptr) record.body->compoundDirty = true;
+    if (record.body != nullptr)
+        record.body->compoundDirty = true;
 }
 
 // ---- bodies ----
 
 void WorldState::SyncBody(BodyRecord& body) {
     if (!body.object->ActiveInHierarchy()) {
-        if (body.inWorld) LeaveBody(body);
+        if (body.inWorld)
+            LeaveBody(body);
         return;
     }
     if (!body.inWorld) {
@@ -316,7 +344,8 @@ void WorldState::SyncBody(BodyRecord& body) {
         return;
     }
     ApplySettings(body, false);
-    if (body.object->GetTransform().ChangeStamp() != body.stamp) TeleportBody(body);
+    if (body.object->GetTransform().ChangeStamp() != body.stamp)
+        TeleportBody(body);
 }
 
 void WorldState::EnterBody(BodyRecord& body) {
@@ -361,13 +390,15 @@ void WorldState::TeleportBody(BodyRecord& body) {
     // Same interpolation pose: a kinematic body moved by code gains no velocity from the jump.
     rigid.setInterpolationWorldTransform(placement);
     rigid.updateInertiaTensor();
-    if (!body.kinematic) rigid.activate(true);
+    if (!body.kinematic)
+        rigid.activate(true);
     body.stamp = transform.ChangeStamp();
 }
 
 void WorldState::RebuildCompound(BodyRecord& body) {
     btCompoundShape& compound = body.compound;
-    for (int i = compound.getNumChildShapes(); i-- > 0;) compound.removeChildShapeByIndex(i);
+    for (int i = compound.getNumChildShapes(); i-- > 0;)
+        compound.removeChildShapeByIndex(i);
     for (ColliderRecord* part : body.parts) {
         if (part->inWorld && !part->isTrigger) {
             compound.addChildShape(part->localToBody, part->shape.get());
@@ -378,7 +409,8 @@ void WorldState::RebuildCompound(BodyRecord& body) {
     body.compoundDirty = false;
     if (body.inWorld) {
         // A resting body would not notice its new shape until something woke it.
-        if (!body.kinematic) body.rigid->activate(true);
+        if (!body.kinematic)
+            body.rigid->activate(true);
         world_.updateSingleAabb(body.rigid.get());
     }
 }

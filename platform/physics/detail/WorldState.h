@@ -26,7 +26,7 @@ namespace platform::detail {
 // array; a collider that did not change costs that check only), for each body its fields too.
 // Sync runs before every step and every ray cast.
 class WorldState {
-public:
+  public:
     WorldState(Scene& scene, const PhysicsSettings& settings);
     WorldState(const WorldState&) = delete;
     WorldState& operator=(const WorldState&) = delete;
@@ -53,7 +53,7 @@ public:
     std::size_t ColliderCount() const { return colliders_.size(); }
     std::size_t BodyCount() const { return bodies_.size(); }
 
-private:
+  private:
     void SyncBody(BodyRecord& body);
     void EnterBody(BodyRecord& body);
     void LeaveBody(BodyRecord& body);

@@ -14,7 +14,8 @@ namespace {
 
 // Bullet damps as v *= (1 - d)^dt; the fields ask for v *= 1 / (1 + drag * dt) per step.
 float DampingFor(float drag, float stepSeconds) {
-    if (!(drag > 0.0f) || !(stepSeconds > 0.0f)) return 0.0f;
+    if (!(drag > 0.0f) || !(stepSeconds > 0.0f))
+        return 0.0f;
     const double perStep = 1.0 / (1.0 + static_cast<double>(drag) * stepSeconds);
     const double damping = 1.0 - std::pow(perStep, 1.0 / stepSeconds);
     return static_cast<float>(std::clamp(damping, 0.0, 1.0));
@@ -25,7 +26,8 @@ float DampingFor(float drag, float stepSeconds) {
 void WorldState::SetGravity(const Vec3& gravity) {
     gravity_ = gravity;
     world_.setGravity(ToBullet(gravity));  // bodies in the world that use gravity
-    for (auto& body : bodies_) ApplyMass(*body);  // and those out of it
+    for (auto& body : bodies_)
+        ApplyMass(*body);  // and those out of it
 }
 
 // ---- body settings ----
@@ -38,7 +40,8 @@ void WorldState::ApplySettings(BodyRecord& body, bool force) {
         // Bullet keeps a body that changes between static-like and dynamic frozen unless it is
         // added to the world again.
         const bool wasInWorld = body.inWorld;
-        if (wasInWorld) world_.removeRigidBody(&rigid);
+        if (wasInWorld)
+            world_.removeRigidBody(&rigid);
         body.inWorld = false;
         body.kinematic = component.isKinematic;
         if (switching) {  // either way the body starts at rest
@@ -49,10 +52,12 @@ void WorldState::ApplySettings(BodyRecord& body, bool force) {
             body.component->restingAngularVelocity_ = {};
         }
         if (body.kinematic) {
-            rigid.setCollisionFlags((rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT));
+            rigid.setCollisionFlags(
+                (rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT));
             rigid.forceActivationState(DISABLE_DEACTIVATION);
         } else {
-            rigid.setCollisionFlags(rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            rigid.setCollisionFlags(rigid.getCollisionFlags() &
+                                    ~btCollisionObject::CF_KINEMATIC_OBJECT);
             rigid.forceActivationState(ACTIVE_TAG);
             rigid.setDeactivationTime(0);
         }
@@ -94,7 +99,8 @@ void WorldState::ApplyMass(BodyRecord& body) {
         return;
     }
     btVector3 inertia(0, 0, 0);
-    if (body.compound.getNumChildShapes() > 0) body.compound.calculateLocalInertia(body.mass, inertia);
+    if (body.compound.getNumChildShapes() > 0)
+        body.compound.calculateLocalInertia(body.mass, inertia);
     rigid.setMassProps(body.mass, inertia);
     rigid.updateInertiaTensor();
     // Bullet stores gravity as a force, so it follows the mass.
@@ -137,7 +143,8 @@ void WorldState::Step(float stepSeconds) {
 void WorldState::WriteBack() {
     for (auto& bodyPointer : bodies_) {
         BodyRecord& body = *bodyPointer;
-        if (!body.inWorld || body.kinematic || !body.rigid->isActive()) continue;
+        if (!body.inWorld || body.kinematic || !body.rigid->isActive())
+            continue;
         const btTransform& placement = body.rigid->getWorldTransform();
         const Vec3 position = FromBullet(placement.getOrigin());
         const Quat rotation = FromBullet(placement.getRotation());
@@ -151,7 +158,8 @@ void WorldState::WriteBack() {
         // Recording the new stamps keeps this write from reading as a move by code.
         body.stamp = transform.ChangeStamp();
         for (ColliderRecord* part : body.parts) {
-            if (!part->inWorld) continue;
+            if (!part->inWorld)
+                continue;
             part->bullet.setWorldTransform(placement * part->localToBody);
             RefreshBounds(*part);
             hot_[part->index].stamp = part->object->GetTransform().ChangeStamp();
@@ -172,9 +180,11 @@ void Send(Scene& scene, bool enter, GameObject& receiver, Collider& other) {
 }
 
 // The receiving collider's object, then its body's object when that is another one.
-void NotifySide(Scene& scene, bool enter, const Ref<Collider>& receiver, const Ref<Collider>& other) {
+void NotifySide(Scene& scene, bool enter, const Ref<Collider>& receiver,
+                const Ref<Collider>& other) {
     Collider* self = receiver.Get();
-    if (self == nullptr || !other) return;
+    if (self == nullptr || !other)
+        return;
     RigidBody* body = self->AttachedBody();
     ObjectRef bodyObject = body != nullptr && &body->Object() != &self->Object()
                                ? ObjectRef(body->Object())
@@ -188,7 +198,8 @@ void NotifySide(Scene& scene, bool enter, const Ref<Collider>& receiver, const R
 }  // namespace
 
 void WorldState::DeliverChanges() {
-    if (changes_.empty()) return;
+    if (changes_.empty())
+        return;
     // Handles, not records: the calls may create colliders or switch things off, and a pair
     // delivered later must see what is still there.
     struct Delivery {
@@ -208,19 +219,24 @@ void WorldState::DeliverChanges() {
     }
 }
 
-void WorldState::NotifyExitOfDestroyed(Collider& destroyed, std::vector<ColliderRecord*>& partners) {
+void WorldState::NotifyExitOfDestroyed(Collider& destroyed,
+                                       std::vector<ColliderRecord*>& partners) {
     std::vector<Ref<Collider>> others;
     others.reserve(partners.size());
-    for (ColliderRecord* partner : partners) others.emplace_back(partner->collider);
+    for (ColliderRecord* partner : partners)
+        others.emplace_back(partner->collider);
     for (const Ref<Collider>& otherRef : others) {
         Collider* other = otherRef.Get();
-        if (other == nullptr) continue;
+        if (other == nullptr)
+            continue;
         RigidBody* body = other->AttachedBody();
         ObjectRef bodyObject = body != nullptr && &body->Object() != &other->Object()
                                    ? ObjectRef(body->Object())
                                    : ObjectRef();
-        if (!other->Object().IsBeingDestroyed()) scene_.SendTriggerExit(other->Object(), destroyed);
-        if (GameObject* target = bodyObject.Get(); target != nullptr && !target->IsBeingDestroyed()) {
+        if (!other->Object().IsBeingDestroyed())
+            scene_.SendTriggerExit(other->Object(), destroyed);
+        if (GameObject* target = bodyObject.Get();
+            target != nullptr && !target->IsBeingDestroyed()) {
             scene_.SendTriggerExit(*target, destroyed);
         }
     }

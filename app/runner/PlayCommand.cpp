@@ -75,6 +75,9 @@ nlohmann::ordered_json Summary(platform::SettingsStore& store) {
         summary["label"] = player->healthLbl ? player->healthLbl->text : "";
         summary["CrystalsCount"] = player->CrystalsCount;
         summary["Multiplier"] = player->Multiplier;
+        const platform::Vec3 at = player->GetTransform().Position();
+        auto millimetres = [](float value) { return std::round(static_cast<double>(value) * 1000.0) / 1000.0; };
+        summary["position"] = {millimetres(at.x), millimetres(at.y), millimetres(at.z)};
     }
     if (const TopBarController* topBar = TopBarController::Instance();
         topBar != nullptr && topBar->levelTxt) {

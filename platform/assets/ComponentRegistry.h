@@ -78,7 +78,7 @@ class ComponentRegistry {
         auto type = std::make_shared<ComponentType>();
         type->name = std::move(typeName);
         type->cppType = &typeid(T);
-        type->create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+        type->create = []() -> std::unique_ptr<Component> { return Component::Make<T>(); };
         type->owner = [](Component& c) -> void* { return static_cast<T*>(&c); };
         type->throwPointer = &ThrowPointerOf<T>;
         type->fields.name = type->name;

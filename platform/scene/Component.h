@@ -1,11 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "platform/scene/Ids.h"
 #include "platform/scene/Transform.h"
 
 namespace platform {
+
+class Component;
+
+// Runs one hook over a run of components of one concrete type, in list order, checking each one
+// as the pass goes (a hook may switch off the objects that follow it).
+using HookRunFunction = void (*)(Component* const* begin, Component* const* end, float seconds);
+struct HookRunFunctions {
+    HookRunFunction tick;
+    HookRunFunction physicsStep;
+    HookRunFunction lateTick;
+};
 
 // Base of every behaviour. The engine calls the hooks at fixed moments of a frame (see
 // platform/loop/Runtime.h for the order); all of them are optional. Objects that are not active
@@ -40,9 +54,68 @@ public:
     // tree order. Read when the hook lists are rebuilt.
     virtual int ExecutionOrder() const { return 0; }
 
+    // Makes a component of type T. The scene calls the hooks of components made this way for a
+    // whole run of neighbours of the same type at once, without a virtual call per component
+    // when T's hooks are public; order and checks stay as they are. GameObject::AddComponent and
+    // the asset loader make components with it.
+    template <class T, class... Args>
+    static std::unique_ptr<T> Make(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        component->runFunctions_ = &kRunFunctions<T>;
+        return component;
+    }
+
 private:
     friend class Scene;
     friend class GameObject;
+
+    // A hook of T can be called without the virtual dispatch (T is the object's own type).
+    template <class T>
+    static constexpr bool kDirect = !std::is_same_v<T, Component>;
+
+    template <class T>
+    static void TickRun(Component* const* begin, Component* const* end, float seconds) {
+        for (; begin != end; ++begin) {
+            Component* c = *begin;
+            if (!c->Runnable(kTickBit)) continue;
+            if constexpr (kDirect<T> && requires(T& t, float f) { t.T::Tick(f); }) {
+                static_cast<T*>(c)->T::Tick(seconds);
+            } else {
+                c->Tick(seconds);
+            }
+        }
+    }
+    template <class T>
+    static void PhysicsStepRun(Component* const* begin, Component* const* end, float seconds) {
+        for (; begin != end; ++begin) {
+            Component* c = *begin;
+            if (!c->Runnable(kPhysicsBit)) continue;
+            if constexpr (kDirect<T> && requires(T& t, float f) { t.T::PhysicsStep(f); }) {
+                static_cast<T*>(c)->T::PhysicsStep(seconds);
+            } else {
+                c->PhysicsStep(seconds);
+            }
+        }
+    }
+    template <class T>
+    static void LateTickRun(Component* const* begin, Component* const* end, float seconds) {
+        for (; begin != end; ++begin) {
+            Component* c = *begin;
+            if (!c->Runnable(kLateBit)) continue;
+            if constexpr (kDirect<T> && requires(T& t, float f) { t.T::LateTick(f); }) {
+                static_cast<T*>(c)->T::LateTick(seconds);
+            } else {
+                c->LateTick(seconds);
+            }
+        }
+    }
+    template <class T>
+    static constexpr HookRunFunctions kRunFunctions{&TickRun<T>, &PhysicsStepRun<T>,
+                                                    &LateTickRun<T>};
+    // Components made without Make run through the virtual hooks.
+    static constexpr HookRunFunctions kVirtualRunFunctions{&TickRun<Component>,
+                                                           &PhysicsStepRun<Component>,
+                                                           &LateTickRun<Component>};
     enum FlagBits : std::uint8_t {
         kTickBit = 1,
         kPhysicsBit = 2,
@@ -63,6 +136,7 @@ private:
     ComponentId id_;
     GameObject* object_ = nullptr;
     Transform* transform_ = nullptr;
+    const HookRunFunctions* runFunctions_ = &kVirtualRunFunctions;
 };
 
 }  // namespace platform

@@ -201,7 +201,30 @@ void Scene::RebuildHookLists() {
     byOrder(tickList_);
     byOrder(physicsList_);
     byOrder(lateList_);
+    BuildRuns(tickList_, &HookRunFunctions::tick, tickRuns_);
+    BuildRuns(physicsList_, &HookRunFunctions::physicsStep, physicsRuns_);
+    BuildRuns(lateList_, &HookRunFunctions::lateTick, lateRuns_);
     listsDirty_ = false;
+}
+
+void Scene::BuildRuns(const std::vector<Component*>& list,
+                      HookRunFunction HookRunFunctions::*which, std::vector<HookRun>& runs) {
+    runs.clear();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const HookRunFunction function = list[i]->runFunctions_->*which;
+        if (!runs.empty() && runs.back().function == function) {
+            ++runs.back().end;
+        } else {
+            runs.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1), function});
+        }
+    }
+}
+
+void Scene::RunHook(const std::vector<Component*>& list, const std::vector<HookRun>& runs,
+                    float seconds) {
+    // The lists do not change during a pass (a rebuild waits for the next one).
+    Component* const* base = list.data();
+    for (const HookRun& run : runs) run.function(base + run.begin, base + run.end, seconds);
 }
 
 void Scene::RunFirstFrames() {
@@ -222,35 +245,17 @@ void Scene::RunFirstFrames() {
 
 void Scene::RunTicks(float deltaSeconds) {
     if (listsDirty_) RebuildHookLists();
-    const std::size_t count = tickList_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = tickList_[i];
-        if (c->Runnable(Component::kTickBit)) {
-            c->Tick(deltaSeconds);
-        }
-    }
+    RunHook(tickList_, tickRuns_, deltaSeconds);
 }
 
 void Scene::RunPhysicsSteps(float stepSeconds) {
     if (listsDirty_) RebuildHookLists();
-    const std::size_t count = physicsList_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = physicsList_[i];
-        if (c->Runnable(Component::kPhysicsBit)) {
-            c->PhysicsStep(stepSeconds);
-        }
-    }
+    RunHook(physicsList_, physicsRuns_, stepSeconds);
 }
 
 void Scene::RunLateTicks(float deltaSeconds) {
     if (listsDirty_) RebuildHookLists();
-    const std::size_t count = lateList_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = lateList_[i];
-        if (c->Runnable(Component::kLateBit)) {
-            c->LateTick(deltaSeconds);
-        }
-    }
+    RunHook(lateList_, lateRuns_, deltaSeconds);
 }
 
 void Scene::SendTriggerEnter(GameObject& object, Collider& other) {

@@ -99,9 +99,23 @@ private:
     std::vector<Transform*> roots_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> pendingFirstFrame_;
+    // A stretch of a hook list whose components share one run function.
+    struct HookRun {
+        std::uint32_t begin;
+        std::uint32_t end;
+        HookRunFunction function;
+    };
+    static void BuildRuns(const std::vector<Component*>& list, HookRunFunction HookRunFunctions::*which,
+                          std::vector<HookRun>& runs);
+    static void RunHook(const std::vector<Component*>& list, const std::vector<HookRun>& runs,
+                        float seconds);
+
     std::vector<Component*> tickList_;
     std::vector<Component*> physicsList_;
     std::vector<Component*> lateList_;
+    std::vector<HookRun> tickRuns_;
+    std::vector<HookRun> physicsRuns_;
+    std::vector<HookRun> lateRuns_;
     std::vector<Transform*> scratchTransforms_;
     std::size_t liveObjects_ = 0;
     bool listsDirty_ = true;

@@ -182,6 +182,6 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"name": "Broken", "components": [{"type": "LevelControllerScript",
                         "fields": {"levelsPrefabs": ["Tutorial", "Missing"]}}]})",
                     "levelsPrefabs[1] names level \"Missing\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BrokenInput>& row) { return std::string(row.param.name); });
 
 }  // namespace

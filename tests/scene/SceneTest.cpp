@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/loop/Random.h"
 #include "platform/loop/Runtime.h"
 #include "platform/scene/Manager.h"
 #include "platform/scene/Ref.h"
@@ -209,6 +210,57 @@ TEST(SceneDestroy, DestroyingTwiceOrWithAnAncestorIsHarmlessAndHandlesReadEmpty)
     EXPECT_FALSE(parentRef);
     EXPECT_TRUE(ObjectRef(reuse));
     EXPECT_EQ(scene.FindByPath("reuse"), &reuse);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+std::vector<std::string> g_tickOrder;
+
+// Ticks log their object's name; the first one switches off the object after it.
+class OrderA : public Component {
+public:
+    void Tick(float) override {
+        g_tickOrder.push_back("A:" + Object().Name());
+        if (switchOff) switchOff->SetActive(false);
+    }
+    ObjectRef switchOff;
+};
+class OrderB : public Component {
+    // A private hook still runs (through the virtual call).
+    void Tick(float) override { g_tickOrder.push_back("B:" + Object().Name()); }
+};
+
+TEST(SceneHooks, RunsOfOneTypeKeepTreeOrderAndSeeChangesMadeDuringThePass) {
+    Scene scene;
+    g_tickOrder.clear();
+    GameObject& first = scene.CreateObject("1");
+    GameObject& second = scene.CreateObject("2");
+    GameObject& third = scene.CreateObject("3");
+    GameObject& fourth = scene.CreateObject("4");
+    first.AddComponent<OrderA>().switchOff = third;
+    second.AddComponent<OrderA>();
+    second.AddComponent<OrderB>();
+    third.AddComponent<OrderA>();
+    fourth.AddComponent<OrderA>();
+    scene.RunFirstFrames();
+    scene.RunTicks(0.1f);
+    EXPECT_EQ(g_tickOrder, (std::vector<std::string>{"A:1", "A:2", "B:2", "A:4"}));
+}
+
+TEST(SceneRandom, SameSeedSameSequenceAndRangesStayInside) {
+    Random a(42);
+    Random b(42);
+    for (int i = 0; i < 1000; ++i) {
+        const int value = a.Range(-3, 4);
+        EXPECT_EQ(value, b.Range(-3, 4));
+        EXPECT_GE(value, -3);
+        EXPECT_LT(value, 4);
+    }
+    EXPECT_EQ(a.Range(5, 5), 5);  // an empty range gives its minimum
 }
 
 }  // namespace

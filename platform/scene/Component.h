@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/scene/Ids.h"
+#include "platform/scene/SmallObjectPool.h"
 #include "platform/scene/Transform.h"
 
 namespace platform {
@@ -30,6 +31,13 @@ public:
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
+
+    // Components live in the scene's pool (the destructor is virtual, so the size given back is
+    // that of the whole object).
+    static void* operator new(std::size_t bytes) { return SmallObjectPool::Allocate(bytes); }
+    static void operator delete(void* pointer, std::size_t bytes) noexcept {
+        SmallObjectPool::Free(pointer, bytes);
+    }
 
     GameObject& Object() const { return *object_; }
     Transform& GetTransform() const { return *transform_; }

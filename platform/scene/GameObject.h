@@ -22,6 +22,11 @@ public:
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
 
+    static void* operator new(std::size_t bytes) { return SmallObjectPool::Allocate(bytes); }
+    static void operator delete(void* pointer, std::size_t bytes) noexcept {
+        SmallObjectPool::Free(pointer, bytes);
+    }
+
     Scene& GetScene() const { return *scene_; }
     ObjectId Id() const { return id_; }
     Transform& GetTransform() { return transform_; }

@@ -1,0 +1,94 @@
+#include "platform/scene/SmallObjectPool.h"
+
+#include <array>
+#include <atomic>
+#include <new>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kLargestPooled = 512;
+constexpr std::size_t kClasses = kLargestPooled / kGranule;
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+struct FreeNode {
+    FreeNode* next;
+};
+
+struct Pool {
+    std::array<FreeNode*, kClasses> freeLists{};
+    std::array<char*, kClasses> bumpNext{};
+    std::array<char*, kClasses> bumpEnd{};
+    std::atomic_flag lock = ATOMIC_FLAG_INIT;
+};
+
+Pool& ThePool() {
+    // Never destroyed: objects may be released during static destruction.
+    static Pool* pool = new Pool();
+    return *pool;
+}
+
+class Guard {
+public:
+    explicit Guard(std::atomic_flag& flag) : flag_(flag) {
+        while (flag_.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    ~Guard() { flag_.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag& flag_;
+};
+
+std::size_t ClassOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
+
+// Under the address sanitizer every object gets its own allocation, so that a use after a
+// destroy is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooling = false;
+#else
+constexpr bool kPooling = true;
+#endif
+
+}  // namespace
+
+void* SmallObjectPool::Allocate(std::size_t bytes) {
+    if (bytes == 0) bytes = 1;
+    if (!kPooling || bytes > kLargestPooled) return ::operator new(bytes);
+    const std::size_t sizeClass = ClassOf(bytes);
+    const std::size_t slot = (sizeClass + 1) * kGranule;
+    Pool& pool = ThePool();
+    Guard guard(pool.lock);
+    if (FreeNode* node = pool.freeLists[sizeClass]) {
+        pool.freeLists[sizeClass] = node->next;
+        return node;
+    }
+    if (pool.bumpNext[sizeClass] == nullptr || pool.bumpNext[sizeClass] + slot > pool.bumpEnd[sizeClass]) {
+        char* block = static_cast<char*>(::operator new(kBlockBytes));
+        pool.bumpNext[sizeClass] = block;
+        pool.bumpEnd[sizeClass] = block + kBlockBytes;
+    }
+    void* result = pool.bumpNext[sizeClass];
+    pool.bumpNext[sizeClass] += slot;
+    return result;
+}
+
+void SmallObjectPool::Free(void* pointer, std::size_t bytes) noexcept {
+    if (pointer == nullptr) return;
+    if (bytes == 0) bytes = 1;
+    if (!kPooling || bytes > kLargestPooled) {
+        ::operator delete(pointer);
+        return;
+    }
+    const std::size_t sizeClass = ClassOf(bytes);
+    Pool& pool = ThePool();
+    Guard guard(pool.lock);
+    auto* node = static_cast<FreeNode*>(pointer);
+    node->next = pool.freeLists[sizeClass];
+    pool.freeLists[sizeClass] = node;
+}
+
+}  // namespace platform

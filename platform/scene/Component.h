@@ -136,6 +136,7 @@ private:
         return (flags_ & needed) == needed;
     }
     bool Started() const { return (flags_ & kStartedBit) != 0; }
+    void DropHook(std::uint8_t bit);
 
     // The base implementations clear their hook bit, so a hook a class does not override is
     // called once and then left out of the lists.

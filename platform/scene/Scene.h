@@ -69,6 +69,7 @@ public:
     std::size_t ObjectCount() const { return liveObjects_; }
 
 private:
+    friend class Component;
     friend class GameObject;
     friend class Transform;
 

@@ -95,6 +95,23 @@ TEST_F(RunnerPlay, AWholeRunOnTheFirstLevelEndsOnTheDanceGroundWithTheWinPopup) 
     EXPECT_EQ(Events(trace, "haptic").front()["type"], "selection");
 }
 
+TEST_F(RunnerPlay, TheLedgeGuardHoldsTheCharacterOnANarrowBridge) {
+    // A long drag to the right while the character runs on the bridge (2.5 units wide).
+    options_.script = WriteFile("run.json", R"({"actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]},
+        {"at": 6.0, "drag": [600, 0], "over": 1.0, "x": 300, "y": 1500}]})");
+    options_.levels = {"Levels/Narrow.json"};
+    options_.seconds = 16;
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::vector<json> trace = Trace();
+    const auto ends = Events(trace, "run_end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0]["outcome"], "dance");
+    const double x = trace.back()["position"][0].get<double>();
+    EXPECT_GT(x, 10.55);         // it did steer right
+    EXPECT_LT(x, 10.55 + 1.25);  // and stayed on the bridge
+}
+
 TEST_F(RunnerPlay, StoredLevelAndLevelFilesFromTheCommandLine) {
     options_.script = WriteFile("run.json", R"({"store": {"CurrentLevel": 4}})");
     options_.levels = {"Levels/Straight.json", std::string(RUNNER_ASSETS_DIR) + "/Levels/Narrow.json"};

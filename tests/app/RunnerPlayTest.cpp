@@ -101,15 +101,18 @@ TEST_F(RunnerPlay, TheLedgeGuardHoldsTheCharacterOnANarrowBridge) {
         {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]},
         {"at": 6.0, "drag": [600, 0], "over": 1.0, "x": 300, "y": 1500}]})");
     options_.levels = {"Levels/Narrow.json"};
+    options_.seconds = 10;  // on the bridge, before the finish centres the character
+    ASSERT_EQ(RunPlay(options_), 0);
+    const json onBridge = Trace().back()["position"];
+    EXPECT_GT(onBridge[0].get<double>(), 10.55);         // it did steer right
+    EXPECT_LT(onBridge[0].get<double>(), 10.55 + 1.25);  // and stayed on the bridge
+    EXPECT_GT(onBridge[1].get<double>(), -0.1);          // without falling
+
     options_.seconds = 16;
     ASSERT_EQ(RunPlay(options_), 0);
-    const std::vector<json> trace = Trace();
-    const auto ends = Events(trace, "run_end");
+    const auto ends = Events(Trace(), "run_end");
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0]["outcome"], "dance");
-    const double x = trace.back()["position"][0].get<double>();
-    EXPECT_GT(x, 10.55);         // it did steer right
-    EXPECT_LT(x, 10.55 + 1.25);  // and stayed on the bridge
 }
 
 TEST_F(RunnerPlay, StoredLevelAndLevelFilesFromTheCommandLine) {

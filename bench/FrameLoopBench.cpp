@@ -16,10 +16,11 @@ Vec3 g_player{0.0f, 0.0f, 0.0f};
 int g_near = 0;
 
 class DistanceCheck : public platform::Component {
-public:
+  public:
     void Tick(float) override {
         const Vec3 d = GetTransform().Position() - g_player;
-        if (d.LengthSquared() < radius * radius) ++g_near;
+        if (d.LengthSquared() < radius * radius)
+            ++g_near;
     }
     float radius = 48.0f;
 };
@@ -29,7 +30,8 @@ void BM_SceneFrameTicks(benchmark::State& state) {
     platform::Scene scene;
     for (int i = 0; i < objects; ++i) {
         platform::GameObject& object = scene.CreateObject("o");
-        object.GetTransform().SetLocalPosition({static_cast<float>(i % 7), 0.0f, static_cast<float>(i)});
+        object.GetTransform().SetLocalPosition(
+            {static_cast<float>(i % 7), 0.0f, static_cast<float>(i)});
         object.AddComponent<DistanceCheck>();
     }
     scene.RunFirstFrames();
@@ -39,8 +41,8 @@ void BM_SceneFrameTicks(benchmark::State& state) {
         benchmark::DoNotOptimize(g_near);
     }
     state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate |
-                                          benchmark::Counter::kInvert);
+        static_cast<double>(objects),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SceneFrameTicks)->Arg(kObjects)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -53,19 +55,21 @@ void BM_FlatVectorLoop(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     std::vector<FlatItem> items(static_cast<std::size_t>(objects));
     for (int i = 0; i < objects; ++i) {
-        items[static_cast<std::size_t>(i)].position = {static_cast<float>(i % 7), 0.0f, static_cast<float>(i)};
+        items[static_cast<std::size_t>(i)].position = {static_cast<float>(i % 7), 0.0f,
+                                                       static_cast<float>(i)};
     }
     for (auto _ : state) {
         for (const FlatItem& item : items) {
             const Vec3 d = item.position - g_player;
-            if (d.LengthSquared() < item.radius * item.radius) ++g_near;
+            if (d.LengthSquared() < item.radius * item.radius)
+                ++g_near;
         }
         benchmark::DoNotOptimize(g_near);
         benchmark::ClobberMemory();
     }
     state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate |
-                                          benchmark::Counter::kInvert);
+        static_cast<double>(objects),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FlatVectorLoop)->Arg(kObjects)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -77,10 +81,11 @@ void BM_RuntimeFrame(benchmark::State& state) {
         scene.CreateObject("o").AddComponent<DistanceCheck>();
     }
     runtime.StepFrame();
-    for (auto _ : state) runtime.StepFrame();
+    for (auto _ : state)
+        runtime.StepFrame();
     state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(kObjects), benchmark::Counter::kIsIterationInvariantRate |
-                                           benchmark::Counter::kInvert);
+        static_cast<double>(kObjects),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RuntimeFrame)->Unit(benchmark::kMicrosecond);
 

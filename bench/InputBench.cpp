@@ -30,7 +30,8 @@ void BuildScene(platform::Scene& scene, int canvases) {
             element.AddComponent<platform::Image>();
         }
     }
-    for (int i = 0; i < canvases * 100; ++i) scene.CreateObject("world");
+    for (int i = 0; i < canvases * 100; ++i)
+        scene.CreateObject("world");
 }
 
 void BM_UiHitTest(benchmark::State& state) {
@@ -47,7 +48,7 @@ BENCHMARK(BM_UiHitTest)->Arg(1)->Arg(10);
 
 // Two fingers held down and moving every frame.
 class MovingFingers : public platform::FingerSource {
-public:
+  public:
     void Poll(std::vector<platform::FingerEvent>& events) override {
         using Kind = platform::FingerEvent::Kind;
         if (frame_++ == 0) {
@@ -60,7 +61,7 @@ public:
         events.push_back({Kind::kMove, 1, 300 + offset, 1500, 0});
     }
 
-private:
+  private:
     long frame_ = 0;
 };
 

@@ -27,10 +27,11 @@ void BM_ScriptedRun60Seconds(benchmark::State& state) {
     options.seconds = kGameSeconds;
     options.levels = {"Levels/Long.json"};
     for (auto _ : state) {
-        if (RunPlay(options) != 0) state.SkipWithError("the run failed");
+        if (RunPlay(options) != 0)
+            state.SkipWithError("the run failed");
     }
-    state.counters["game_seconds_per_wall_second"] = benchmark::Counter(
-        kGameSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["game_seconds_per_wall_second"] =
+        benchmark::Counter(kGameSeconds, benchmark::Counter::kIsIterationInvariantRate);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_memory_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;

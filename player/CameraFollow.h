@@ -7,7 +7,7 @@
 // Carries the camera along with the runner: after every frame it moves its own object by the
 // runner's vertical and forward movement since the previous frame, never by its side movement.
 class CameraFollow : public platform::Manager<CameraFollow> {
-public:
+  public:
     platform::ObjectRef target;
     platform::Vec3 lastTargetPosition;
     platform::Vec3 startLocalPosition;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-void CameraUpToHealth::Created() { RegisterInstance(); }
+void CameraUpToHealth::Created() {
+    RegisterInstance();
+}
 
 void CameraUpToHealth::FirstFrame() {
     fromOffset = platform::Vec3::Zero();
@@ -19,7 +21,8 @@ void CameraUpToHealth::ChangeUpPosition(std::int32_t health) {
 }
 
 void CameraUpToHealth::LateTick(float deltaSeconds) {
-    if (upTimer > upDuration) return;
+    if (upTimer > upDuration)
+        return;
     // The fraction uses the timer before this frame's increment: the rig may stop up to one
     // frame short of toOffset, and the next move starts from there.
     currentOffset = platform::Lerp(fromOffset, toOffset, upTimer / upDuration);

@@ -8,13 +8,13 @@
 // Raises the camera and pulls it back in proportion to the player's health, over a short
 // interpolation, within limits. Sets its own object's local position; the rest value is 0.
 class CameraUpToHealth : public platform::Manager<CameraUpToHealth> {
-public:
-    float upDuration = 0.5f;   // seconds of one raise move; above 0
-    float upZPerOne = -0.1f;   // forward offset per health point (negative moves back)
-    float upYPerOne = 0.1f;    // vertical offset per health point
-    float maxY = 4.0f;         // upper limit of the vertical offset
-    float maxZ = -6.0f;        // lower limit of the forward offset (the furthest back)
-    float upTimer = 100.0f;    // above upDuration the rig is idle
+  public:
+    float upDuration = 0.5f;  // seconds of one raise move; above 0
+    float upZPerOne = -0.1f;  // forward offset per health point (negative moves back)
+    float upYPerOne = 0.1f;   // vertical offset per health point
+    float maxY = 4.0f;        // upper limit of the vertical offset
+    float maxZ = -6.0f;       // lower limit of the forward offset (the furthest back)
+    float upTimer = 100.0f;   // above upDuration the rig is idle
     platform::Vec3 currentOffset;
     platform::Vec3 fromOffset;
     platform::Vec3 toOffset;

@@ -17,15 +17,18 @@ std::int64_t TenthsOfSevenDigitValue(float value) {
     const char* exponentText = std::strchr(digits, 'e');
     const int exponent = std::atoi(exponentText + 1);
     std::int64_t mantissa = digits[0] - '0';  // seven digits: value = mantissa × 10^(exponent-6)
-    for (const char* p = digits + 2; p < exponentText; ++p) mantissa = mantissa * 10 + (*p - '0');
+    for (const char* p = digits + 2; p < exponentText; ++p)
+        mantissa = mantissa * 10 + (*p - '0');
     // tenths = mantissa × 10^(exponent - 5), rounded half away from zero.
     int shift = exponent - 5;
     if (shift >= 0) {
-        while (shift-- > 0) mantissa *= 10;
+        while (shift-- > 0)
+            mantissa *= 10;
         return mantissa;
     }
     std::int64_t divisor = 1;
-    while (shift++ < 0) divisor *= 10;
+    while (shift++ < 0)
+        divisor *= 10;
     return (mantissa + divisor / 2) / divisor;
 }
 
@@ -37,7 +40,8 @@ std::string WithOneDecimal(std::int64_t tenths, const char* suffix) {
 }  // namespace
 
 std::string NumberFormat::FormatCompact(std::int32_t number) {
-    if (number <= 999) return platform::NumberText::Integer(number);
+    if (number <= 999)
+        return platform::NumberText::Integer(number);
     if (number <= 999'999) {
         const float thousands = static_cast<float>(number) / 1000.0f;
         return WithOneDecimal(TenthsOfSevenDigitValue(thousands), "K");

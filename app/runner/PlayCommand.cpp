@@ -1,7 +1,7 @@
 #include "app/runner/PlayCommand.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -42,7 +42,8 @@ std::string AssetRelative(const std::filesystem::path& assets, const std::string
         const auto absolute = std::filesystem::weakly_canonical(asGiven, error);
         const auto root = std::filesystem::weakly_canonical(assets, error);
         const auto relative = absolute.lexically_relative(root);
-        if (!relative.empty() && *relative.begin() != "..") return relative.generic_string();
+        if (!relative.empty() && *relative.begin() != "..")
+            return relative.generic_string();
     }
     return asGiven.generic_string();
 }
@@ -76,7 +77,9 @@ nlohmann::ordered_json Summary(platform::SettingsStore& store) {
         summary["CrystalsCount"] = player->CrystalsCount;
         summary["Multiplier"] = player->Multiplier;
         const platform::Vec3 at = player->GetTransform().Position();
-        auto millimetres = [](float value) { return std::round(static_cast<double>(value) * 1000.0) / 1000.0; };
+        auto millimetres = [](float value) {
+            return std::round(static_cast<double>(value) * 1000.0) / 1000.0;
+        };
         summary["position"] = {millimetres(at.x), millimetres(at.y), millimetres(at.z)};
     }
     if (const TopBarController* topBar = TopBarController::Instance();
@@ -91,10 +94,12 @@ nlohmann::ordered_json Summary(platform::SettingsStore& store) {
 }
 
 // Script paths may leave out the scene's root ("UI/Canvas/ShopBtn" for "Main/UI/Canvas/ShopBtn").
-void Click(const std::string& path, platform::GameObject& sceneRoot, platform::ScriptedInput& input) {
+void Click(const std::string& path, platform::GameObject& sceneRoot,
+           platform::ScriptedInput& input) {
     platform::Scene& scene = sceneRoot.GetScene();
     platform::GameObject* object = scene.FindByPath(path);
-    if (object == nullptr) object = scene.FindByPath(sceneRoot.Name() + "/" + path);
+    if (object == nullptr)
+        object = scene.FindByPath(sceneRoot.Name() + "/" + path);
     if (object != nullptr) {
         input.Click(*object);
     } else {
@@ -106,11 +111,21 @@ void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
            platform::ScriptedInput& input) {
     using Kind = RunScript::Step::Kind;
     switch (step.kind) {
-        case Kind::Joystick: input.SetJoystick(step.x, step.y); break;
-        case Kind::Down: input.Down(step.x, step.y); break;
-        case Kind::Move: input.Move(step.x, step.y); break;
-        case Kind::Up: input.Up(); break;
-        case Kind::Click: Click(step.path, sceneRoot, input); break;
+        case Kind::Joystick:
+            input.SetJoystick(step.x, step.y);
+            break;
+        case Kind::Down:
+            input.Down(step.x, step.y);
+            break;
+        case Kind::Move:
+            input.Move(step.x, step.y);
+            break;
+        case Kind::Up:
+            input.Up();
+            break;
+        case Kind::Click:
+            Click(step.path, sceneRoot, input);
+            break;
     }
 }
 
@@ -122,12 +137,14 @@ std::string DryStartError(const PlayOptions& options, LevelListOverride levelOve
     engineOptions.storePath = ":memory:";
     platform::Engine engine(engineOptions);
     RegisterGameComponents(engine.Registry());
-    if (!levelOverride.levelPaths.empty()) engine.GetScene().Services().Provide(&levelOverride);
+    if (!levelOverride.levelPaths.empty())
+        engine.GetScene().Services().Provide(&levelOverride);
     TraceWriter silent(nullptr, [] { return 0.0; });
     TraceEvents events(silent);
     engine.GetScene().Services().Provide<GameEvents>(&events);
     const platform::AssetResult scene = engine.Assets().LoadBlocking(options.scene);
-    if (!scene) return scene.ErrorText();
+    if (!scene)
+        return scene.ErrorText();
     engine.GetScene().Instantiate(*scene.prefab);
     return events.FirstDataError();
 }
@@ -140,9 +157,12 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
     play->add_option("--store", options.store,
                      "Settings store file; :memory: for a throwaway one (default: the user's)");
     play->add_option("--seed", options.seed, "Seed of the engine's random generator");
-    play->add_option("--script", options.script, "Run script (JSON: store values and timed actions)");
-    play->add_option("--seconds", options.seconds, "Game seconds to run")->check(CLI::NonNegativeNumber);
-    play->add_option("--trace", options.trace, "Write the JSON-lines trace here; - for standard output");
+    play->add_option("--script", options.script,
+                     "Run script (JSON: store values and timed actions)");
+    play->add_option("--seconds", options.seconds, "Game seconds to run")
+        ->check(CLI::NonNegativeNumber);
+    play->add_option("--trace", options.trace,
+                     "Write the JSON-lines trace here; - for standard output");
     play->add_option("--levels", options.levels,
                      "Play these level files, in this order and then in rotation");
     return play;
@@ -152,7 +172,8 @@ int RunPlay(const PlayOptions& options) {
     RunScript script;
     if (!options.script.empty()) {
         auto loaded = RunScript::Load(options.script, kFrameSeconds, kScreenWidth, kScreenHeight);
-        if (auto* error = std::get_if<std::string>(&loaded)) return Fail(*error);
+        if (auto* error = std::get_if<std::string>(&loaded))
+            return Fail(*error);
         script = std::move(std::get<RunScript>(loaded));
     }
 
@@ -163,19 +184,23 @@ int RunPlay(const PlayOptions& options) {
     engineOptions.storePath = options.store;
     platform::Engine engine(engineOptions);
     RegisterGameComponents(engine.Registry());  // the engine registered its own types
-    if (!engine.StoreWarning().empty()) std::fprintf(stderr, "%s\n", engine.StoreWarning().c_str());
+    if (!engine.StoreWarning().empty())
+        std::fprintf(stderr, "%s\n", engine.StoreWarning().c_str());
 
     // Everything is checked before the store is touched.
     const platform::AssetResult scene = engine.Assets().LoadBlocking(options.scene);
-    if (!scene) return Fail(scene.ErrorText());
+    if (!scene)
+        return Fail(scene.ErrorText());
     LevelListOverride levelOverride;
     for (const std::string& level : options.levels) {
         const std::string path = AssetRelative(engine.Assets().Folder(), level);
         const platform::AssetResult loaded = engine.Assets().LoadBlocking(path);
-        if (!loaded) return Fail(loaded.ErrorText());
+        if (!loaded)
+            return Fail(loaded.ErrorText());
         levelOverride.levelPaths.push_back(path);
     }
-    if (!levelOverride.levelPaths.empty()) engine.GetScene().Services().Provide(&levelOverride);
+    if (!levelOverride.levelPaths.empty())
+        engine.GetScene().Services().Provide(&levelOverride);
     // The scene's own data (its level lists) is checked on a dry start with a throwaway store,
     // since the game goes on past such errors and its start already writes progress.
     if (const std::string error = DryStartError(options, levelOverride); !error.empty()) {
@@ -188,7 +213,8 @@ int RunPlay(const PlayOptions& options) {
         traceFile = stdout;
     } else if (!options.trace.empty()) {
         ownedTrace.reset(std::fopen(options.trace.c_str(), "w"));
-        if (!ownedTrace) return Fail(fmt::format("{}: cannot write the trace file", options.trace));
+        if (!ownedTrace)
+            return Fail(fmt::format("{}: cannot write the trace file", options.trace));
         traceFile = ownedTrace.get();
     }
     const platform::Clock& clock = engine.GetRuntime().GetClock();
@@ -204,13 +230,16 @@ int RunPlay(const PlayOptions& options) {
             store.SetString(key, std::get<std::string>(value));
         }
     }
-    store.SetWriteObserver([&trace](const std::string& key, const std::string& text, bool isInteger) {
-        nlohmann::ordered_json value = text;
-        if (isInteger) value = std::stoll(text);
-        trace.Write("store", {{"key", key}, {"value", value}});
+    store.SetWriteObserver(
+        [&trace](const std::string& key, const std::string& text, bool isInteger) {
+            nlohmann::ordered_json value = text;
+            if (isInteger)
+                value = std::stoll(text);
+            trace.Write("store", {{"key", key}, {"value", value}});
+        });
+    engine.Haptics().SetObserver([&trace](platform::HapticType type) {
+        trace.Write("haptic", {{"type", HapticName(type)}});
     });
-    engine.Haptics().SetObserver(
-        [&trace](platform::HapticType type) { trace.Write("haptic", {{"type", HapticName(type)}}); });
 
     platform::GameObject& sceneRoot = engine.GetScene().Instantiate(*scene.prefab);
     if (!events.FirstDataError().empty()) {
@@ -226,7 +255,8 @@ int RunPlay(const PlayOptions& options) {
     for (long frame = 1; frame <= frames; ++frame) {
         if (auto steps = script.frames.find(frame); steps != script.frames.end()) {
             for (const RunScript::Step& step : steps->second) {
-                if (step.kind == RunScript::Step::Kind::Click) clickPaths.push_back(step.path);
+                if (step.kind == RunScript::Step::Kind::Click)
+                    clickPaths.push_back(step.path);
                 Apply(step, sceneRoot, input);
             }
         }
@@ -235,7 +265,8 @@ int RunPlay(const PlayOptions& options) {
             const auto& click = input.Clicks()[clicksSeen];
             const std::string& button =
                 clicksSeen < clickPaths.size() ? clickPaths[clicksSeen] : click.target;
-            trace.Write("click", {{"button", button}, {"handled", click.result.Handled()},
+            trace.Write("click", {{"button", button},
+                                  {"handled", click.result.Handled()},
                                   {"result", click.result.Reason()}});
         }
         for (; problemsSeen < input.Problems().size(); ++problemsSeen) {

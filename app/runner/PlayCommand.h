@@ -11,14 +11,14 @@ class App;
 
 // `runner play`: runs the main scene with no window, frame by frame at a fixed frame length.
 struct PlayOptions {
-    std::filesystem::path assets;               // the assets folder
-    std::string scene = "Scenes/Main.json";     // inside the assets folder
-    std::string store;                          // empty: the user's store; ":memory:" keeps nothing
+    std::filesystem::path assets;            // the assets folder
+    std::string scene = "Scenes/Main.json";  // inside the assets folder
+    std::string store;                       // empty: the user's store; ":memory:" keeps nothing
     std::uint64_t seed = 1;
-    std::string script;                         // a run script (see RunScript.h), optional
-    double seconds = 30.0;                      // game seconds to run
-    std::string trace;                          // JSON-lines trace: a file, "-" for standard output
-    std::vector<std::string> levels;            // level files to play in place of the scene's lists
+    std::string script;               // a run script (see RunScript.h), optional
+    double seconds = 30.0;            // game seconds to run
+    std::string trace;                // JSON-lines trace: a file, "-" for standard output
+    std::vector<std::string> levels;  // level files to play in place of the scene's lists
 };
 
 // Adds the subcommand; `options` is filled when it is parsed.

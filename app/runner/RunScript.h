@@ -26,8 +26,8 @@ struct RunScript {
     struct Step {
         enum class Kind { Joystick, Down, Move, Up, Click };
         Kind kind = Kind::Joystick;
-        float x = 0.0f;  // joystick horizontal, finger x, or move dx
-        float y = 0.0f;  // joystick vertical, finger y, or move dy
+        float x = 0.0f;    // joystick horizontal, finger x, or move dx
+        float y = 0.0f;    // joystick vertical, finger y, or move dy
         std::string path;  // Click
     };
     // Steps by the frame they run in (1 = the first frame).

@@ -3,12 +3,14 @@
 #include <cmath>
 
 void TraceWriter::Write(const std::string& event, nlohmann::ordered_json fields) {
-    if (file_ == nullptr) return;
+    if (file_ == nullptr)
+        return;
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
     // Game seconds rounded to the microsecond, so lines read the same on every machine.
     line["t"] = std::round(clock_() * 1e6) / 1e6;
     line["event"] = event;
-    for (auto& [key, value] : fields.items()) line[key] = std::move(value);
+    for (auto& [key, value] : fields.items())
+        line[key] = std::move(value);
     const std::string text = line.dump();
     std::fputs(text.c_str(), file_);
     std::fputc('\n', file_);
@@ -18,17 +20,24 @@ void TraceEvents::LevelLoaded(int level, const std::string& name, bool blocking)
     trace_->Write("level_load", {{"level", level}, {"name", name}, {"blocking", blocking}});
 }
 
-void TraceEvents::RunStarted() { trace_->Write("run_start"); }
+void TraceEvents::RunStarted() {
+    trace_->Write("run_start");
+}
 
-void TraceEvents::HealthChanged(int health) { trace_->Write("health", {{"value", health}}); }
+void TraceEvents::HealthChanged(int health) {
+    trace_->Write("health", {{"value", health}});
+}
 
 void TraceEvents::RunEnded(const std::string& outcome) {
     trace_->Write("run_end", {{"outcome", outcome}});
 }
 
-void TraceEvents::PopupShown(const std::string& kind) { trace_->Write("popup", {{"kind", kind}}); }
+void TraceEvents::PopupShown(const std::string& kind) {
+    trace_->Write("popup", {{"kind", kind}});
+}
 
 void TraceEvents::DataError(const std::string& message) {
-    if (firstDataError_.empty()) firstDataError_ = message;
+    if (firstDataError_.empty())
+        firstDataError_ = message;
     trace_->Write("data_error", {{"message", message}});
 }

@@ -11,21 +11,22 @@
 // Writes the run's trace: one JSON object a line, {"t": game seconds, "event": name, ...}.
 // The format is stable; tools read it.
 class TraceWriter {
-public:
+  public:
     // `clock` gives the game time for each line. A null file writes nothing.
     TraceWriter(std::FILE* file, std::function<double()> clock)
         : file_(file), clock_(std::move(clock)) {}
 
-    void Write(const std::string& event, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
+    void Write(const std::string& event,
+               nlohmann::ordered_json fields = nlohmann::ordered_json::object());
 
-private:
+  private:
     std::FILE* file_;
     std::function<double()> clock_;
 };
 
 // Turns what the game reports into trace lines, and keeps the first data error.
 class TraceEvents : public GameEvents {
-public:
+  public:
     explicit TraceEvents(TraceWriter& trace) : trace_(&trace) {}
 
     void LevelLoaded(int level, const std::string& name, bool blocking) override;
@@ -37,7 +38,7 @@ public:
 
     const std::string& FirstDataError() const { return firstDataError_; }
 
-private:
+  private:
     TraceWriter* trace_;
     std::string firstDataError_;
 };

@@ -45,7 +45,7 @@ struct EngineOptions {
 // Components reach the systems through GetScene().Services().Get<T>(), for T one of the
 // systems below, and Random, SettingsStore, Haptics, Analytics, AdNetwork.
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -72,7 +72,7 @@ public:
     void StepFrame() { runtime_->StepFrame(); }
     void StepSeconds(double seconds) { runtime_->StepSeconds(seconds); }
 
-private:
+  private:
     EngineOptions options_;
     Random random_;
     std::unique_ptr<ComponentRegistry> registry_;

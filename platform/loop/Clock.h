@@ -6,7 +6,7 @@ namespace platform {
 
 // Game time in integer nanoseconds, so that sums of frame lengths do not drift.
 class Clock {
-public:
+  public:
     static constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
     static constexpr std::int64_t FromSeconds(double seconds) {
         return static_cast<std::int64_t>(seconds * static_cast<double>(kNanosecondsPerSecond) +
@@ -28,7 +28,7 @@ public:
     std::int64_t PhysicsStepNanoseconds() const { return physicsStepNs_; }
     float PhysicsStepSeconds() const { return static_cast<float>(ToSeconds(physicsStepNs_)); }
 
-private:
+  private:
     friend class Runtime;
     std::int64_t timeNs_ = 0;
     std::int64_t deltaNs_ = 0;

@@ -8,14 +8,14 @@ class Clock;
 
 // An engine system that the runtime advances at its fixed place in the frame.
 class FrameSystem {
-public:
+  public:
     virtual ~FrameSystem() = default;
     virtual void Update(const Clock& clock) = 0;
 };
 
 // The physics world as the runtime drives it: one fixed step, then the trigger calls.
 class PhysicsSystem {
-public:
+  public:
     virtual ~PhysicsSystem() = default;
     // Advances the world by exactly one step of `stepSeconds` and delivers the enter and exit
     // calls of that step.

@@ -9,7 +9,7 @@ namespace platform {
 // Work handed to the main thread from any thread; the runtime drains it at the start of each
 // frame. Work posted while draining runs in the next frame.
 class MainThreadQueue {
-public:
+  public:
     void Post(std::function<void()> work) {
         std::lock_guard lock(mutex_);
         pending_.push_back(std::move(work));
@@ -20,7 +20,8 @@ public:
             std::lock_guard lock(mutex_);
             running_.swap(pending_);
         }
-        for (auto& work : running_) work();
+        for (auto& work : running_)
+            work();
         running_.clear();
     }
 
@@ -29,7 +30,7 @@ public:
         return pending_.empty();
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
     std::vector<std::function<void()>> running_;

@@ -7,7 +7,7 @@ namespace platform {
 
 // The engine's seeded generator (PCG32), the same sequence on every platform for a seed.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) { Seed(seed); }
 
     void Seed(std::uint64_t seed) {
@@ -27,7 +27,8 @@ public:
 
     // Uniform integer in [min, max). Returns min when the range is empty.
     int Range(int min, int max) {
-        if (max <= min) return min;
+        if (max <= min)
+            return min;
         const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(max) - min);
         // Rejection keeps it unbiased.
         const std::uint32_t limit = (0U - span) % span;
@@ -41,7 +42,7 @@ public:
     // Uniform float in [0, 1).
     float Value() { return static_cast<float>(Next() >> 8U) * (1.0f / 16777216.0f); }
 
-private:
+  private:
     static constexpr std::uint64_t kIncrement = 1442695040888963407ULL;
     std::uint64_t state_ = 0;
 };

@@ -12,11 +12,14 @@ Runtime::Runtime(Scene& scene, RuntimeSettings settings) : scene_(&scene), setti
     scene.Services().Provide(this);
 }
 
-void Runtime::StepFrame() { StepFrame(Clock::FromSeconds(settings_.headlessFrameSeconds)); }
+void Runtime::StepFrame() {
+    StepFrame(Clock::FromSeconds(settings_.headlessFrameSeconds));
+}
 
 void Runtime::StepSeconds(double seconds) {
     const std::int64_t end = clock_.timeNs_ + Clock::FromSeconds(seconds);
-    while (clock_.timeNs_ < end) StepFrame();
+    while (clock_.timeNs_ < end)
+        StepFrame();
 }
 
 void Runtime::StepFrame(std::int64_t frameNanoseconds) {
@@ -25,7 +28,8 @@ void Runtime::StepFrame(std::int64_t frameNanoseconds) {
     ++clock_.frameCount_;
     const float deltaSeconds = clock_.DeltaTime();
 
-    if (input_ != nullptr) input_->Update(clock_);
+    if (input_ != nullptr)
+        input_->Update(clock_);
     mainQueue_.Drain();
 
     accumulatorNs_ += frameNanoseconds;
@@ -34,18 +38,22 @@ void Runtime::StepFrame(std::int64_t frameNanoseconds) {
     int steps = 0;
     while (accumulatorNs_ >= stepNs && steps < settings_.maxPhysicsStepsPerFrame) {
         scene_->RunPhysicsSteps(stepSeconds);
-        if (physics_ != nullptr) physics_->StepPhysics(stepSeconds);
+        if (physics_ != nullptr)
+            physics_->StepPhysics(stepSeconds);
         clock_.physicsTimeNs_ += stepNs;
         accumulatorNs_ -= stepNs;
         ++steps;
     }
-    if (accumulatorNs_ >= stepNs) accumulatorNs_ %= stepNs;
+    if (accumulatorNs_ >= stepNs)
+        accumulatorNs_ %= stepNs;
 
     scene_->RunFirstFrames();
     scene_->RunTicks(deltaSeconds);
 
-    if (tweens_ != nullptr) tweens_->Update(clock_);
-    if (routines_ != nullptr) routines_->Update(clock_);
+    if (tweens_ != nullptr)
+        tweens_->Update(clock_);
+    if (routines_ != nullptr)
+        routines_->Update(clock_);
 
     scene_->RunLateTicks(deltaSeconds);
     scene_->FlushDestroyed();

@@ -30,7 +30,7 @@ struct RuntimeSettings {
 //   6. deferred destroys take effect.
 // Physics-step hooks run only for components that have had their first frame.
 class Runtime {
-public:
+  public:
     explicit Runtime(Scene& scene, RuntimeSettings settings = {});
 
     // One frame of the headless frame length.
@@ -55,7 +55,7 @@ public:
     void SetTweenSystem(FrameSystem* tweens) { tweens_ = tweens; }
     void SetRoutineSystem(FrameSystem* routines) { routines_ = routines; }
 
-private:
+  private:
     Scene* scene_;
     RuntimeSettings settings_;
     Clock clock_;

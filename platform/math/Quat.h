@@ -47,7 +47,8 @@ struct Quat {
 
     Quat Normalized() const {
         const float length = std::sqrt(Dot(*this));
-        if (length < 1e-12f) return Identity();
+        if (length < 1e-12f)
+            return Identity();
         return {x / length, y / length, z / length, w / length};
     }
 
@@ -78,9 +79,11 @@ inline float AngleBetween(const Quat& a, const Quat& b) {
 
 inline Quat Quat::LookRotation(const Vec3& forward, const Vec3& up) {
     Vec3 f = forward.Normalized();
-    if (f.LengthSquared() < 1e-12f) return Identity();
+    if (f.LengthSquared() < 1e-12f)
+        return Identity();
     Vec3 r = up.Cross(f);
-    if (r.LengthSquared() < 1e-12f) r = Vec3::Right().Cross(f);
+    if (r.LengthSquared() < 1e-12f)
+        r = Vec3::Right().Cross(f);
     r = r.Normalized();
     const Vec3 u = f.Cross(r);
     // Rotation matrix columns r, u, f to quaternion.

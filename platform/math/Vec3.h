@@ -26,9 +26,24 @@ struct Vec3 {
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    constexpr Vec3& operator+=(const Vec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Vec3& operator-=(const Vec3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    constexpr Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    constexpr Vec3& operator+=(const Vec3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vec3& operator-=(const Vec3& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Vec3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec3& o) const = default;
 
     constexpr float Dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
@@ -44,9 +59,13 @@ struct Vec3 {
     }
 };
 
-constexpr Vec3 operator*(float s, const Vec3& v) { return v * s; }
+constexpr Vec3 operator*(float s, const Vec3& v) {
+    return v * s;
+}
 
-inline float Distance(const Vec3& a, const Vec3& b) { return (a - b).Length(); }
+inline float Distance(const Vec3& a, const Vec3& b) {
+    return (a - b).Length();
+}
 
 // Linear interpolation; t is clamped to [0, 1].
 constexpr Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
@@ -55,12 +74,18 @@ constexpr Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
 }
 
 // Linear interpolation without clamping t.
-constexpr Vec3 LerpUnclamped(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
+constexpr Vec3 LerpUnclamped(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * t;
+}
 
 constexpr float Clamp(float value, float low, float high) {
     return value < low ? low : (value > high ? high : value);
 }
-constexpr float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
-constexpr float LerpFloat(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+constexpr float Clamp01(float value) {
+    return Clamp(value, 0.0f, 1.0f);
+}
+constexpr float LerpFloat(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 
 }  // namespace platform

@@ -5,8 +5,12 @@
 
 namespace platform {
 
-Scene& Component::GetScene() const { return object_->GetScene(); }
-bool Component::IsBeingDestroyed() const { return object_->IsBeingDestroyed(); }
+Scene& Component::GetScene() const {
+    return object_->GetScene();
+}
+bool Component::IsBeingDestroyed() const {
+    return object_->IsBeingDestroyed();
+}
 
 // A hook the class does not override: leave the hook's list from the next pass on.
 void Component::DropHook(std::uint8_t bit) {
@@ -14,8 +18,14 @@ void Component::DropHook(std::uint8_t bit) {
     object_->GetScene().MarkStructureChanged();
 }
 
-void Component::Tick(float) { DropHook(kTickBit); }
-void Component::PhysicsStep(float) { DropHook(kPhysicsBit); }
-void Component::LateTick(float) { DropHook(kLateBit); }
+void Component::Tick(float) {
+    DropHook(kTickBit);
+}
+void Component::PhysicsStep(float) {
+    DropHook(kPhysicsBit);
+}
+void Component::LateTick(float) {
+    DropHook(kLateBit);
+}
 
 }  // namespace platform

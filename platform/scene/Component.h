@@ -26,7 +26,7 @@ struct HookRunFunctions {
 // platform/loop/Runtime.h for the order); all of them are optional. Objects that are not active
 // in the hierarchy get no hooks. Hooks are called by the engine only.
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -73,7 +73,7 @@ public:
         return component;
     }
 
-private:
+  private:
     friend class Scene;
     friend class GameObject;
 
@@ -85,8 +85,9 @@ private:
     static void TickRun(Component* const* begin, Component* const* end, float seconds) {
         for (; begin != end; ++begin) {
             Component* c = *begin;
-            if (!c->Runnable(kTickBit)) continue;
-            if constexpr (kDirect<T> && requires(T& t, float f) { t.T::Tick(f); }) {
+            if (!c->Runnable(kTickBit))
+                continue;
+            if constexpr (kDirect<T> && requires(T & t, float f) { t.T::Tick(f); }) {
                 static_cast<T*>(c)->T::Tick(seconds);
             } else {
                 c->Tick(seconds);
@@ -97,8 +98,9 @@ private:
     static void PhysicsStepRun(Component* const* begin, Component* const* end, float seconds) {
         for (; begin != end; ++begin) {
             Component* c = *begin;
-            if (!c->Runnable(kPhysicsBit)) continue;
-            if constexpr (kDirect<T> && requires(T& t, float f) { t.T::PhysicsStep(f); }) {
+            if (!c->Runnable(kPhysicsBit))
+                continue;
+            if constexpr (kDirect<T> && requires(T & t, float f) { t.T::PhysicsStep(f); }) {
                 static_cast<T*>(c)->T::PhysicsStep(seconds);
             } else {
                 c->PhysicsStep(seconds);
@@ -109,8 +111,9 @@ private:
     static void LateTickRun(Component* const* begin, Component* const* end, float seconds) {
         for (; begin != end; ++begin) {
             Component* c = *begin;
-            if (!c->Runnable(kLateBit)) continue;
-            if constexpr (kDirect<T> && requires(T& t, float f) { t.T::LateTick(f); }) {
+            if (!c->Runnable(kLateBit))
+                continue;
+            if constexpr (kDirect<T> && requires(T & t, float f) { t.T::LateTick(f); }) {
                 static_cast<T*>(c)->T::LateTick(seconds);
             } else {
                 c->LateTick(seconds);
@@ -121,9 +124,8 @@ private:
     static constexpr HookRunFunctions kRunFunctions{&TickRun<T>, &PhysicsStepRun<T>,
                                                     &LateTickRun<T>};
     // Components made without Make run through the virtual hooks.
-    static constexpr HookRunFunctions kVirtualRunFunctions{&TickRun<Component>,
-                                                           &PhysicsStepRun<Component>,
-                                                           &LateTickRun<Component>};
+    static constexpr HookRunFunctions kVirtualRunFunctions{
+        &TickRun<Component>, &PhysicsStepRun<Component>, &LateTickRun<Component>};
     enum FlagBits : std::uint8_t {
         kTickBit = 1,
         kPhysicsBit = 2,

@@ -15,21 +15,25 @@ void GameObject::SetLayer(int layer) {
 }
 
 void GameObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
+    if (activeSelf_ == active)
+        return;
     activeSelf_ = active;
     RefreshActiveInHierarchy();
 }
 
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
-    assert(component && component->object_ == nullptr && "Attach: a component belongs to one object");
+    assert(component && component->object_ == nullptr &&
+           "Attach: a component belongs to one object");
     Component& ref = *component;
     ref.object_ = this;
     ref.transform_ = &transform_;
     ref.id_ = scene_->AllocateComponentSlot(&ref);
-    if (activeInHierarchy_) ref.flags_ |= Component::kActiveBit;
+    if (activeInHierarchy_)
+        ref.flags_ |= Component::kActiveBit;
     components_.push_back(std::move(component));
     scene_->MarkStructureChanged();
-    if (activeInHierarchy_ && !building_) scene_->RunCreatedFor(ref);
+    if (activeInHierarchy_ && !building_)
+        scene_->RunCreatedFor(ref);
     return ref;
 }
 
@@ -54,12 +58,15 @@ void GameObject::RefreshActiveInHierarchy() {
         const Transform* parent = object->transform_.Parent();
         const bool parentActive = parent == nullptr || parent->Owner().activeInHierarchy_;
         const bool now = object->activeSelf_ && parentActive;
-        if (now && !object->activeInHierarchy_) anyBecameActive = true;
+        if (now && !object->activeInHierarchy_)
+            anyBecameActive = true;
         object->activeInHierarchy_ = now;
         object->MirrorActiveFlag();
-        for (Transform* child : object->transform_.Children()) stack.push_back(&child->Owner());
+        for (Transform* child : object->transform_.Children())
+            stack.push_back(&child->Owner());
     }
-    if (anyBecameActive) scene_->RunCreated(*this);
+    if (anyBecameActive)
+        scene_->RunCreated(*this);
 }
 
 }  // namespace platform

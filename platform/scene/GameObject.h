@@ -16,7 +16,7 @@ namespace platform {
 // A node of the scene tree: name, tag, layer, active flag, a Transform and components.
 // Created and owned by its Scene; released only through Scene::Destroy.
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, std::string name);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -62,7 +62,8 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_) {
-            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+            if (auto* typed = dynamic_cast<T*>(c.get()))
+                return typed;
         }
         return nullptr;
     }
@@ -70,7 +71,8 @@ public:
     template <class T>
     T* GetComponentInParent() const {
         for (const Transform* t = &transform_; t != nullptr; t = t->Parent()) {
-            if (T* found = t->Owner().GetComponent<T>()) return found;
+            if (T* found = t->Owner().GetComponent<T>())
+                return found;
         }
         return nullptr;
     }
@@ -83,15 +85,17 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
-private:
+  private:
     friend class Scene;
     friend class Transform;
     template <class T>
     static void CollectInChildren(const GameObject& object, bool includeInactive,
                                   std::vector<T*>& found) {
-        if (!includeInactive && !object.activeInHierarchy_) return;
+        if (!includeInactive && !object.activeInHierarchy_)
+            return;
         for (const auto& c : object.components_) {
-            if (auto* typed = dynamic_cast<T*>(c.get())) found.push_back(typed);
+            if (auto* typed = dynamic_cast<T*>(c.get()))
+                found.push_back(typed);
         }
         for (Transform* child : object.transform_.Children()) {
             CollectInChildren<T>(child->Owner(), includeInactive, found);

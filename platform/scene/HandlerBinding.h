@@ -19,7 +19,8 @@ struct HandlerBinding {
     // Runs the handler when its target still exists; returns whether it ran.
     bool Invoke() const {
         Component* component = target.Get();
-        if (component == nullptr || !call) return false;
+        if (component == nullptr || !call)
+            return false;
         call(*component);
         return true;
     }

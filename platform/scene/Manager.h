@@ -13,10 +13,10 @@ namespace platform {
 // cleared when the registered instance goes away.
 template <class T>
 class Manager : public Component {
-public:
+  public:
     static T* Instance() { return instance_; }
 
-protected:
+  protected:
     ~Manager() override {
         // Compared through the base: the derived part is already gone here.
         if (registered_ == this) {
@@ -37,7 +37,7 @@ protected:
         return true;
     }
 
-private:
+  private:
     static inline T* instance_ = nullptr;
     static inline Manager* registered_ = nullptr;
 };

@@ -15,12 +15,12 @@ namespace platform {
 // The instances made by one instancing call, indexed like the prefab's objects and components.
 // Component configuration uses it to turn references inside the prefab into live pointers.
 class InstanceMap {
-public:
+  public:
     GameObject* Object(int objectIndex) const;
     Component* ComponentAt(int objectIndex, int componentIndex) const;
     std::size_t ObjectCount() const { return objects_.size(); }
 
-private:
+  private:
     friend class Scene;
     std::vector<GameObject*> objects_;
     std::vector<std::vector<Component*>> components_;

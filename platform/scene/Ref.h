@@ -8,9 +8,9 @@ namespace platform {
 // A weak handle to a GameObject: reads as empty once the object is gone (after the end of the
 // frame in which it was destroyed). Safe to keep across frames.
 class ObjectRef {
-public:
+  public:
     ObjectRef() = default;
-    ObjectRef(GameObject* object);  // NOLINT: implicit, like a pointer
+    ObjectRef(GameObject* object);                         // NOLINT: implicit, like a pointer
     ObjectRef(GameObject& object) : ObjectRef(&object) {}  // NOLINT
 
     GameObject* Get() const { return scene_ ? scene_->Resolve(id_) : nullptr; }
@@ -19,7 +19,7 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const ObjectRef& other) const { return Get() == other.Get(); }
 
-private:
+  private:
     Scene* scene_ = nullptr;
     ObjectId id_;
 };
@@ -27,7 +27,7 @@ private:
 // A weak handle to a component of type T, with the same rules as ObjectRef.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(T* component) {  // NOLINT: implicit, like a pointer
         if (component != nullptr) {
@@ -43,7 +43,7 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Ref& other) const { return Get() == other.Get(); }
 
-private:
+  private:
     Scene* scene_ = nullptr;
     ComponentId id_;
 };

@@ -8,7 +8,8 @@
 namespace platform {
 
 GameObject* InstanceMap::Object(int objectIndex) const {
-    if (objectIndex < 0 || static_cast<std::size_t>(objectIndex) >= objects_.size()) return nullptr;
+    if (objectIndex < 0 || static_cast<std::size_t>(objectIndex) >= objects_.size())
+        return nullptr;
     return objects_[static_cast<std::size_t>(objectIndex)];
 }
 
@@ -17,18 +18,22 @@ Component* InstanceMap::ComponentAt(int objectIndex, int componentIndex) const {
         return nullptr;
     }
     const auto& list = components_[static_cast<std::size_t>(objectIndex)];
-    if (componentIndex < 0 || static_cast<std::size_t>(componentIndex) >= list.size()) return nullptr;
+    if (componentIndex < 0 || static_cast<std::size_t>(componentIndex) >= list.size())
+        return nullptr;
     return list[static_cast<std::size_t>(componentIndex)];
 }
 
 Scene::Scene() = default;
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+    Clear();
+}
 
 void Scene::Clear() {
     tearingDown_ = true;
     // Components are destroyed while the tree still stands, children before parents.
-    while (!roots_.empty()) DestroyNow(roots_.back()->Owner());
+    while (!roots_.empty())
+        DestroyNow(roots_.back()->Owner());
     destroyQueue_.clear();
     pendingFirstFrame_.clear();
     tearingDown_ = false;
@@ -73,22 +78,27 @@ void Scene::FreeComponentSlot(ComponentId id) {
 }
 
 GameObject* Scene::Resolve(ObjectId id) const {
-    if (id.index >= objectSlots_.size()) return nullptr;
+    if (id.index >= objectSlots_.size())
+        return nullptr;
     const ObjectSlot& slot = objectSlots_[id.index];
     return slot.generation == id.generation ? slot.object.get() : nullptr;
 }
 
 Component* Scene::Resolve(ComponentId id) const {
-    if (id.index >= componentSlots_.size()) return nullptr;
+    if (id.index >= componentSlots_.size())
+        return nullptr;
     const ComponentSlot& slot = componentSlots_[id.index];
     return slot.generation == id.generation ? slot.component : nullptr;
 }
 
-void Scene::AddRoot(Transform& transform) { roots_.push_back(&transform); }
+void Scene::AddRoot(Transform& transform) {
+    roots_.push_back(&transform);
+}
 
 void Scene::RemoveRoot(Transform& transform) {
     auto it = std::find(roots_.begin(), roots_.end(), &transform);
-    if (it != roots_.end()) roots_.erase(it);
+    if (it != roots_.end())
+        roots_.erase(it);
 }
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
@@ -117,7 +127,8 @@ GameObject& Scene::Instantiate(const Prefab& prefab, Transform* parent, bool kee
 
     for (std::size_t i = 0; i < prefab.objects.size(); ++i) {
         const PrefabObject& desc = prefab.objects[i];
-        assert((i == 0) == (desc.parent < 0) && (i == 0 || static_cast<std::size_t>(desc.parent) < i) &&
+        assert((i == 0) == (desc.parent < 0) &&
+               (i == 0 || static_cast<std::size_t>(desc.parent) < i) &&
                "Instantiate: prefab objects must come after their parent, the root first");
         Transform* parentTransform = nullptr;
         if (i == 0) {
@@ -130,8 +141,8 @@ GameObject& Scene::Instantiate(const Prefab& prefab, Transform* parent, bool kee
         object.tag_ = desc.tag;
         object.layer_ = desc.layer;
         object.activeSelf_ = desc.active;
-        object.activeInHierarchy_ =
-            desc.active && (parentTransform == nullptr || parentTransform->Owner().ActiveInHierarchy());
+        object.activeInHierarchy_ = desc.active && (parentTransform == nullptr ||
+                                                    parentTransform->Owner().ActiveInHierarchy());
         object.GetTransform().SetLocalPlacement(desc.localPosition, desc.localRotation,
                                                 desc.localScale);
         map.objects_.push_back(&object);
@@ -144,18 +155,22 @@ GameObject& Scene::Instantiate(const Prefab& prefab, Transform* parent, bool kee
     for (std::size_t i = 0; i < prefab.objects.size(); ++i) {
         const auto& descs = prefab.objects[i].components;
         for (std::size_t c = 0; c < descs.size(); ++c) {
-            if (descs[c].configure) descs[c].configure(*map.components_[i][c], map);
+            if (descs[c].configure)
+                descs[c].configure(*map.components_[i][c], map);
         }
     }
     GameObject& root = *map.objects_.front();
-    if (keepWorldPlacement && parent != nullptr) root.GetTransform().SetParent(parent, true);
-    for (GameObject* object : map.objects_) object->building_ = false;
+    if (keepWorldPlacement && parent != nullptr)
+        root.GetTransform().SetParent(parent, true);
+    for (GameObject* object : map.objects_)
+        object->building_ = false;
     RunCreated(root);
     return root;
 }
 
 void Scene::RunCreatedFor(Component& component) {
-    if (component.created_) return;
+    if (component.created_)
+        return;
     component.created_ = true;
     pendingFirstFrame_.push_back(&component);
     component.Created();
@@ -167,12 +182,14 @@ void Scene::RunCreated(GameObject& start) {
     while (!stack.empty()) {
         GameObject* object = stack.back().Get();
         stack.pop_back();
-        if (object == nullptr || !object->activeInHierarchy_ || object->building_) continue;
+        if (object == nullptr || !object->activeInHierarchy_ || object->building_)
+            continue;
         for (std::size_t c = 0; c < object->components_.size(); ++c) {
             RunCreatedFor(*object->components_[c]);
         }
         auto children = object->GetTransform().Children();
-        for (std::size_t i = children.size(); i-- > 0;) stack.emplace_back(children[i]->Owner());
+        for (std::size_t i = children.size(); i-- > 0;)
+            stack.emplace_back(children[i]->Owner());
     }
 }
 
@@ -182,16 +199,21 @@ void Scene::RebuildHookLists() {
     lateList_.clear();
     std::vector<Transform*>& stack = scratchTransforms_;
     stack.clear();
-    for (std::size_t i = roots_.size(); i-- > 0;) stack.push_back(roots_[i]);
+    for (std::size_t i = roots_.size(); i-- > 0;)
+        stack.push_back(roots_[i]);
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
         for (const auto& c : t->Owner().components_) {
-            if (c->flags_ & Component::kTickBit) tickList_.push_back(c.get());
-            if (c->flags_ & Component::kPhysicsBit) physicsList_.push_back(c.get());
-            if (c->flags_ & Component::kLateBit) lateList_.push_back(c.get());
+            if (c->flags_ & Component::kTickBit)
+                tickList_.push_back(c.get());
+            if (c->flags_ & Component::kPhysicsBit)
+                physicsList_.push_back(c.get());
+            if (c->flags_ & Component::kLateBit)
+                lateList_.push_back(c.get());
         }
-        for (std::size_t i = t->children_.size(); i-- > 0;) stack.push_back(t->children_[i]);
+        for (std::size_t i = t->children_.size(); i-- > 0;)
+            stack.push_back(t->children_[i]);
     }
     auto byOrder = [](std::vector<Component*>& list) {
         std::stable_sort(list.begin(), list.end(), [](Component* a, Component* b) {
@@ -207,15 +229,16 @@ void Scene::RebuildHookLists() {
     listsDirty_ = false;
 }
 
-void Scene::BuildRuns(const std::vector<Component*>& list,
-                      HookRunFunction HookRunFunctions::*which, std::vector<HookRun>& runs) {
+void Scene::BuildRuns(const std::vector<Component*>& list, HookRunFunction HookRunFunctions::*which,
+                      std::vector<HookRun>& runs) {
     runs.clear();
     for (std::size_t i = 0; i < list.size(); ++i) {
         const HookRunFunction function = list[i]->runFunctions_->*which;
         if (!runs.empty() && runs.back().function == function) {
             ++runs.back().end;
         } else {
-            runs.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1), function});
+            runs.push_back(
+                {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1), function});
         }
     }
 }
@@ -224,7 +247,8 @@ void Scene::RunHook(const std::vector<Component*>& list, const std::vector<HookR
                     float seconds) {
     // The lists do not change during a pass (a rebuild waits for the next one).
     Component* const* base = list.data();
-    for (const HookRun& run : runs) run.function(base + run.begin, base + run.end, seconds);
+    for (const HookRun& run : runs)
+        run.function(base + run.begin, base + run.end, seconds);
 }
 
 void Scene::RunFirstFrames() {
@@ -244,38 +268,46 @@ void Scene::RunFirstFrames() {
 }
 
 void Scene::RunTicks(float deltaSeconds) {
-    if (listsDirty_) RebuildHookLists();
+    if (listsDirty_)
+        RebuildHookLists();
     RunHook(tickList_, tickRuns_, deltaSeconds);
 }
 
 void Scene::RunPhysicsSteps(float stepSeconds) {
-    if (listsDirty_) RebuildHookLists();
+    if (listsDirty_)
+        RebuildHookLists();
     RunHook(physicsList_, physicsRuns_, stepSeconds);
 }
 
 void Scene::RunLateTicks(float deltaSeconds) {
-    if (listsDirty_) RebuildHookLists();
+    if (listsDirty_)
+        RebuildHookLists();
     RunHook(lateList_, lateRuns_, deltaSeconds);
 }
 
 void Scene::SendTriggerEnter(GameObject& object, Collider& other) {
     ObjectRef guard(object);
-    for (std::size_t i = 0; guard && object.activeInHierarchy_ && i < object.components_.size(); ++i) {
+    for (std::size_t i = 0; guard && object.activeInHierarchy_ && i < object.components_.size();
+         ++i) {
         Component& c = *object.components_[i];
-        if (c.created_) c.TriggerEnter(other);
+        if (c.created_)
+            c.TriggerEnter(other);
     }
 }
 
 void Scene::SendTriggerExit(GameObject& object, Collider& other) {
     ObjectRef guard(object);
-    for (std::size_t i = 0; guard && object.activeInHierarchy_ && i < object.components_.size(); ++i) {
+    for (std::size_t i = 0; guard && object.activeInHierarchy_ && i < object.components_.size();
+         ++i) {
         Component& c = *object.components_[i];
-        if (c.created_) c.TriggerExit(other);
+        if (c.created_)
+            c.TriggerExit(other);
     }
 }
 
 void Scene::Destroy(GameObject& object) {
-    if (object.pendingDestroy_) return;
+    if (object.pendingDestroy_)
+        return;
     std::vector<Transform*>& stack = scratchTransforms_;
     const std::size_t base = stack.size();
     stack.push_back(&object.GetTransform());
@@ -283,22 +315,26 @@ void Scene::Destroy(GameObject& object) {
         Transform* t = stack.back();
         stack.pop_back();
         t->Owner().pendingDestroy_ = true;
-        for (Transform* child : t->children_) stack.push_back(child);
+        for (Transform* child : t->children_)
+            stack.push_back(child);
     }
     destroyQueue_.push_back(&object);
 }
 
 void Scene::FlushDestroyed() {
-    if (destroyQueue_.empty()) return;
+    if (destroyQueue_.empty())
+        return;
     // A destructor may queue more; ids guard against objects already removed with an ancestor.
     while (!destroyQueue_.empty()) {
         std::vector<ObjectId> batch;
-        for (GameObject* object : destroyQueue_) batch.push_back(object->Id());
+        for (GameObject* object : destroyQueue_)
+            batch.push_back(object->Id());
         destroyQueue_.clear();
         std::erase_if(pendingFirstFrame_,
                       [](Component* c) { return c->object_->IsBeingDestroyed(); });
         for (ObjectId id : batch) {
-            if (GameObject* object = Resolve(id)) DestroyNow(*object);
+            if (GameObject* object = Resolve(id))
+                DestroyNow(*object);
         }
     }
 }
@@ -319,7 +355,8 @@ void Scene::DestroyNow(GameObject& object) {
         GameObject* o = stack.back();
         stack.pop_back();
         order.push_back(o);
-        for (Transform* child : o->GetTransform().children_) stack.push_back(&child->Owner());
+        for (Transform* child : o->GetTransform().children_)
+            stack.push_back(&child->Owner());
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject* o = *it;
@@ -345,7 +382,8 @@ GameObject* Scene::FindByPath(std::string_view path) const {
     const std::size_t slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     for (Transform* root : roots_) {
-        if (root->Owner().Name() != first) continue;
+        if (root->Owner().Name() != first)
+            continue;
         Transform* current = root;
         std::string_view rest = slash == std::string_view::npos ? "" : path.substr(slash + 1);
         while (current != nullptr && !rest.empty()) {
@@ -353,7 +391,8 @@ GameObject* Scene::FindByPath(std::string_view path) const {
             current = current->Find(rest.substr(0, next));
             rest = next == std::string_view::npos ? "" : rest.substr(next + 1);
         }
-        if (current != nullptr) return &current->Owner();
+        if (current != nullptr)
+            return &current->Owner();
     }
     return nullptr;
 }

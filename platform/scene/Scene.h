@@ -21,7 +21,7 @@ namespace platform {
 // Destroy only marks: the object and its subtree keep working until FlushDestroyed, which the
 // frame runs last.
 class Scene {
-public:
+  public:
     Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -68,7 +68,7 @@ public:
 
     std::size_t ObjectCount() const { return liveObjects_; }
 
-private:
+  private:
     friend class Component;
     friend class GameObject;
     friend class Transform;
@@ -88,7 +88,7 @@ private:
     void AddRoot(Transform& transform);
     void RemoveRoot(Transform& transform);
     void MarkStructureChanged() { listsDirty_ = true; }
-    void RunCreated(GameObject& object);        // Created for the active subtree
+    void RunCreated(GameObject& object);  // Created for the active subtree
     void RunCreatedFor(Component& component);
     void RebuildHookLists();
     void DestroyNow(GameObject& object);
@@ -106,8 +106,8 @@ private:
         std::uint32_t end;
         HookRunFunction function;
     };
-    static void BuildRuns(const std::vector<Component*>& list, HookRunFunction HookRunFunctions::*which,
-                          std::vector<HookRun>& runs);
+    static void BuildRuns(const std::vector<Component*>& list,
+                          HookRunFunction HookRunFunctions::*which, std::vector<HookRun>& runs);
     static void RunHook(const std::vector<Component*>& list, const std::vector<HookRun>& runs,
                         float seconds);
 

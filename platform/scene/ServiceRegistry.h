@@ -9,7 +9,7 @@ namespace platform {
 // store...). One instance of each type; the owner provides it and keeps it alive longer than
 // the scene's components. Look a service up once (on creation) and keep the pointer.
 class ServiceRegistry {
-public:
+  public:
     template <class T>
     void Provide(T* service) {
         services_[Key<T>()] = service;
@@ -22,12 +22,13 @@ public:
     template <class T>
     T& Get() const {
         T* service = Find<T>();
-        assert(service && "ServiceRegistry::Get: the service was never provided; build the scene "
-                          "through platform::Engine or Provide it first");
+        assert(service &&
+               "ServiceRegistry::Get: the service was never provided; build the scene "
+               "through platform::Engine or Provide it first");
         return *service;
     }
 
-private:
+  private:
     template <class T>
     static const void* Key() {
         static const char key = 0;

@@ -32,18 +32,20 @@ Pool& ThePool() {
 }
 
 class Guard {
-public:
+  public:
     explicit Guard(std::atomic_flag& flag) : flag_(flag) {
         while (flag_.test_and_set(std::memory_order_acquire)) {
         }
     }
     ~Guard() { flag_.clear(std::memory_order_release); }
 
-private:
+  private:
     std::atomic_flag& flag_;
 };
 
-std::size_t ClassOf(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
+std::size_t ClassOf(std::size_t bytes) {
+    return (bytes + kGranule - 1) / kGranule - 1;
+}
 
 // Under the address sanitizer every object gets its own allocation, so that a use after a
 // destroy is still caught.
@@ -56,8 +58,10 @@ constexpr bool kPooling = true;
 }  // namespace
 
 void* SmallObjectPool::Allocate(std::size_t bytes) {
-    if (bytes == 0) bytes = 1;
-    if (!kPooling || bytes > kLargestPooled) return ::operator new(bytes);
+    if (bytes == 0)
+        bytes = 1;
+    if (!kPooling || bytes > kLargestPooled)
+        return ::operator new(bytes);
     const std::size_t sizeClass = ClassOf(bytes);
     const std::size_t slot = (sizeClass + 1) * kGranule;
     Pool& pool = ThePool();
@@ -66,7 +70,8 @@ void* SmallObjectPool::Allocate(std::size_t bytes) {
         pool.freeLists[sizeClass] = node->next;
         return node;
     }
-    if (pool.bumpNext[sizeClass] == nullptr || pool.bumpNext[sizeClass] + slot > pool.bumpEnd[sizeClass]) {
+    if (pool.bumpNext[sizeClass] == nullptr ||
+        pool.bumpNext[sizeClass] + slot > pool.bumpEnd[sizeClass]) {
         char* block = static_cast<char*>(::operator new(kBlockBytes));
         pool.bumpNext[sizeClass] = block;
         pool.bumpEnd[sizeClass] = block + kBlockBytes;
@@ -77,8 +82,10 @@ void* SmallObjectPool::Allocate(std::size_t bytes) {
 }
 
 void SmallObjectPool::Free(void* pointer, std::size_t bytes) noexcept {
-    if (pointer == nullptr) return;
-    if (bytes == 0) bytes = 1;
+    if (pointer == nullptr)
+        return;
+    if (bytes == 0)
+        bytes = 1;
     if (!kPooling || bytes > kLargestPooled) {
         ::operator delete(pointer);
         return;

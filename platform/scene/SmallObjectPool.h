@@ -11,7 +11,7 @@ namespace platform {
 // Safe to call from any thread (a short lock guards the free lists). Address-sanitizer builds
 // allocate each object on its own, so that a use after a destroy is still caught.
 class SmallObjectPool {
-public:
+  public:
     static void* Allocate(std::size_t bytes);
     static void Free(void* pointer, std::size_t bytes) noexcept;
 };

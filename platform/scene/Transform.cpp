@@ -33,7 +33,8 @@ void Transform::MarkChanged() {
         stack.pop_back();
         t->worldDirty_ = true;
         t->changeStamp_ = stamp;
-        for (Transform* child : t->children_) stack.push_back(child);
+        for (Transform* child : t->children_)
+            stack.push_back(child);
     }
 }
 
@@ -60,7 +61,8 @@ void Transform::SetLocalPlacement(const Vec3& position, const Quat& rotation, co
 }
 
 const Transform::WorldPose& Transform::World() const {
-    if (!worldDirty_) return world_;
+    if (!worldDirty_)
+        return world_;
     if (parent_ == nullptr) {
         world_ = {localPosition_, localRotation_, localScale_};
     } else {
@@ -73,7 +75,9 @@ const Transform::WorldPose& Transform::World() const {
     return world_;
 }
 
-Vec3 Transform::LossyScale() const { return World().scale; }
+Vec3 Transform::LossyScale() const {
+    return World().scale;
+}
 
 void Transform::SetPosition(const Vec3& worldPosition) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition);
@@ -99,14 +103,16 @@ Vec3 Transform::TransformDirection(const Vec3& localDirection) const {
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t != nullptr; t = t->parent_) {
-        if (t == &ancestor) return true;
+        if (t == &ancestor)
+            return true;
     }
     return false;
 }
 
 Transform* Transform::Find(std::string_view name) const {
     for (Transform* child : children_) {
-        if (child->Owner().Name() == name) return child;
+        if (child->Owner().Name() == name)
+            return child;
     }
     return nullptr;
 }
@@ -114,7 +120,8 @@ Transform* Transform::Find(std::string_view name) const {
 void Transform::SetParent(Transform* parent, bool keepWorldPlacement) {
     assert((parent == nullptr || !parent->IsChildOf(*this)) &&
            "SetParent: an object cannot become a child of itself or of its own descendant");
-    if (parent == parent_) return;
+    if (parent == parent_)
+        return;
     const WorldPose before = World();
     Scene& scene = owner_->GetScene();
     if (parent_ != nullptr) {

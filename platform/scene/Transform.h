@@ -14,7 +14,7 @@ namespace platform {
 // Placement of one GameObject: local position, rotation and scale relative to its parent, and
 // the tree links. World values are derived from the parent chain and cached until a change.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -56,7 +56,7 @@ public:
     // ancestor. Compare with a stored value to see whether the object moved.
     std::uint64_t ChangeStamp() const { return changeStamp_; }
 
-private:
+  private:
     friend class Scene;
     struct WorldPose {
         Vec3 position;

@@ -9,7 +9,7 @@ namespace platform {
 // the general format (at most seven significant digits, no trailing zeros), with the decimal
 // separator of the user's locale (LC_NUMERIC, read when the process sets its locale).
 class NumberText {
-public:
+  public:
     // "-5", "1000000": no group separators.
     static std::string Integer(std::int64_t value);
     // 3 -> "3", 7.5 -> "7.5", 10/3 -> "3.333333".

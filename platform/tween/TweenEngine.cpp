@@ -11,7 +11,8 @@
 namespace platform {
 
 TweenEngine::TweenEngine(Scene& scene) : scene_(&scene) {
-    if (const Runtime* runtime = scene.Services().Find<Runtime>()) clock_ = &runtime->GetClock();
+    if (const Runtime* runtime = scene.Services().Find<Runtime>())
+        clock_ = &runtime->GetClock();
     scene.Services().Provide(this);
     Init();
 }
@@ -202,13 +203,17 @@ std::size_t TweenEngine::PlayingCount() const {
     return count;
 }
 
-std::int64_t TweenEngine::NowNs() const { return clock_ != nullptr ? clock_->TimeNanoseconds() : timeNs_; }
+std::int64_t TweenEngine::NowNs() const {
+    return clock_ != nullptr ? clock_->TimeNanoseconds() : timeNs_;
+}
 
 void TweenEngine::Update(const Clock& clock) {
     Run(clock.DeltaNanoseconds(), clock.TimeNanoseconds());
 }
 
-void TweenEngine::Advance(std::int64_t deltaNs) { Run(deltaNs, NowNs() + std::max<std::int64_t>(deltaNs, 0)); }
+void TweenEngine::Advance(std::int64_t deltaNs) {
+    Run(deltaNs, NowNs() + std::max<std::int64_t>(deltaNs, 0));
+}
 
 void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     assert(!updating_ && "TweenEngine::Advance: called from inside a tween callback");

@@ -16,11 +16,12 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 class RunnerPlay : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("runner-play-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            fs::temp_directory_path() /
+            ("runner-play-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         options_.assets = RUNNER_ASSETS_DIR;
@@ -38,13 +39,15 @@ protected:
     std::vector<json> Trace() const {
         std::vector<json> lines;
         std::ifstream in(options_.trace);
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(json::parse(line));
         return lines;
     }
     static std::vector<json> Events(const std::vector<json>& trace, const std::string& name) {
         std::vector<json> found;
         for (const json& line : trace) {
-            if (line.at("event") == name) found.push_back(line);
+            if (line.at("event") == name)
+                found.push_back(line);
         }
         return found;
     }
@@ -117,7 +120,8 @@ TEST_F(RunnerPlay, TheLedgeGuardHoldsTheCharacterOnANarrowBridge) {
 
 TEST_F(RunnerPlay, StoredLevelAndLevelFilesFromTheCommandLine) {
     options_.script = WriteFile("run.json", R"({"store": {"CurrentLevel": 4}})");
-    options_.levels = {"Levels/Straight.json", std::string(RUNNER_ASSETS_DIR) + "/Levels/Narrow.json"};
+    options_.levels = {"Levels/Straight.json",
+                       std::string(RUNNER_ASSETS_DIR) + "/Levels/Narrow.json"};
     options_.seconds = 0.5;
     ASSERT_EQ(RunPlay(options_), 0);
     const std::vector<json> trace = Trace();
@@ -167,7 +171,8 @@ TEST_P(RunnerPlayBroken, StopsWithStatus2AndLeavesTheStoreAsItWas) {
         auto opened = platform::SettingsStore::Open(options_.store);
         opened.store->SetInt("CurrentLevel", 2);
     }
-    if (input.script != nullptr) options_.script = WriteFile("run.json", input.script);
+    if (input.script != nullptr)
+        options_.script = WriteFile("run.json", input.script);
     if (input.scene != nullptr) {
         const fs::path assets = folder_ / "assets";
         fs::copy(RUNNER_ASSETS_DIR, assets, fs::copy_options::recursive);
@@ -191,9 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"BadScriptJson", "{\"actions\": [", nullptr, "run.json: not valid JSON"},
         BrokenInput{"BadAction", R"({"actions": [{"at": 1, "finger": "wiggle"}]})", nullptr,
                     "action 0: \"finger\""},
-        BrokenInput{"UnknownField", nullptr,
-                    R"({"name": "Broken", "components": [{"type": "PlayerController", "fields": {"speeed": 5}}]})",
-                    "field \"speeed\""},
+        BrokenInput{
+            "UnknownField", nullptr,
+            R"({"name": "Broken", "components": [{"type": "PlayerController", "fields": {"speeed": 5}}]})",
+            "field \"speeed\""},
         BrokenInput{"EmptyRotation", nullptr,
                     R"({"name": "Broken", "components": [{"type": "LevelControllerScript",
                         "fields": {"noRepeatLevelsPrefabs": ["Tutorial"], "levelsPrefabs": []}}]})",

@@ -16,18 +16,15 @@ TEST_P(FormatCompactTable, GivesTheLabelText) {
     EXPECT_EQ(NumberFormat::FormatCompact(GetParam().number), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Labels, FormatCompactTable,
-                         ::testing::Values(CompactCase{0, "0"}, CompactCase{999, "999"},
-                                           CompactCase{-5, "-5"},
-                                           CompactCase{-1'000'000, "-1000000"},
-                                           CompactCase{1000, "1.0K"}, CompactCase{1049, "1.0K"},
-                                           CompactCase{1050, "1.1K"}, CompactCase{1250, "1.3K"},
-                                           CompactCase{999'949, "999.9K"},
-                                           CompactCase{999'950, "1000.0K"},
-                                           CompactCase{999'999, "1000.0K"},
-                                           CompactCase{1'000'000, "1.0B"},
-                                           CompactCase{2'500'000, "2.0B"},
-                                           CompactCase{2'147'483'647, "2147.0B"}));
+INSTANTIATE_TEST_SUITE_P(
+    Labels, FormatCompactTable,
+    ::testing::Values(CompactCase{0, "0"}, CompactCase{999, "999"}, CompactCase{-5, "-5"},
+                      CompactCase{-1'000'000, "-1000000"}, CompactCase{1000, "1.0K"},
+                      CompactCase{1049, "1.0K"}, CompactCase{1050, "1.1K"},
+                      CompactCase{1250, "1.3K"}, CompactCase{999'949, "999.9K"},
+                      CompactCase{999'950, "1000.0K"}, CompactCase{999'999, "1000.0K"},
+                      CompactCase{1'000'000, "1.0B"}, CompactCase{2'500'000, "2.0B"},
+                      CompactCase{2'147'483'647, "2147.0B"}));
 
 TEST(FormatCompact, UsesTheLocaleDecimalSeparator) {
     platform::NumberText::SetDecimalSeparatorOverride(",");

@@ -14,7 +14,7 @@ namespace {
 
 // Records every hook it receives as "<name>:<hook>".
 class Recorder : public Component {
-public:
+  public:
     Recorder(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
     void Created() override { log_->push_back(name_ + ":created"); }
     void FirstFrame() override { log_->push_back(name_ + ":first"); }
@@ -22,7 +22,7 @@ public:
     void PhysicsStep(float) override { log_->push_back(name_ + ":physics"); }
     void LateTick(float) override { log_->push_back(name_ + ":late"); }
 
-private:
+  private:
     std::vector<std::string>* log_;
     std::string name_;
 };
@@ -48,8 +48,8 @@ TEST(SceneLifecycle, HooksRunInFrameOrderAndInactiveObjectsWait) {
     EXPECT_EQ(log, (std::vector<std::string>{"b:created"}));
     log.clear();
     runtime.StepFrame();
-    EXPECT_EQ(log, (std::vector<std::string>{"a:physics", "b:first", "a:tick", "b:tick",
-                                             "a:late", "b:late"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:physics", "b:first", "a:tick", "b:tick", "a:late",
+                                             "b:late"}));
 }
 
 TEST(SceneDestroy, DestroyIsDeferredToTheEndOfTheFrame) {
@@ -96,7 +96,7 @@ TEST(SceneTransform, ParentingWithAndWithoutKeepingWorldPlacement) {
 }
 
 class Boss : public Manager<Boss> {
-public:
+  public:
     void Created() override {
         RegisterInstance();
         createdRest = true;
@@ -125,7 +125,7 @@ namespace {
 // Records the name of the object it sits on, and the world position its sibling reference
 // sees, at Created: the whole tree and its fields must be in place by then.
 class Linked : public Component {
-public:
+  public:
     void Created() override {
         seenAtCreated = partner ? partner->Name() : "(none)";
         createdOrder().push_back(Object().Name());
@@ -222,10 +222,11 @@ std::vector<std::string> g_tickOrder;
 
 // Ticks log their object's name; the first one switches off the object after it.
 class OrderA : public Component {
-public:
+  public:
     void Tick(float) override {
         g_tickOrder.push_back("A:" + Object().Name());
-        if (switchOff) switchOff->SetActive(false);
+        if (switchOff)
+            switchOff->SetActive(false);
     }
     ObjectRef switchOff;
 };

@@ -418,10 +418,11 @@ namespace {
 // Makes a 0.5 s interval and a callback in its frame tick of `frame`, and logs the frame the
 // callback runs in.
 class StartsInItsTick : public Component {
-public:
+  public:
     void Tick(float) override {
         Runtime& runtime = GetScene().Services().Get<Runtime>();
-        if (runtime.GetClock().FrameCount() != 10) return;
+        if (runtime.GetClock().FrameCount() != 10)
+            return;
         GetScene().Services().Get<TweenEngine>().NewSequence().AppendInterval(0.5).AppendCallback(
             [this, &runtime] { firedFrame = runtime.GetClock().FrameCount(); });
     }
@@ -434,7 +435,8 @@ TEST(TweenClock, SomethingMadeDuringAFrameCountsFromThatFramesTime) {
     TweenEngine tweens(scene);  // made after the runtime: it follows the runtime's clock
     runtime.SetTweenSystem(&tweens);
     auto& maker = scene.CreateObject("maker").AddComponent<StartsInItsTick>();
-    for (int i = 0; i < 60; ++i) runtime.StepFrame();
+    for (int i = 0; i < 60; ++i)
+        runtime.StepFrame();
     EXPECT_EQ(maker.firedFrame, 40);  // frame 10's time + 0.5 s, like a routine's wait
 }
 

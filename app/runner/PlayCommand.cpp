@@ -78,7 +78,7 @@ nlohmann::ordered_json Summary(platform::SettingsStore& store) {
         summary["Multiplier"] = player->Multiplier;
         const platform::Vec3 at = player->GetTransform().Position();
         auto millimetres = [](float value) {
-            return std::round(static_cast<double>(value) * 1000.0) / 1000.0;
+            return std::round(static_cast<double>(value) * 1000.0) / 1000.0 + 0.0;  // no "-0"
         };
         summary["position"] = {millimetres(at.x), millimetres(at.y), millimetres(at.z)};
     }

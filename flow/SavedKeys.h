@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,11 @@ inline constexpr int StoreItemCount = 9;
 inline constexpr TextKey OpenItems{"OpenItems", "0"};
 // Local time of day at which the last run started (hours, minutes, seconds); never read.
 inline constexpr TextKey StartLevel{"StartLevel", ""};
+
+// The whole table, for tools that show every saved value ("StoreItem_" keys aside).
+inline constexpr std::array<const IntKey*, 5> IntKeys{&CurrentLevel, &PlayedLevels, &InterAds,
+                                                      &UserCoins, &ChoosenStoreItem};
+inline constexpr std::array<const TextKey*, 2> TextKeys{&OpenItems, &StartLevel};
 
 // "StoreItem_7" for item 7.
 std::string StoreItemKey(int index);

@@ -54,17 +54,16 @@ const char* HapticName(platform::HapticType type) {
 
 nlohmann::ordered_json StoredTable(platform::SettingsStore& store) {
     nlohmann::ordered_json table = nlohmann::ordered_json::object();
-    for (const SavedKeys::IntKey* key :
-         {&SavedKeys::CurrentLevel, &SavedKeys::PlayedLevels, &SavedKeys::InterAds,
-          &SavedKeys::UserCoins, &SavedKeys::ChoosenStoreItem}) {
+    for (const SavedKeys::IntKey* key : SavedKeys::IntKeys) {
         table[std::string(key->name)] = SavedKeys::Read(store, *key);
     }
     for (int item = 0; item < SavedKeys::StoreItemCount; ++item) {
         const std::string key = SavedKeys::StoreItemKey(item);
         table[key] = store.GetInt(key, SavedKeys::StoreItemDefault);
     }
-    table[std::string(SavedKeys::OpenItems.name)] = SavedKeys::Read(store, SavedKeys::OpenItems);
-    table[std::string(SavedKeys::StartLevel.name)] = SavedKeys::Read(store, SavedKeys::StartLevel);
+    for (const SavedKeys::TextKey* key : SavedKeys::TextKeys) {
+        table[std::string(key->name)] = SavedKeys::Read(store, *key);
+    }
     return table;
 }
 
@@ -131,7 +130,8 @@ void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
 
 // Starts the scene once in a separate engine with an in-memory store and returns the first
 // data error the game reports, or an empty text.
-std::string DryStartError(const PlayOptions& options, LevelListOverride levelOverride) {
+std::string DryStartError(const PlayOptions& options, const platform::Prefab& scene,
+                          LevelListOverride levelOverride) {
     platform::EngineOptions engineOptions;
     engineOptions.assetsFolder = options.assets;
     engineOptions.storePath = ":memory:";
@@ -142,10 +142,8 @@ std::string DryStartError(const PlayOptions& options, LevelListOverride levelOve
     TraceWriter silent(nullptr, [] { return 0.0; });
     TraceEvents events(silent);
     engine.GetScene().Services().Provide<GameEvents>(&events);
-    const platform::AssetResult scene = engine.Assets().LoadBlocking(options.scene);
-    if (!scene)
-        return scene.ErrorText();
-    engine.GetScene().Instantiate(*scene.prefab);
+    // The scene as already loaded: its values hold no tie to the loader that read them.
+    engine.GetScene().Instantiate(scene);
     return events.FirstDataError();
 }
 
@@ -203,7 +201,8 @@ int RunPlay(const PlayOptions& options) {
         engine.GetScene().Services().Provide(&levelOverride);
     // The scene's own data (its level lists) is checked on a dry start with a throwaway store,
     // since the game goes on past such errors and its start already writes progress.
-    if (const std::string error = DryStartError(options, levelOverride); !error.empty()) {
+    if (const std::string error = DryStartError(options, *scene.prefab, levelOverride);
+        !error.empty()) {
         return Fail(error);
     }
 

@@ -252,20 +252,7 @@ void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::si
             reader_.Report(
                 where, "expected an object of field values, got " + ValueReader::Describe(*fields));
         } else {
-            for (const auto& [name, value] : fields->items()) {
-                AssetError where = site;
-                where.field = name;
-                const int index = type->fields.Find(name);
-                if (index < 0) {
-                    reader_.Report(where, ValueReader::UnknownFieldMessage(name, type->fields));
-                    continue;
-                }
-                auto parsed = std::make_shared<Value>();
-                const FieldInfo& field = type->fields.fields[static_cast<std::size_t>(index)];
-                if (reader_.Read(value, field.schema, *parsed, where)) {
-                    component.entries.push_back(FieldEntry{index, std::move(parsed), 0});
-                }
-            }
+            component.entries = ReadFields(*fields, *type, site);
         }
     }
     blueprint_.objects[static_cast<std::size_t>(objectIndex)].components.push_back(
@@ -375,23 +362,31 @@ void AssetFileParser::ApplyOverride(const std::string& key, const json& fields, 
                        "expected an object of field values, got " + ValueReader::Describe(fields));
         return;
     }
+    // The override's references count from this file's root (base 0), not the prefab's.
+    for (FieldEntry& entry : ReadFields(fields, *type, site)) {
+        std::erase_if(component->entries,
+                      [&entry](const FieldEntry& e) { return e.field == entry.field; });
+        component->entries.push_back(std::move(entry));
+    }
+}
+
+std::vector<FieldEntry> AssetFileParser::ReadFields(const json& fields, const ComponentType& type,
+                                                    const AssetError& site) {
+    std::vector<FieldEntry> entries;
     for (const auto& [name, value] : fields.items()) {
         AssetError where = site;
         where.field = name;
-        const int index = type->fields.Find(name);
+        const int index = type.fields.Find(name);
         if (index < 0) {
-            reader_.Report(where, ValueReader::UnknownFieldMessage(name, type->fields));
+            reader_.Report(where, ValueReader::UnknownFieldMessage(name, type.fields));
             continue;
         }
         auto parsed = std::make_shared<Value>();
-        const FieldInfo& field = type->fields.fields[static_cast<std::size_t>(index)];
-        if (!reader_.Read(value, field.schema, *parsed, where))
-            continue;
-        // The override's references count from this file's root, hence base 0.
-        std::erase_if(component->entries,
-                      [index](const FieldEntry& e) { return e.field == index; });
-        component->entries.push_back(FieldEntry{index, std::move(parsed), 0});
+        const FieldInfo& field = type.fields.fields[static_cast<std::size_t>(index)];
+        if (reader_.Read(value, field.schema, *parsed, where))
+            entries.push_back(FieldEntry{index, std::move(parsed), 0});
     }
+    return entries;
 }
 
 }  // namespace platform

@@ -51,6 +51,10 @@ class AssetFileParser {
     int AddObject(BlueprintObject object, std::string path);
     void ParseComponent(const AssetJson& entry, int objectIndex, std::size_t position);
     void ApplyOverride(const std::string& key, const AssetJson& fields, int instanceRoot);
+    // The values of a "fields" object (references counting from the file's root); a field that
+    // is unknown or has a wrong value is reported against `site` and left out.
+    std::vector<FieldEntry> ReadFields(const AssetJson& fields, const ComponentType& type,
+                                       const AssetError& site);
 
     std::string file_;
     const ComponentRegistry* registry_;

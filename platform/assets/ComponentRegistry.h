@@ -18,6 +18,7 @@ namespace platform {
 
 // The `d` a component's Describe receives:
 //   d.Field("fontSize", &Text::fontSize);          // a designer field (see FieldCodec.h)
+//   d.Field("target", &Follow::target, FieldUse::Required);  // a reference that must be set
 //   d.Handler("ReloadBtnClick", &Popups::ReloadBtnClick);  // a void() button handler
 // Members of a base class are accepted too, so a derived type can start its Describe with
 // `Base::Describe(d);` to take over the base's fields and handlers.
@@ -28,12 +29,13 @@ class ComponentDescriber {
         : type_(&type), records_(&records) {}
 
     template <class C, class M>
-    void Field(std::string_view name, M C::*member) {
+    void Field(std::string_view name, M C::*member, FieldUse use = FieldUse::Optional) {
         static_assert(std::is_base_of_v<C, T>, "Describe: the field must be a member of the type");
         assert(!name.empty() && type_->fields.Find(name) < 0 &&
                "Describe: every field needs a name of its own in its type");
         M T::*own = member;
         type_->fields.fields.push_back(MakeFieldInfo<T, M>(name, own, *records_));
+        type_->fields.fields.back().use = use;
     }
 
     template <class C>

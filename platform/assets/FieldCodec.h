@@ -193,13 +193,14 @@ class RecordDescriber {
         : schema_(&schema), records_(&records) {}
 
     template <class C, class M>
-    void Field(std::string_view name, M C::*member) {
+    void Field(std::string_view name, M C::*member, FieldUse use = FieldUse::Optional) {
         static_assert(std::is_base_of_v<C, R>,
                       "Describe: the field must be a member of the record");
         assert(!name.empty() && schema_->Find(name) < 0 &&
                "Describe: every field needs a name of its own in its type");
         M R::*own = member;
         schema_->fields.push_back(MakeFieldInfo<R, M>(name, own, *records_));
+        schema_->fields.back().use = use;
     }
 
   private:

@@ -50,11 +50,17 @@ struct FieldSchema {
     }
 };
 
+// Whether a reference field (object, component, asset or handler) may stay empty. The loader
+// refuses a file in which a required reference is left out or null, naming object and field,
+// so the code that dereferences it may trust it.
+enum class FieldUse { Optional, Required };
+
 // One described field: its name as designers write it, its shape, and how to write a parsed
 // value into the owning object (a component or a record, passed as the described C++ type).
 struct FieldInfo {
     std::string name;
     FieldSchema schema;
+    FieldUse use = FieldUse::Optional;
     std::function<void(void* owner, const Value& value, const ApplyContext& context,
                        const FieldSchema& schema)>
         apply;

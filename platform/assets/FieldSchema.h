@@ -51,9 +51,11 @@ struct FieldSchema {
 };
 
 // Whether a reference field (object, component, asset or handler) may stay empty. The loader
-// refuses a file in which a required reference is left out or null, naming object and field,
-// so the code that dereferences it may trust it.
-enum class FieldUse { Optional, Required };
+// refuses a file that breaks it, naming object and field, so the code that dereferences the
+// field may trust it.
+//   Required: a reference that is set; for a list of references, every entry is set.
+//   NonEmpty: a list with at least one entry, and every entry set.
+enum class FieldUse { Optional, Required, NonEmpty };
 
 // One described field: its name as designers write it, its shape, and how to write a parsed
 // value into the owning object (a component or a record, passed as the described C++ type).

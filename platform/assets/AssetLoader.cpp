@@ -15,6 +15,7 @@
 #include "platform/assets/AssetFileParser.h"
 #include "platform/assets/AssetPath.h"
 #include "platform/assets/Blueprint.h"
+#include "platform/assets/RequiredFieldCheck.h"
 
 namespace platform {
 
@@ -94,6 +95,18 @@ class AssetLoader::Impl::Session final : public NestedAssets {
             auto& entry = loader_.cache[blueprint->name];
             if (entry.prefab)
                 return entry.prefab;
+        }
+        // A file placed through "prefab" keys is checked as part of each file that places it,
+        // where overrides may still set its references. Here it is instanced on its own, as
+        // it stands, so what it leaves unset stays unset.
+        if (incomplete_.count(blueprint->name) != 0) {
+            ReportUse(blueprint->name, site, " (listed above)");
+            return nullptr;
+        }
+        if (!CheckRequiredFields(*blueprint, errors)) {
+            incomplete_.insert(blueprint->name);
+            ReportUse(blueprint->name, site, "");
+            return nullptr;
         }
         PrefabPtr prefab = blueprint->BuildPrefab();
         std::lock_guard lock(loader_.cacheMutex);
@@ -199,6 +212,7 @@ class AssetLoader::Impl::Session final : public NestedAssets {
     Impl& loader_;
     std::vector<std::string> stack_;
     std::unordered_set<std::string> failed_;
+    std::unordered_set<std::string> incomplete_;  // parsed, but a required field is unset
     std::unordered_set<std::string> reported_;  // "using file\nbroken asset"
 };
 

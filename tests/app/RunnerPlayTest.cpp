@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -209,5 +210,45 @@ INSTANTIATE_TEST_SUITE_P(
                         "fields": {"levelsPrefabs": ["Tutorial", "Missing"]}}]})",
                     "levelsPrefabs[1] names level \"Missing\""}),
     [](const ::testing::TestParamInfo<BrokenInput>& row) { return std::string(row.param.name); });
+
+TEST_F(RunnerPlay, ASceneWhoseCameraHasNoTargetIsRefusedBeforeItStarts) {
+    const fs::path assets = folder_ / "assets";
+    fs::copy(RUNNER_ASSETS_DIR, assets, fs::copy_options::recursive);
+    json scene;
+    std::ifstream(assets / "Scenes" / "Main.json") >> scene;
+    std::string cameraPath;
+    json none = json::array();
+    // The camera rig is found by its component, wherever the scene keeps it.
+    std::function<bool(json&, const std::string&)> dropTarget = [&](json& node,
+                                                                    const std::string& path) {
+        for (json& component : node.contains("components") ? node["components"] : none) {
+            if (component.at("type") == "CameraFollow") {
+                component.at("fields").erase("target");
+                cameraPath = path;
+                return true;
+            }
+        }
+        if (!node.contains("children"))
+            return false;
+        for (json& child : node["children"]) {
+            const std::string name = child.at("name");
+            if (dropTarget(child, path.empty() ? name : path + "/" + name))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(dropTarget(scene, ""));
+    std::ofstream(assets / "Scenes" / "Main.json") << scene.dump(1);
+    options_.assets = assets;
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunPlay(options_), 2);
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("Scenes/Main.json: object \"" + cameraPath +
+                         "\", component CameraFollow, field \"target\": required reference "
+                         "is missing"),
+              std::string::npos)
+        << error;
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,35 @@ std::string DeepLevel(int depth) {
     return text;
 }
 
+// Every field of a Follower set, except that `fields` replaces (or, given "", removes) some.
+std::string FollowerFields(const std::map<std::string, std::string>& fields) {
+    std::map<std::string, std::string> all = {
+        {"target", R"({"object": "Track"})"},
+        {"labels", R"([{"component": "Hud"}])"},
+        {"route", R"([{"at": {"object": "Track"}}])"},
+        {"onArrive", R"({"component": "Pop", "handler": "ReloadBtnClick"})"},
+        {"spawn", R"("Prefabs/Spark")"},
+        {"last", R"({"at": {"object": "Track"}})"},
+    };
+    for (const auto& [name, value] : fields)
+        all[name] = value;
+    std::string text;
+    for (const auto& [name, value] : all) {
+        if (!value.empty())
+            text += (text.empty() ? "\"" : ", \"") + name + "\": " + value;
+    }
+    return text;
+}
+
+// "Cam" follows with `fields`, next to "Track", "Hud" (a Label) and "Pop" (Popups).
+std::string LevelWithFollower(const std::string& fields) {
+    return R"({"name": "Level", "children": [
+      {"name": "Track"}, {"name": "Hud", "components": [{"type": "Label"}]},
+      {"name": "Pop", "components": [{"type": "Popups"}]},
+      {"name": "Cam", "components": [{"type": "Follower", "fields": {)" +
+           fields + "}}]}]}";
+}
+
 struct BrokenCase {
     std::string name;
     std::vector<std::pair<std::string, std::string>> files;  // a path ending in '/' is a folder
@@ -42,11 +72,85 @@ struct BrokenCase {
 };
 
 const std::string kEnemyField = R"(Levels/L.json: object "Track/Enemy3", component Enemy, field )";
+const std::string kFollowerField = R"(Levels/L.json: object "Cam", component Follower, field )";
 
 std::vector<BrokenCase> BrokenCases() {
     const std::string level = "Levels/L.json";
     const std::string prefabE = R"({"name": "E", "components": [{"type": "Enemy"}]})";
+    const std::pair<std::string, std::string> spark = {"Prefabs/Spark.json", "{}"};
+    // A camera part that leaves its target to the file that places it.
+    const std::pair<std::string, std::string> camPart = {
+        "Prefabs/Cam.json", R"({"name": "Cam", "children": [{"name": "Track"},
+          {"name": "Hud", "components": [{"type": "Label"}]},
+          {"name": "Pop", "components": [{"type": "Popups"}]}],
+          "components": [{"type": "Follower", "fields": {)" +
+                                FollowerFields({{"target", ""}}) + "}}]}"};
+    const std::string missing = "required reference is missing";
     return {
+        {"RequiredReferenceLeftOut",
+         {spark, {level, LevelWithFollower(FollowerFields({{"target", ""}}))}},
+         level,
+         kFollowerField + R"("target": )" + missing},
+        {"RequiredReferenceNull",
+         {spark, {level, LevelWithFollower(FollowerFields({{"target", "null"}}))}},
+         level,
+         kFollowerField + R"("target": )" + missing},
+        {"RequiredHandlerNull",
+         {spark, {level, LevelWithFollower(FollowerFields({{"onArrive", "null"}}))}},
+         level,
+         kFollowerField + R"("onArrive": )" + missing},
+        {"RequiredAssetNull",
+         {{level, LevelWithFollower(FollowerFields({{"spawn", "null"}}))}},
+         level,
+         kFollowerField + R"("spawn": )" + missing},
+        {"RequiredListEntryNull",
+         {spark,
+          {level, LevelWithFollower(FollowerFields({{"labels", R"([{"component": "Hud"}, null])"}}))}},
+         level,
+         kFollowerField + R"("labels[1]": )" + missing},
+        {"RequiredRecordMemberInList",
+         {spark,
+          {level, LevelWithFollower(FollowerFields(
+                      {{"route", R"([{"at": {"object": "Track"}}, {"wait": 2}])"}}))}},
+         level,
+         kFollowerField + R"("route[1].at": )" + missing},
+        {"RequiredRecordMemberOfRecordLeftOut",
+         {spark, {level, LevelWithFollower(FollowerFields({{"last", ""}}))}},
+         level,
+         kFollowerField + R"("last.at": )" + missing},
+        {"NonEmptyListEmpty",
+         {spark, {level, LevelWithFollower(FollowerFields({{"route", "[]"}}))}},
+         level,
+         kFollowerField + R"("route": required list is empty)"},
+        {"NonEmptyListLeftOut",
+         {spark, {level, LevelWithFollower(FollowerFields({{"route", ""}}))}},
+         level,
+         kFollowerField + R"("route": required list is empty)"},
+        {"RequiredReferenceOfInstanceNotOverridden",
+         {spark, camPart, {level, R"({"name": "Level", "children": [{"prefab": "Prefabs/Cam"}]})"}},
+         level,
+         R"(Levels/L.json: object "Cam", component Follower, field "target": )" + missing},
+        {"RequiredReferenceOverriddenWithNull",
+         {spark,
+          {"Prefabs/Cam.json", LevelWithFollower(FollowerFields({}))},
+          {level, R"({"name": "Level", "children": [{"prefab": "Prefabs/Cam", "name": "C",
+             "overrides": {"Cam/Follower": {"target": null}}}]})"}},
+         level,
+         R"(Levels/L.json: object "C/Cam", component Follower, field "target": )" + missing},
+        {"PartThatLeavesAReferenceLoadedOnItsOwn",
+         {spark, camPart},
+         "Prefabs/Cam.json",
+         R"(Prefabs/Cam.json: object "Cam", component Follower, field "target": )" + missing},
+        {"AssetFieldNamesAPartThatLeavesAReference",
+         {spark, camPart,
+          {level, LevelWithFollower(FollowerFields({{"spawn", R"("Prefabs/Cam")"}}))}},
+         level,
+         R"(Prefabs/Cam.json: object "Cam", component Follower, field "target": )" + missing},
+        {"AssetFieldNamesAnIncompleteAssetSaysWhere",
+         {spark, camPart,
+          {level, LevelWithFollower(FollowerFields({{"spawn", R"("Prefabs/Cam")"}}))}},
+         level,
+         kFollowerField + R"("spawn": asset "Prefabs/Cam.json" has errors)"},
         {"WrongValueType",
          {{level, LevelWithEnemy(R"("health": "five")")}},
          level,
@@ -245,6 +349,32 @@ TEST(AssetsBrokenFiles, EveryProblemOfAFileIsReportedInOneLoad) {
         fields.push_back(error.field);
     EXPECT_EQ(fields, (std::vector<std::string>{"health", "speed", "nope", "home"}))
         << result.ErrorText();
+}
+
+TEST(AssetsRequiredFields, HoldOnWhatIsInstanced) {
+    TempAssets assets;
+    assets.Write("Prefabs/Spark.json", "{}");
+    // The part leaves "target" to its users; one sets it through an override that counts from
+    // the placing file's root, and the complete level loads.
+    assets.Write("Prefabs/Cam.json", R"({"name": "Cam", "children": [{"name": "Track"},
+        {"name": "Hud", "components": [{"type": "Label"}]},
+        {"name": "Pop", "components": [{"type": "Popups"}]}],
+        "components": [{"type": "Follower", "fields": {)" +
+                                         FollowerFields({{"target", ""}}) + "}}]}");
+    assets.Write("Levels/L.json", R"({"name": "Level", "children": [{"name": "Goal"},
+        {"prefab": "Prefabs/Cam", "overrides": {"Follower": {"target": {"object": "Goal"}}}}]})");
+    ComponentRegistry registry;
+    RegisterTestComponents(registry);
+    AssetLoader loader(assets.Root(), registry);
+
+    const AssetResult level = loader.LoadBlocking("Levels/L.json");
+    ASSERT_TRUE(level.Ok()) << level.ErrorText();
+    // The part on its own is what an asset field would instance, and stays refused, also when
+    // its parsed form is already cached.
+    const AssetResult part = loader.LoadBlocking("Prefabs/Cam");
+    EXPECT_FALSE(part.Ok());
+    ASSERT_EQ(part.errors.size(), 1u) << part.ErrorText();
+    EXPECT_EQ(part.errors[0].field, "target");
 }
 
 TEST(AssetsPath, ResolvesInsideTheFolderOnly) {

@@ -213,7 +213,7 @@ class AssetLoader::Impl::Session final : public NestedAssets {
     std::vector<std::string> stack_;
     std::unordered_set<std::string> failed_;
     std::unordered_set<std::string> incomplete_;  // parsed, but a required field is unset
-    std::unordered_set<std::string> reported_;  // "using file\nbroken asset"
+    std::unordered_set<std::string> reported_;    // "using file\nbroken asset"
 };
 
 AssetResult AssetLoader::Impl::Load(std::string_view path) {

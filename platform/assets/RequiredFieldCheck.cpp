@@ -8,8 +8,8 @@ namespace platform {
 namespace {
 
 bool IsReferenceKind(FieldKind kind) {
-    return kind == FieldKind::Object || kind == FieldKind::Component ||
-           kind == FieldKind::Asset || kind == FieldKind::Handler;
+    return kind == FieldKind::Object || kind == FieldKind::Component || kind == FieldKind::Asset ||
+           kind == FieldKind::Handler;
 }
 
 // A value a file left out holds the member's default, which for every reference is empty.
@@ -135,8 +135,8 @@ bool CheckRequiredFields(const Blueprint& blueprint, std::vector<AssetError>& er
                         value = entry.value.get();
                 }
                 // The root is shown by its name: an empty path would read as "no object".
-                AssetError site = AssetError::In(blueprint.name,
-                                                 paths[i].empty() ? object.name : paths[i]);
+                AssetError site =
+                    AssetError::In(blueprint.name, paths[i].empty() ? object.name : paths[i]);
                 site.component = component.type->name;
                 site.field = field.name;
                 checker.Check(field.schema, field.use, value, site);

@@ -239,7 +239,7 @@ std::vector<BrokenCase> BrokenCases() {
         {"DeeplyNestedJson",
          {{level, std::string(100000, '[') + std::string(100000, ']')}},
          level,
-         "Levels/L.json: the file must hold one JSON object (its root object), got an array of 1"},
+         "Levels/L.json: bad JSON: arrays and objects are nested deeper than 1000 levels"},
         {"RootIsNotAnObject",
          {{level, "[1, 2]"}},
          level,

@@ -59,8 +59,9 @@ class TreeBuilder {
         }
         if (duplicate) {
             const std::string where = Path();
-            return Fail("the key \"" + name + "\" appears twice in " +
-                        (where.empty() ? std::string("the root object") : "the object at " + where));
+            return Fail(
+                "the key \"" + name + "\" appears twice in " +
+                (where.empty() ? std::string("the root object") : "the object at " + where));
         }
         // Appended directly: the ordered map's own insert looks for the key first, one by one.
         members.emplace_back(name, nullptr);
@@ -88,8 +89,8 @@ class TreeBuilder {
   private:
     struct Level {
         json* value = nullptr;
-        std::string key;   // objects: the key being read
-        std::size_t index = 0;  // arrays: entries so far
+        std::string key;                                        // objects: the key being read
+        std::size_t index = 0;                                  // arrays: entries so far
         std::unique_ptr<std::unordered_set<std::string>> keys;  // large objects only
     };
 

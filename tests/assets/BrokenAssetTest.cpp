@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "AssetsTestSupport.h"
+#include "platform/assets/AssetJsonReader.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/AssetPath.h"
 
@@ -25,11 +27,12 @@ std::string LevelWithEnemy(const std::string& fields) {
     ]})";
 }
 
-std::string DeepLevel(int depth) {
+// `depth` objects "n", each the only child of the one before, around `leaf`.
+std::string DeepLevel(int depth, const std::string& leaf = "{}") {
     std::string text;
     for (int i = 0; i < depth; ++i)
         text += R"({"name": "n", "children": [)";
-    text += "{}";
+    text += leaf;
     for (int i = 0; i < depth; ++i)
         text += "]}";
     return text;
@@ -72,6 +75,40 @@ struct BrokenCase {
 };
 
 const std::string kEnemyField = R"(Levels/L.json: object "Track/Enemy3", component Enemy, field )";
+
+// Prefabs/P0 .. P<count-1>, each a variant of the next.
+std::vector<std::pair<std::string, std::string>> PrefabChain(int count) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < count; ++i) {
+        const std::string next = i + 1 < count ? "Prefabs/P" + std::to_string(i + 1) : "";
+        files.emplace_back("Prefabs/P" + std::to_string(i) + ".json",
+                           next.empty() ? "{}" : R"({"prefab": ")" + next + "\"}");
+    }
+    return files;
+}
+
+// Prefabs/F0 .. F<count-1>: the last holds 11 objects, each other places ten of the next.
+std::vector<std::pair<std::string, std::string>> FanOut(int count) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < count; ++i) {
+        std::string children;
+        for (int k = 0; k < 10; ++k) {
+            children += (k == 0 ? "" : ", ") +
+                        (i + 1 < count ? R"({"prefab": "Prefabs/F)" + std::to_string(i + 1) + "\"}"
+                                       : std::string("{}"));
+        }
+        files.emplace_back("Prefabs/F" + std::to_string(i) + ".json",
+                           R"({"children": [)" + children + "]}");
+    }
+    return files;
+}
+
+std::string ManyKeys(int count) {
+    std::string keys;
+    for (int i = 0; i < count; ++i)
+        keys += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    return keys;
+}
 const std::string kFollowerField = R"(Levels/L.json: object "Cam", component Follower, field )";
 
 std::vector<BrokenCase> BrokenCases() {
@@ -240,6 +277,24 @@ std::vector<BrokenCase> BrokenCases() {
          {{level, std::string(100000, '[') + std::string(100000, ']')}},
          level,
          "Levels/L.json: bad JSON: arrays and objects are nested deeper than 1000 levels"},
+        {"DuplicateKeyInRoot",
+         {{level, R"({"name": "Level", "layer": 1, "name": "Other"})"}},
+         level,
+         R"(Levels/L.json: bad JSON: the key "name" appears twice in the root object)"},
+        {"DuplicateKeyInNestedObject",
+         {{level,
+           R"({"name": "Level", "children": [{}, {"position": [0, 0, 0], "position": [1, 1, 1]}]})"}},
+         level,
+         R"(Levels/L.json: bad JSON: the key "position" appears twice in the object at children[1])"},
+        {"DuplicateKeyInLargeObject",
+         {{level,
+           R"({"components": [{"type": "Label", "fields": {)" + ManyKeys(40) + R"("k7": 0}}]})"}},
+         level,
+         R"(Levels/L.json: bad JSON: the key "k7" appears twice in the object at components[0].fields)"},
+        {"PrefabsNestThroughTooManyFiles", PrefabChain(40), "Prefabs/P0",
+         R"(Prefabs/P31.json: object "P32", field "prefab": assets nest through more than 32 files (Prefabs/P0.json -> ... -> Prefabs/P31.json -> Prefabs/P32.json))"},
+        {"FileExpandsToTooManyObjects", FanOut(6), "Prefabs/F0",
+         R"(Prefabs/F0.json: object "F1", field "prefab": the file expands to more than 200000 objects)"},
         {"RootIsNotAnObject",
          {{level, "[1, 2]"}},
          level,
@@ -352,6 +407,74 @@ TEST(AssetsBrokenFiles, EveryProblemOfAFileIsReportedInOneLoad) {
         fields.push_back(error.field);
     EXPECT_EQ(fields, (std::vector<std::string>{"health", "speed", "nope", "home"}))
         << result.ErrorText();
+}
+
+// Objects may nest 256 levels deep, counting on into placed prefabs and into assets that fields
+// name, and the answer is the same whether the prefab was parsed before (elsewhere) or not.
+TEST(AssetsLimits, DepthCountsThroughPrefabsAndAssetFieldsCachedOrNot) {
+    TempAssets assets;
+    assets.Write("Prefabs/D.json", DeepLevel(100));  // 100 levels below its root
+    const auto placedAt = [](int depth) { return DeepLevel(depth, R"({"prefab": "Prefabs/D"})"); };
+    const auto namedAt = [](int depth) {
+        return DeepLevel(depth,
+                         R"({"components": [{"type": "Enemy", "fields": {"drop": "Prefabs/D"}}]})");
+    };
+    const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+        {"placed at 156", placedAt(156), true},
+        {"placed at 157", placedAt(157), false},
+        {"named at 155", namedAt(155), true},  // the named root counts one below the namer
+        {"named at 156", namedAt(156), false},
+    };
+    ComponentRegistry registry;
+    RegisterTestComponents(registry);
+    for (const bool cachedFirst : {false, true}) {
+        for (const auto& [name, text, loads] : cases) {
+            assets.Write("Levels/L.json", text);
+            AssetLoader loader(assets.Root(), registry);
+            if (cachedFirst) {
+                ASSERT_TRUE(loader.LoadBlocking("Prefabs/D").Ok());
+            }
+            const AssetResult result = loader.LoadBlocking("Levels/L.json");
+            EXPECT_EQ(result.Ok(), loads) << name << (cachedFirst ? ", D cached" : "") << "\n"
+                                          << result.ErrorText();
+            if (!loads) {
+                EXPECT_NE(result.ErrorText().find("deeper than 256 levels"), std::string::npos)
+                    << result.ErrorText();
+            }
+        }
+    }
+}
+
+TEST(AssetsLimits, JsonValuesAndNestingAreCounted) {
+    const AssetJsonLimits limits{.maxValues = 5, .maxDepth = 3};
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"[1, 2, 3, 4] // four and the array", ""},
+        {"[1, 2, 3, 4, 5]", "bad JSON: the file holds more than 5 values; split it into prefabs"},
+        {R"({"a": {"b": [null]}})", ""},
+        {R"({"a": {"b": [[]]}})", "bad JSON: arrays and objects are nested deeper than 3 levels"},
+        {R"({"a": 1, "b": {"a": 2}})", ""},  // the same key in two objects is fine
+    };
+    for (const auto& [text, problem] : cases) {
+        AssetJson out;
+        EXPECT_EQ(ParseAssetJson(text, out, limits), problem) << text;
+    }
+}
+
+TEST(AssetsLimits, AThousandBadFieldsListAHundredAndSayMoreFollow) {
+    TempAssets assets;
+    std::string fields;
+    for (int i = 0; i < 1000; ++i)
+        fields += (i == 0 ? "\"x" : ", \"x") + std::to_string(i) + "\": 1";
+    assets.Write("Levels/L.json",
+                 R"({"components": [{"type": "Label", "fields": {)" + fields + "}}]}");
+    ComponentRegistry registry;
+    RegisterTestComponents(registry);
+    AssetLoader loader(assets.Root(), registry);
+    const AssetResult result = loader.LoadBlocking("Levels/L.json");
+    ASSERT_EQ(result.errors.size(), 101u);
+    EXPECT_EQ(result.errors[0].field, "x0");
+    EXPECT_EQ(result.errors.back().ToString(),
+              "Levels/L.json: more errors follow; fix these first");
 }
 
 TEST(AssetsRequiredFields, HoldOnWhatIsInstanced) {

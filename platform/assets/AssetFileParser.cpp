@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace platform {
 
@@ -30,6 +31,19 @@ std::string KeyList(Keys keys) {
 
 std::string JoinPath(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
+}
+
+// Object names are parts of reference paths; a longer one is refused rather than copied into
+// every path and message that names the object.
+constexpr std::size_t kMaxNameLength = 256;
+
+// The name a node gives, when it is a string of a usable length.
+const std::string* GivenName(const json& node) {
+    auto name = node.find("name");
+    if (name == node.end() || !name->is_string())
+        return nullptr;
+    const auto& text = name->get_ref<const std::string&>();
+    return text.size() <= kMaxNameLength ? &text : nullptr;
 }
 
 // "Prefabs/Enemy.json" -> "Enemy": the name an object gets when its file gives none.
@@ -148,18 +162,27 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
             return std::nullopt;
         return value;
     };
-    if (auto v = read("name", kString)) {
-        const auto& name = std::get<std::string>(v->data);
+    if (auto found = node.find("name");
+        found != node.end() && found->is_string() &&
+        found->get_ref<const std::string&>().size() > kMaxNameLength) {
+        AssetError where = site;
+        where.field = "name";
+        reader_.Report(where, "object names are at most " + std::to_string(kMaxNameLength) +
+                                  " characters long (this one has " +
+                                  std::to_string(found->get_ref<const std::string&>().size()) +
+                                  ")");
+    } else if (auto v = read("name", kString)) {
+        auto& name = std::get<std::string>(v->data);
         if (name.find('/') != std::string::npos) {
             AssetError where = site;
             where.field = "name";
             reader_.Report(where, "object names cannot hold '/' (it separates reference paths)");
         } else {
-            object.name = name;
+            object.name = std::move(name);
         }
     }
     if (auto v = read("tag", kString))
-        object.tag = std::get<std::string>(v->data);
+        object.tag = std::move(std::get<std::string>(v->data));
     if (auto v = read("layer", kInt)) {
         const int layer = std::get<int>(v->data);
         if (layer < 0 || layer > 31) {
@@ -201,8 +224,8 @@ void AssetFileParser::ParsePlainObject(const json& node, int parent, int depth) 
     BlueprintObject object;
     object.parent = parent;
     object.name = parent < 0 ? StemOf(file_) : "GameObject";
-    if (auto name = node.find("name"); name != node.end() && name->is_string()) {
-        object.name = name->get<std::string>();
+    if (const std::string* name = GivenName(node)) {
+        object.name = *name;
     }
     const std::string path =
         parent < 0 ? "" : JoinPath(paths_[static_cast<std::size_t>(parent)], object.name);
@@ -291,9 +314,9 @@ void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::si
 void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
     const std::string parentPath = parent < 0 ? "" : paths_[static_cast<std::size_t>(parent)];
     const json& prefabPath = node["prefab"];
-    auto givenName = node.find("name");
-    const bool hasName = givenName != node.end() && givenName->is_string();
-    std::string name = hasName ? givenName->get<std::string>()
+    const std::string* givenName = GivenName(node);
+    const bool hasName = givenName != nullptr;
+    std::string name = hasName ? *givenName
                                : (prefabPath.is_string() ? StemOf(prefabPath.get<std::string>())
                                                          : std::string("GameObject"));
     const std::string path = parent < 0 ? "" : JoinPath(parentPath, name);

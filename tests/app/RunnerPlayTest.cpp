@@ -211,44 +211,102 @@ INSTANTIATE_TEST_SUITE_P(
                     "levelsPrefabs[1] names level \"Missing\""}),
     [](const ::testing::TestParamInfo<BrokenInput>& row) { return std::string(row.param.name); });
 
-TEST_F(RunnerPlay, ASceneWhoseCameraHasNoTargetIsRefusedBeforeItStarts) {
-    const fs::path assets = folder_ / "assets";
-    fs::copy(RUNNER_ASSETS_DIR, assets, fs::copy_options::recursive);
-    json scene;
-    std::ifstream(assets / "Scenes" / "Main.json") >> scene;
-    std::string cameraPath;
-    json none = json::array();
-    // The camera rig is found by its component, wherever the scene keeps it.
-    std::function<bool(json&, const std::string&)> dropTarget = [&](json& node,
-                                                                    const std::string& path) {
-        for (json& component : node.contains("components") ? node["components"] : none) {
-            if (component.at("type") == "CameraFollow") {
-                component.at("fields").erase("target");
-                cameraPath = path;
-                return true;
+// Calls `visit(component, objectPath)` for every component of an asset file's object tree.
+void ForEachComponent(json& node, const std::string& path,
+                      const std::function<void(json&, const std::string&)>& visit) {
+    if (node.contains("components")) {
+        for (json& component : node["components"])
+            visit(component, path);
+    }
+    if (!node.contains("children"))
+        return;
+    for (json& child : node["children"]) {
+        const std::string name = child.value("name", "GameObject");
+        ForEachComponent(child, path.empty() ? name : path + "/" + name, visit);
+    }
+}
+
+bool IsReference(const json& value) {
+    return value.is_object() && (value.contains("object") || value.contains("component"));
+}
+
+// The references the game cannot run without; every other one is guarded where it is used.
+struct RequiredReference {
+    const char* type;
+    const char* field;
+};
+constexpr RequiredReference kRequired[] = {
+    {"CameraFollow", "target"},
+    {"PlayerController", "joystick"},
+};
+
+class RunnerPlayEditedScene : public RunnerPlay {
+  protected:
+    // A copy of the game's assets whose main scene `edit` changed.
+    void EditScene(const std::function<void(json& component, const std::string& path)>& edit) {
+        const fs::path assets = folder_ / "assets";
+        fs::copy(RUNNER_ASSETS_DIR, assets, fs::copy_options::recursive);
+        json scene;
+        std::ifstream(assets / "Scenes" / "Main.json") >> scene;
+        ForEachComponent(scene, "", edit);
+        std::ofstream(assets / "Scenes" / "Main.json") << scene.dump(1);
+        options_.assets = assets;
+    }
+};
+
+TEST_F(RunnerPlayEditedScene, ARequiredReferenceLeftOutIsNamedAndTheRunDoesNotStart) {
+    for (const RequiredReference& required : kRequired) {
+        std::string where;
+        EditScene([&](json& component, const std::string& path) {
+            if (component.at("type") == required.type && where.empty() &&
+                component.contains("fields") && component["fields"].erase(required.field) == 1)
+                where = path;
+        });
+        ASSERT_FALSE(where.empty())
+            << "the main scene sets no " << required.type << "." << required.field;
+        const std::string expected = "Scenes/Main.json: object \"" + where + "\", component " +
+                                     required.type + ", field \"" + required.field +
+                                     "\": required reference is missing";
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunPlay(options_), 2);
+        const std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
+        fs::remove_all(folder_ / "assets");
+    }
+}
+
+// Every other reference of the main scene emptied (null, or a list with no entries): the run
+// still starts, plays to its end and writes its summary, with nothing to show it on.
+TEST_F(RunnerPlayEditedScene, EveryOptionalReferenceEmptiedStillPlaysARun) {
+    int emptied = 0;
+    EditScene([&](json& component, const std::string&) {
+        if (!component.contains("fields"))
+            return;
+        for (auto& [name, value] : component["fields"].items()) {
+            bool required = false;
+            for (const RequiredReference& r : kRequired)
+                required = required || (component.at("type") == r.type && name == r.field);
+            if (required)
+                continue;
+            if (IsReference(value)) {
+                value = nullptr;
+                ++emptied;
+            } else if (value.is_array() && !value.empty() && IsReference(value[0])) {
+                value = json::array();
+                ++emptied;
             }
         }
-        if (!node.contains("children"))
-            return false;
-        for (json& child : node["children"]) {
-            const std::string name = child.at("name");
-            if (dropTarget(child, path.empty() ? name : path + "/" + name))
-                return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(dropTarget(scene, ""));
-    std::ofstream(assets / "Scenes" / "Main.json") << scene.dump(1);
-    options_.assets = assets;
-
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(RunPlay(options_), 2);
-    const std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_NE(error.find("Scenes/Main.json: object \"" + cameraPath +
-                         "\", component CameraFollow, field \"target\": required reference "
-                         "is missing"),
-              std::string::npos)
-        << error;
+    });
+    EXPECT_GT(emptied, 20);
+    options_.script = WriteFile("run.json", kStartAndSteer);
+    options_.seconds = 14;
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::vector<json> trace = Trace();
+    const auto ends = Events(trace, "run_end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0]["outcome"], "dance");
+    EXPECT_EQ(trace.back()["event"], "summary");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ class Checker {
         const FieldUse entryUse = use == FieldUse::Optional ? use : FieldUse::Required;
         const std::size_t length = site.field.size();
         for (std::size_t i = 0; i < list->size(); ++i) {
-            site.field += "[" + std::to_string(i) + "]";
+            site.field.append("[").append(std::to_string(i)).append("]");
             Check(*schema.element, entryUse, &(*list)[i], site);
             site.field.resize(length);
         }
@@ -76,7 +76,9 @@ class Checker {
                         memberValue = &setting.value;
                 }
             }
-            site.field += (length == 0 ? "" : ".") + member.name;
+            if (length != 0)
+                site.field += '.';
+            site.field += member.name;
             Check(member.schema, member.use, memberValue, site);
             site.field.resize(length);
         }

@@ -312,6 +312,8 @@ struct RequiredReference {
 constexpr RequiredReference kRequired[] = {
     {"CameraFollow", "target"},
     {"PlayerController", "joystick"},
+    {"ShopControllerScript", "priceTxt"},
+    {"ShopControllerScript", "buyBtn"},
 };
 
 class RunnerPlayEditedScene : public RunnerPlay {
@@ -350,7 +352,8 @@ TEST_F(RunnerPlayEditedScene, ARequiredReferenceLeftOutIsNamedAndTheRunDoesNotSt
     }
 }
 
-// Every other reference of the main scene emptied (null, or a list with no entries): the run
+// Every other reference of the main scene emptied (null, or a list with no entries; records in
+// lists keep theirs): the run
 // still starts, plays to its end and writes its summary, with nothing to show it on.
 TEST_F(RunnerPlayEditedScene, EveryOptionalReferenceEmptiedStillPlaysARun) {
     int emptied = 0;

@@ -353,8 +353,8 @@ TEST_F(RunnerPlayEditedScene, ARequiredReferenceLeftOutIsNamedAndTheRunDoesNotSt
 }
 
 // Every other reference of the main scene emptied (null, or a list with no entries; records in
-// lists keep theirs): the run
-// still starts, plays to its end and writes its summary, with nothing to show it on.
+// lists keep theirs): the run still starts, plays to its end and writes its summary, with
+// nothing to show it on.
 TEST_F(RunnerPlayEditedScene, EveryOptionalReferenceEmptiedStillPlaysARun) {
     int emptied = 0;
     EditScene([&](json& component, const std::string&) {

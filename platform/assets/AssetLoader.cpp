@@ -90,14 +90,10 @@ class AssetLoader::Impl::Session final : public NestedAssets {
         std::shared_ptr<const Blueprint> blueprint = LoadResolved(resolved, site, depth);
         // A file parsed before, elsewhere, is measured where it is used now.
         if (blueprint && depth + blueprint->height > AssetFileParser::kMaxDepth) {
-            errors.push_back(ErrorAt(site,
-                                     "asset "
-                                     " + resolved.name + "
-                                     " is " +
-                                         std::to_string(blueprint->height) +
-                                         " levels deep and would nest objects deeper than " +
-                                         std::to_string(AssetFileParser::kMaxDepth) +
-                                         " levels here"));
+            errors.push_back(ErrorAt(
+                site, "asset \"" + resolved.name + "\" is " + std::to_string(blueprint->height) +
+                          " levels deep and would nest objects deeper than " +
+                          std::to_string(AssetFileParser::kMaxDepth) + " levels here"));
             return nullptr;
         }
         return blueprint;

@@ -441,9 +441,13 @@ TEST(AssetsLimits, DepthCountsThroughPrefabsAndAssetFieldsCachedOrNot) {
             const AssetResult result = loader.LoadBlocking("Levels/L.json");
             EXPECT_EQ(result.Ok(), loads) << name << (cachedFirst ? ", D cached" : "") << "\n"
                                           << result.ErrorText();
+            // Parsed here, the prefab's deepest object is named; parsed before, the prefab is.
+            const std::string why =
+                cachedFirst ? R"(asset "Prefabs/D.json" is 100 levels deep and would nest )"
+                              "objects deeper than 256 levels here"
+                            : "objects are nested deeper than 256 levels";
             if (!loads) {
-                EXPECT_NE(result.ErrorText().find("deeper than 256 levels"), std::string::npos)
-                    << result.ErrorText();
+                EXPECT_NE(result.ErrorText().find(why), std::string::npos) << result.ErrorText();
             }
         }
     }

@@ -139,4 +139,58 @@ TEST_F(RunnerAds, ThreeWinsRewardedThenPlainWithTheThirdCloseThroughAnInterstiti
     EXPECT_EQ(summary["store"]["UserCoins"], 0);
 }
 
+// A rewarded ad left early pays nothing and sends no analytics; the popup keeps its buttons and
+// the plain one still pays. With a fill chance, the same seed fills the same ads: two runs write
+// the same trace.
+TEST_F(RunnerAds, ARewardedAdLeftEarlyPaysNothingAndRunsRepeatExactly) {
+    Script(R"({"ads": {"fill": 0.5, "initializeSeconds": 0.2, "loadSeconds": 0.5,
+                       "showSeconds": 5.0},
+      "store": {"UserCoins": 7},
+      "actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]},
+        {"at": 10.0, "click": "UI/PopupCanvas/Popup/BuyBtn"},
+        {"at": 11.0, "ad": "close"},
+        {"at": 11.5, "ad": "close"},
+        {"at": 12.0, "click": "UI/PopupCanvas/Popup/OkBtn"}]})");
+    options_.seconds = 13;
+    options_.seed = 1;  // fills the first rewarded ad and its replacement
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::vector<json> trace = Trace();
+    EXPECT_EQ(Lines(trace, {"ad", "click", "analytics"}),
+              (std::vector<std::string>{
+                  "ad kind=rewarded step=request", "ad kind=interstitial step=request",
+                  "ad kind=rewarded step=loaded", "ad kind=interstitial step=loaded",
+                  "click button=UI/PopupCanvas/Popup/BuyBtn handled=true result=clicked",
+                  "ad kind=rewarded step=show",
+                  "ad kind=rewarded step=close",  // at once, at 11.0
+                  "ad kind=rewarded step=request", "ad kind=rewarded step=loaded",
+                  // The second close found nothing on screen.
+                  "click button=UI/PopupCanvas/Popup/OkBtn handled=true result=clicked"}));
+    for (const json& line : trace) {
+        if (line.at("event") == "ad" && line.at("step") == "close")
+            EXPECT_EQ(line.at("t"), 11.0);
+    }
+    EXPECT_EQ(trace.back()["store"]["UserCoins"], 7);
+    EXPECT_EQ(trace.back()["store"]["CurrentLevel"], 1);
+
+    // The time of day the run stores is not one of the inputs here; everything else is.
+    auto withoutTimeOfDay = [](const std::string& text) {
+        std::string kept;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("StartLevel") == std::string::npos)
+                kept += line + "\n";
+        }
+        return kept;
+    };
+    const std::string first = withoutTimeOfDay(TraceText());
+    ASSERT_EQ(RunPlay(options_), 0);
+    EXPECT_EQ(withoutTimeOfDay(TraceText()), first);
+    options_.seed = 2;  // fills neither kind: the popup offers only the plain button
+    ASSERT_EQ(RunPlay(options_), 0);
+    EXPECT_EQ(Lines(Trace(), {"popup"}),
+              (std::vector<std::string>{"popup kind=win winTxt=0 x 11 priceTxt=0 buyBtn=false "
+                                        "okBtn=false okLoseBtn=true"}));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,8 @@ class TraceEvents : public GameEvents {
     void PopupOpened(const PopupView& view) override;
     void AdStep(const std::string& kind, const std::string& step) override;
     void DataError(const std::string& message) override;
+    void ShopChanged(const std::string& action, int item, int price, const std::vector<int>& owned,
+                     int chosen) override;
 
     const std::string& FirstDataError() const { return firstDataError_; }
 

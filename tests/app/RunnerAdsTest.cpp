@@ -77,9 +77,11 @@ class RunnerAds : public ::testing::Test {
 };
 
 // Run, win, the rewarded payout; run, win, the plain payout; run, win, and the third close goes
-// through an interstitial; the popup is closed once it has ended.
-TEST_F(RunnerAds, ThreeWinsRewardedThenPlainWithTheThirdCloseThroughAnInterstitial) {
+// through an interstitial; the popup is closed once it has ended. Then a hat from the shop, worn
+// on the next run.
+TEST_F(RunnerAds, AWholeLoopOfWinsPayoutsAnInterstitialAndAHatFromTheShop) {
     Script(R"({"ads": {"initializeSeconds": 0.2, "loadSeconds": 0.5, "showSeconds": 1.0},
+      "store": {"UserCoins": 150},
       "actions": [
         {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]},
         {"at": 10.0, "click": "UI/PopupCanvas/Popup/BuyBtn"},
@@ -87,8 +89,12 @@ TEST_F(RunnerAds, ThreeWinsRewardedThenPlainWithTheThirdCloseThroughAnInterstiti
         {"at": 21.5, "click": "UI/PopupCanvas/Popup/OkBtn"},
         {"at": 23.0, "joystick": [0, 1]}, {"at": 23.1, "joystick": [0, 0]},
         {"at": 32.5, "click": "UI/PopupCanvas/Popup/OkBtn"},
-        {"at": 34.0, "click": "UI/PopupCanvas/Popup/OkBtn"}]})");
-    options_.seconds = 35;
+        {"at": 34.0, "click": "UI/PopupCanvas/Popup/OkBtn"},
+        {"at": 34.5, "click": "UI/Canvas/MainMenu/ShopBtn"},
+        {"at": 35.0, "click": "UI/Shop/BuyBtn"},
+        {"at": 35.5, "click": "UI/Shop/CloseBtn"},
+        {"at": 36.0, "joystick": [0, 1]}, {"at": 36.1, "joystick": [0, 0]}]})");
+    options_.seconds = 37;
     ASSERT_EQ(RunPlay(options_), 0);
     const std::vector<json> trace = Trace();
 
@@ -122,7 +128,10 @@ TEST_F(RunnerAds, ThreeWinsRewardedThenPlainWithTheThirdCloseThroughAnInterstiti
         "click button=UI/PopupCanvas/Popup/OkBtn handled=false result=hidden",
         "ad kind=interstitial step=loaded",
     };
-    EXPECT_EQ(Lines(trace, {"ad", "popup", "click", "analytics"}), expected);
+    std::vector<std::string> seen = Lines(trace, {"ad", "popup", "click", "analytics"});
+    ASSERT_GE(seen.size(), expected.size());
+    seen.resize(expected.size());  // the shop's clicks follow
+    EXPECT_EQ(seen, expected);
 
     std::vector<std::string> countdown;
     for (const std::string& line : Lines(trace, {"store"})) {
@@ -134,9 +143,25 @@ TEST_F(RunnerAds, ThreeWinsRewardedThenPlainWithTheThirdCloseThroughAnInterstiti
                              "store key=CurrentLevel value=1", "store key=InterAds value=2",
                              "store key=CurrentLevel value=2", "store key=InterAds value=1",
                              "store key=CurrentLevel value=3", "store key=InterAds value=3"}));
+    // Then the shop from the menu: one hat for 100 coins, worn on the next run.
+    std::vector<json> shop;
+    for (const json& line : trace) {
+        if (line.at("event") == "shop")
+            shop.push_back(line);
+    }
+    ASSERT_EQ(shop.size(), 2u);
+    EXPECT_EQ(shop[0]["action"], "open");
+    EXPECT_EQ(shop[0]["price"], 100);
+    EXPECT_EQ(shop[1]["action"], "buy");
+    const int hat = shop[1]["item"];
+    EXPECT_EQ(shop[1]["chosen"], hat);
+    EXPECT_EQ(Lines(trace, {"run_start"}).size(), 4u);
+
     const json summary = trace.back();
     EXPECT_EQ(summary["store"]["CurrentLevel"], 3);
-    EXPECT_EQ(summary["store"]["UserCoins"], 0);
+    EXPECT_EQ(summary["store"]["UserCoins"], 50);  // no crystals on this level: payouts of 0
+    EXPECT_EQ(summary["store"]["ChoosenStoreItem"], hat);
+    EXPECT_EQ(summary["hat"], "Hat" + std::to_string(hat));
 }
 
 // A rewarded ad left early pays nothing and sends no analytics; the popup keeps its buttons and

@@ -2,6 +2,7 @@
 // through the real main scene, read back from the trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -192,8 +193,9 @@ TEST_F(RunnerAds, ARewardedAdLeftEarlyPaysNothingAndRunsRepeatExactly) {
                   // The second close found nothing on screen.
                   "click button=UI/PopupCanvas/Popup/OkBtn handled=true result=clicked"}));
     for (const json& line : trace) {
-        if (line.at("event") == "ad" && line.at("step") == "close")
+        if (line.at("event") == "ad" && line.at("step") == "close") {
             EXPECT_EQ(line.at("t"), 11.0);
+        }
     }
     EXPECT_EQ(trace.back()["store"]["UserCoins"], 7);
     EXPECT_EQ(trace.back()["store"]["CurrentLevel"], 1);

@@ -266,5 +266,21 @@ TEST_F(PopupsTest, EveryThirdCloseGoesThroughAnInterstitialEvenRightAfterAReward
     EXPECT_EQ(Stored("CurrentLevel", -1), 6);
 }
 
+TEST_F(PopupsTest, QuittingWithTheWinPopupOpenKeepsTheNextLevelAndPaysNothing) {
+    const std::string storeFile = (Root() / "settings.db").string();
+    Start(storeFile, [](platform::Engine& e) { e.Store().SetInt("UserCoins", 5); });
+    engine->StepFrame();
+    Player().CrystalsCount = 4;
+    Popups().ShowWinPopup();
+    engine.reset();  // the game is closed here
+
+    Start(storeFile, [](platform::Engine&) {});
+    engine->StepFrame();
+    EXPECT_EQ(Stored("CurrentLevel", -1), 1);
+    EXPECT_EQ(Stored("UserCoins", -1), 5);
+    EXPECT_EQ(PlayingLevel(), "A1");
+    EXPECT_FALSE(Shown("UI/Popup"));
+}
+
 }  // namespace
 }  // namespace flow_test

@@ -145,7 +145,8 @@ void ShopControllerScript::SelectItem(int index) {
     }
     SavedKeys::Write(store, SavedKeys::ChoosenStoreItem, index);
     ApplySelection(index);
-    Report("pick", index, ReadOpenItems());
+    // For the watcher only: a damaged list was reported when the shop opened.
+    Report("pick", index, OpenItems::Parse(SavedKeys::Read(store, SavedKeys::OpenItems)));
 }
 
 void ShopControllerScript::ApplySelection(int index) {

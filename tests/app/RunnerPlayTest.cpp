@@ -200,6 +200,35 @@ TEST_F(RunnerPlay, TheShopScriptBuysTheSameHatForTheSameSeedAndTheCharacterWears
     EXPECT_GT(hats.size(), 1u);
 }
 
+TEST_F(RunnerPlay, EveryShopSlotOfTheMainScenePicksItsOwnHat) {
+    // Every hat owned: each slot button may be chosen, and the buy button is hidden.
+    json script = {{"store", {{"OpenItems", "0,1,2,3,4,5,6,7,8"}, {"UserCoins", 100000}}},
+                   {"actions", {{{"at", 0.2}, {"click", "UI/Canvas/MainMenu/ShopBtn"}}}}};
+    for (int item = 1; item <= 8; ++item)
+        script["store"]["StoreItem_" + std::to_string(item)] = 1;
+    for (int item = 8; item >= 0; --item) {
+        script["actions"].push_back(
+            {{"at", 0.3 + 0.1 * (8 - item)}, {"click", "UI/Shop/Slot" + std::to_string(item)}});
+    }
+    script["actions"].push_back({{"at", 1.5}, {"click", "UI/Shop/BuyBtn"}});
+    options_.script = WriteFile("run.json", script.dump());
+    options_.seconds = 1.6;
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::vector<json> trace = Trace();
+
+    std::vector<int> picked;
+    for (const json& event : Events(trace, "shop")) {
+        if (event["action"] == "pick")
+            picked.push_back(event["item"].get<int>());
+    }
+    EXPECT_EQ(picked, (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    const auto clicks = Events(trace, "click");
+    ASSERT_EQ(clicks.size(), 11u);
+    EXPECT_EQ(clicks.back()["result"], "hidden");
+    EXPECT_EQ(trace.back()["hat"], "Hat0");
+    EXPECT_EQ(trace.back()["store"]["UserCoins"], 100000);
+}
+
 struct BrokenInput {
     const char* name;
     const char* script;  // written as the run script when set

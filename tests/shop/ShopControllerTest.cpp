@@ -260,8 +260,10 @@ TEST_F(ShopControllerTest, ADamagedOpenItemsIsReportedSkippedAndStoredCleanByThe
     EXPECT_EQ(Price(), "200");
     EXPECT_EQ(Slots(), "o--*-----");
     EXPECT_TRUE(BuyShown());
-    // Opening alone does not rewrite the stored text.
+    // Opening and picking do not rewrite the stored text, and a pick reports nothing new.
+    Shop().ClickItem3();
     EXPECT_EQ(OpenItemsText(), "0,x,3,12,3,-1");
+    EXPECT_EQ(events.errors.size(), 1u);
 
     Shop().BuyItemClick();
     const OpenItems owned = OpenItems::Parse(OpenItemsText());
@@ -271,6 +273,8 @@ TEST_F(ShopControllerTest, ADamagedOpenItemsIsReportedSkippedAndStoredCleanByThe
     EXPECT_NE(owned.Entries()[2], 3);
     EXPECT_EQ(Stored("UserCoins"), 800);
     EXPECT_EQ(Price(), "400");
+    // The purchase that drops the entries reports them once more.
+    EXPECT_EQ(events.errors.size(), 2u);
 }
 
 TEST_F(ShopControllerTest, DamagedValuesThatLeaveNoHatToDrawStillNeverBuyAnOwnedHat) {

@@ -10,6 +10,7 @@
 
 #include "app/runner/RunScript.h"
 #include "app/runner/TraceWriter.h"
+#include "app/runner/TracingAnalytics.h"
 #include "flow/LevelListOverride.h"
 #include "flow/RegisterGameComponents.h"
 #include "flow/SavedKeys.h"
@@ -18,6 +19,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Scene.h"
+#include "platform/services/LocalAdNetwork.h"
 #include "platform/services/RecordingHaptics.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Text.h"
@@ -117,7 +119,7 @@ void Click(const std::string& path, platform::GameObject& sceneRoot,
 }
 
 void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
-           platform::ScriptedInput& input) {
+           platform::ScriptedInput& input, platform::LocalAdNetwork* ads) {
     using Kind = RunScript::Step::Kind;
     switch (step.kind) {
         case Kind::Joystick:
@@ -135,16 +137,22 @@ void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
         case Kind::Click:
             Click(step.path, sceneRoot, input);
             break;
+        case Kind::CloseAd:
+            if (ads != nullptr)
+                ads->CloseShownAds();
+            break;
     }
 }
 
 // Starts the scene once in a separate engine with an in-memory store and returns the first
 // data error the game reports, or an empty text.
 std::string DryStartError(const PlayOptions& options, const platform::Prefab& scene,
-                          LevelListOverride levelOverride) {
+                          LevelListOverride levelOverride,
+                          std::shared_ptr<const platform::LocalAdNetworkSettings> ads) {
     platform::EngineOptions engineOptions;
     engineOptions.assetsFolder = options.assets;
     engineOptions.storePath = ":memory:";
+    engineOptions.adNetwork = std::move(ads);
     platform::Engine engine(engineOptions);
     RegisterGameComponents(engine.Registry());
     if (!levelOverride.levelPaths.empty())
@@ -190,6 +198,11 @@ int RunPlay(const PlayOptions& options) {
     engineOptions.seed = options.seed;
     engineOptions.assetsFolder = options.assets;
     engineOptions.storePath = options.store;
+    // The ad network's clock is the game's: the loop below moves it frame by frame.
+    auto adSettings = std::make_shared<platform::LocalAdNetworkSettings>(script.ads);
+    adSettings->manualTime = true;
+    adSettings->fillSeed = options.seed;
+    engineOptions.adNetwork = adSettings;
     platform::Engine engine(engineOptions);
     RegisterGameComponents(engine.Registry());  // the engine registered its own types
     if (!engine.StoreWarning().empty())
@@ -211,7 +224,7 @@ int RunPlay(const PlayOptions& options) {
         engine.GetScene().Services().Provide(&levelOverride);
     // The scene's own data (its level lists) is checked on a dry start with a throwaway store,
     // since the game goes on past such errors and its start already writes progress.
-    if (const std::string error = DryStartError(options, *scene.prefab, levelOverride);
+    if (const std::string error = DryStartError(options, *scene.prefab, levelOverride, adSettings);
         !error.empty()) {
         return Fail(error);
     }
@@ -230,6 +243,8 @@ int RunPlay(const PlayOptions& options) {
     TraceWriter trace(traceFile, [&clock] { return clock.Time(); });
     TraceEvents events(trace);
     engine.GetScene().Services().Provide<GameEvents>(&events);
+    TracingAnalytics analytics(engine.GetAnalytics(), trace);
+    engine.GetScene().Services().Provide<platform::Analytics>(&analytics);
 
     platform::SettingsStore& store = engine.Store();
     for (const auto& [key, value] : script.store) {
@@ -257,6 +272,8 @@ int RunPlay(const PlayOptions& options) {
     }
 
     platform::ScriptedInput& input = engine.Script();
+    auto* ads = engine.GetScene().Services().Find<platform::LocalAdNetwork>();
+    std::int64_t adsTimeNs = 0;
     std::size_t clicksSeen = 0;
     std::vector<std::string> clickPaths;  // as scripted, in the order the clicks are recorded
     std::size_t problemsSeen = 0;
@@ -266,8 +283,17 @@ int RunPlay(const PlayOptions& options) {
             for (const RunScript::Step& step : steps->second) {
                 if (step.kind == RunScript::Step::Kind::Click)
                     clickPaths.push_back(step.path);
-                Apply(step, sceneRoot, input);
+                Apply(step, sceneRoot, input, ads);
             }
+        }
+        // The network raises on its own thread everything due by this frame's time before the
+        // frame starts, and the frame drains what its handlers handed over: the same inputs
+        // always hand the same events over in the same frame.
+        if (ads != nullptr) {
+            const std::int64_t frameTimeNs =
+                clock.TimeNanoseconds() + platform::Clock::FromSeconds(kFrameSeconds);
+            ads->AdvanceTime(frameTimeNs - adsTimeNs);
+            adsTimeNs = frameTimeNs;
         }
         engine.StepFrame();
         for (; clicksSeen < input.Clicks().size(); ++clicksSeen) {

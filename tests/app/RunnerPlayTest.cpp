@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "app/runner/PlayCommand.h"
+#include "flow/RegisterGameComponents.h"
+#include "platform/assets/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 #include "platform/store/SettingsStore.h"
 
 namespace {
@@ -311,17 +314,22 @@ bool IsReference(const json& value) {
     return value.is_object() && (value.contains("object") || value.contains("component"));
 }
 
-// The references the game cannot run without; every other one is guarded where it is used.
-struct RequiredReference {
-    const char* type;
-    const char* field;
-};
-constexpr RequiredReference kRequired[] = {
-    {"CameraFollow", "target"},
-    {"PlayerController", "joystick"},
-    {"ShopControllerScript", "priceTxt"},
-    {"ShopControllerScript", "buyBtn"},
-};
+// Whether the game's component type marks the field as one it cannot run without; every other
+// reference is guarded where it is used.
+bool IsRequired(const std::string& type, const std::string& field) {
+    static const platform::ComponentRegistry& registry = *[] {
+        auto* all = new platform::ComponentRegistry;  // kept for the whole test run
+        platform::RegisterPlatformComponents(*all);
+        RegisterGameComponents(*all);
+        return all;
+    }();
+    const auto described = registry.Find(type);
+    if (!described)
+        return false;
+    const int index = described->fields.Find(field);
+    return index >= 0 && described->fields.fields[static_cast<std::size_t>(index)].use !=
+                             platform::FieldUse::Optional;
+}
 
 class RunnerPlayEditedScene : public RunnerPlay {
   protected:
@@ -337,22 +345,35 @@ class RunnerPlayEditedScene : public RunnerPlay {
     }
 };
 
+// Each required reference the main scene sets, left out in turn.
 TEST_F(RunnerPlayEditedScene, ARequiredReferenceLeftOutIsNamedAndTheRunDoesNotStart) {
-    for (const RequiredReference& required : kRequired) {
+    json scene;
+    std::ifstream(fs::path(RUNNER_ASSETS_DIR) / "Scenes" / "Main.json") >> scene;
+    std::vector<std::pair<std::string, std::string>> required;  // component type, field
+    ForEachComponent(scene, "", [&](json& component, const std::string&) {
+        const json fields = component.value("fields", json::object());
+        for (const auto& [field, value] : fields.items()) {
+            const std::string type = component.at("type");
+            if (IsRequired(type, field))
+                required.emplace_back(type, field);
+        }
+    });
+    ASSERT_GE(required.size(), 4u);
+
+    for (const auto& [type, field] : required) {
         std::string where;
         EditScene([&](json& component, const std::string& path) {
-            if (component.at("type") == required.type && where.empty() &&
-                component.contains("fields") && component["fields"].erase(required.field) == 1)
+            if (component.at("type") == type && where.empty() && component.contains("fields") &&
+                component["fields"].erase(field) == 1)
                 where = path;
         });
-        ASSERT_FALSE(where.empty())
-            << "the main scene sets no " << required.type << "." << required.field;
         const std::string expected = "Scenes/Main.json: object \"" + where + "\", component " +
-                                     required.type + ", field \"" + required.field +
+                                     type + ", field \"" + field +
                                      "\": required reference is missing";
 
+        options_.seconds = 1;  // a run that starts anyway ends
         testing::internal::CaptureStderr();
-        EXPECT_EQ(RunPlay(options_), 2);
+        EXPECT_EQ(RunPlay(options_), 2) << type << "." << field;
         const std::string error = testing::internal::GetCapturedStderr();
         EXPECT_NE(error.find(expected), std::string::npos) << error;
         fs::remove_all(folder_ / "assets");
@@ -368,10 +389,7 @@ TEST_F(RunnerPlayEditedScene, EveryOptionalReferenceEmptiedStillPlaysARun) {
         if (!component.contains("fields"))
             return;
         for (auto& [name, value] : component["fields"].items()) {
-            bool required = false;
-            for (const RequiredReference& r : kRequired)
-                required = required || (component.at("type") == r.type && name == r.field);
-            if (required)
+            if (IsRequired(component.at("type"), name))
                 continue;
             if (IsReference(value)) {
                 value = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -8,7 +9,8 @@
 #include <vector>
 
 // A scripted run for the headless runner, read from JSON:
-//   {"store": {"UserCoins": 40, "OpenItems": "0,3"},
+//   {"loadFrames": 1,
+//    "store": {"UserCoins": 40, "OpenItems": "0,3"},
 //    "actions": [{"at": 0.5, "joystick": [0, 1]},
 //                {"at": 1.0, "finger": "down", "x": 540, "y": 1500},
 //                {"at": 1.1, "finger": "move", "dx": 30, "dy": 0},
@@ -18,9 +20,17 @@
 // "at" is seconds of game time; an action runs in the first frame whose time reaches it.
 // A drag puts a finger down (at "x", "y", default the middle of the screen), spreads the
 // movement over the frames of "over" seconds and lifts the finger in the frame after.
+// "loadFrames" (1 or more) is the number of frames after which a background load is handed to
+// the game, whatever the machine's speed.
+//
+// Refused, with the file, the action index and the key in the message: a key that means nothing
+// for its action, a number that does not fit a float, "at" or "over" beyond RunLimits'
+// longest run, a stored integer outside the 32-bit range, nesting deeper than
+// RunLimits::kMaxScriptDepth, a file larger than RunLimits::kMaxScriptBytes, and a folder.
 struct RunScript {
     using StoredValue = std::variant<int, std::string>;
     std::map<std::string, StoredValue> store;
+    std::optional<int> loadFrames;
 
     // One thing done in one frame.
     struct Step {
@@ -29,13 +39,27 @@ struct RunScript {
         float x = 0.0f;    // joystick horizontal, finger x, or move dx
         float y = 0.0f;    // joystick vertical, finger y, or move dy
         std::string path;  // Click
+        std::size_t action = 0;  // index of the action it comes from
     };
-    // Steps by the frame they run in (1 = the first frame).
-    std::map<long, std::vector<Step>> frames;
-    long lastFrame = 0;
+
+    // The steps of frame `frame` (1 = the first frame), in the order of their actions.
+    std::vector<Step> StepsAt(long frame) const;
 
     // Reads and checks a script. Errors name the file, the action index and the key.
     static std::variant<RunScript, std::string> Load(const std::filesystem::path& file,
                                                      double frameSeconds, float screenWidth,
                                                      float screenHeight);
+
+  private:
+    // The moves of a drag, one per frame from `firstFrame` to `lastFrame`, kept as a range so
+    // that a long drag costs no more than a short one.
+    struct DragMoves {
+        long firstFrame = 0;
+        long lastFrame = 0;
+        float dx = 0.0f;
+        float dy = 0.0f;
+        std::size_t action = 0;
+    };
+    std::map<long, std::vector<Step>> frames_;
+    std::vector<DragMoves> drags_;
 };

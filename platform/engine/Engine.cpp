@@ -4,6 +4,7 @@
 #include "platform/assets/ComponentRegistry.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/loop/DeviceTimeOfDay.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/routine/RoutineScheduler.h"
 #include "platform/scene/Scene.h"
@@ -39,6 +40,12 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
 
     scene_ = std::make_unique<Scene>();
     runtime_ = std::make_unique<Runtime>(*scene_, options_.runtime);
+    if (options_.timeOfDayStart) {
+        timeOfDay_ =
+            std::make_unique<FixedTimeOfDay>(runtime_->GetClock(), *options_.timeOfDayStart);
+    } else {
+        timeOfDay_ = std::make_unique<DeviceTimeOfDay>();
+    }
     ads_ = std::make_unique<LocalAdNetwork>(
         runtime_->MainQueue(), options_.adNetwork ? *options_.adNetwork : LocalAdNetworkSettings{});
     assets_ = std::make_unique<AssetLoader>(options_.assetsFolder, *registry_);
@@ -65,6 +72,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
     services.Provide<AssetLoader>(assets_.get());
     services.Provide<ComponentRegistry>(registry_.get());
     services.Provide<ScriptedInput>(script_.get());
+    services.Provide<TimeOfDay>(timeOfDay_.get());
 }
 
 Engine::~Engine() {

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/loop/FixedTimeOfDay.h"
 #include "platform/loop/Random.h"
 #include "platform/loop/Runtime.h"
 
@@ -38,12 +40,15 @@ struct EngineOptions {
     std::filesystem::path analyticsFile;
     // Behaviour of the local ad network (delays, fill, rewards).
     std::shared_ptr<const LocalAdNetworkSettings> adNetwork;
+    // The time of day the game reads (TimeOfDay): this many seconds after midnight at game time
+    // 0, advancing with game time, for headless runs; nothing for the device's clock (the window).
+    std::optional<std::int32_t> timeOfDayStart = FixedTimeOfDay::kDefaultStartSecondsOfDay;
 };
 
 // The composition root of one running game: a scene with every engine system made, provided to
 // the scene's services and wired into the runtime's frame. Headless: the owner steps frames.
 // Components reach the systems through GetScene().Services().Get<T>(), for T one of the
-// systems below, and Random, SettingsStore, Haptics, Analytics, AdNetwork.
+// systems below, and Random, SettingsStore, Haptics, Analytics, AdNetwork, TimeOfDay.
 class Engine {
   public:
     explicit Engine(EngineOptions options);
@@ -66,6 +71,7 @@ class Engine {
     RecordingHaptics& Haptics() { return *haptics_; }
     Analytics& GetAnalytics() { return *analytics_; }
     LocalAdNetwork& Ads() { return *ads_; }
+    const TimeOfDay& GetTimeOfDay() const { return *timeOfDay_; }
     // What opening the store reported (empty when it opened cleanly).
     const std::string& StoreWarning() const { return storeWarning_; }
 
@@ -82,6 +88,7 @@ class Engine {
     std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Runtime> runtime_;
+    std::unique_ptr<TimeOfDay> timeOfDay_;
     std::unique_ptr<LocalAdNetwork> ads_;
     std::unique_ptr<AssetLoader> assets_;
     std::unique_ptr<UiSystem> ui_;

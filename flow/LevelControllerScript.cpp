@@ -186,6 +186,8 @@ platform::Routine LevelControllerScript::PreloadLevel(std::string path) {
                                      : ":\n" + ErrorLines(result)));
     }
     preloadedPath_ = path;
+    if (events_ != nullptr)
+        events_->LevelPreloaded(path, preloadedLevel != nullptr);
 }
 
 void LevelControllerScript::RefreshLevel() {

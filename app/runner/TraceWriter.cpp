@@ -47,6 +47,10 @@ void TraceEvents::LevelLoaded(int level, const std::string& name, bool blocking)
     trace_->Write("level_load", {{"level", level}, {"name", name}, {"blocking", blocking}});
 }
 
+void TraceEvents::LevelPreloaded(const std::string& path, bool ok) {
+    trace_->Write("preload", {{"path", path}, {"ok", ok}});
+}
+
 void TraceEvents::RunStarted() {
     trace_->Write("run_start");
 }

@@ -47,6 +47,7 @@ class TraceEvents : public GameEvents {
     explicit TraceEvents(TraceWriter& trace) : trace_(&trace) {}
 
     void LevelLoaded(int level, const std::string& name, bool blocking) override;
+    void LevelPreloaded(const std::string& path, bool ok) override;
     void RunStarted() override;
     void HealthChanged(int health) override;
     void RunEnded(const std::string& outcome) override;

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -155,7 +156,21 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
     play->add_option("--scene", options.scene, "Scene asset to run (inside the assets folder)");
     play->add_option("--store", options.store,
                      "Settings store file; :memory: for a throwaway one (default: the user's)");
-    play->add_option("--seed", options.seed, "Seed of the engine's random generator");
+    // Read by hand: a number beyond 64 bits must be refused, not wrapped into another seed.
+    play->add_option_function<std::string>(
+            "--seed",
+            [&options](const std::string& text) {
+                std::uint64_t seed = 0;
+                const char* end = text.data() + text.size();
+                const auto [stop, error] = std::from_chars(text.data(), end, seed);
+                if (error != std::errc() || stop != end || text.empty()) {
+                    throw CLI::ValidationError(
+                        "--seed", "expected a whole number from 0 to 18446744073709551615");
+                }
+                options.seed = seed;
+            },
+            "Seed of the engine's random generator (default 1)")
+        ->type_name("UINT");
     play->add_option("--script", options.script,
                      "Run script (JSON: store values and timed actions)");
     play->add_option("--seconds", options.seconds,

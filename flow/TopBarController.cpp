@@ -1,7 +1,7 @@
 #include "flow/TopBarController.h"
 
-#include "platform/math/Saturating.h"
 #include "platform/loop/Random.h"
+#include "platform/math/Saturating.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/text/NumberText.h"

@@ -258,8 +258,8 @@ void PlayerController::StartRun() {
             topBar->crystalsTxt->text = platform::NumberText::Integer(0);
     }
     // The local time of day in the locale's time format, e.g. "14:03:27".
-    const std::string startedAt = timeOfDay_ != nullptr ? timeOfDay_->Text()
-                                                        : platform::DeviceTimeOfDay().Text();
+    const std::string startedAt =
+        timeOfDay_ != nullptr ? timeOfDay_->Text() : platform::DeviceTimeOfDay().Text();
     SavedKeys::Write(*store_, SavedKeys::StartLevel, startedAt);
     if (events_ != nullptr)
         events_->RunStarted();

@@ -35,7 +35,8 @@ LevelFilesCheck LevelFilesCheck::Run(platform::AssetLoader& loader) {
                 check.problems.push_back(where + " that does not load:\n" + errors);
             } else if (!LevelControllerScript::IsLevelAsset(*loaded.prefab)) {
                 check.problems.push_back(
-                    where + " that is no level asset: its root has no LevelDescriptionControllerScript");
+                    where +
+                    " that is no level asset: its root has no LevelDescriptionControllerScript");
             }
         }
     };

@@ -14,7 +14,7 @@ class AssetLoader;
 // only the stored level and its successor, and goes on past a broken one; the runner's play
 // and validate check them all before they say a scene is good.
 struct LevelFilesCheck {
-    std::vector<std::string> problems;       // one message each: object, field, name, errors
+    std::vector<std::string> problems;         // one message each: object, field, name, errors
     std::vector<std::filesystem::path> files;  // the level files found, for the trace's checks
 
     // Run after the scene is instanced (LevelControllerScript::Instance() is its controller);

@@ -173,9 +173,9 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
         ->type_name("UINT");
     play->add_option("--script", options.script,
                      "Run script (JSON: store values and timed actions)");
-    play->add_option("--seconds", options.seconds,
-                     fmt::format("Game seconds to run, 0 to {} (default 30)",
-                                 RunLimits::kMaxRunSeconds));
+    play->add_option(
+        "--seconds", options.seconds,
+        fmt::format("Game seconds to run, 0 to {} (default 30)", RunLimits::kMaxRunSeconds));
     play->add_option("--trace", options.trace,
                      "Write the JSON-lines trace here; - for standard output");
     play->add_option("--levels", options.levels,
@@ -204,15 +204,15 @@ int RunPlay(const PlayOptions& options) {
     }
     RunScript script;
     if (!options.script.empty()) {
-        auto loaded = RunScript::Load(options.script, RunLimits::kFrameSeconds, kScreenWidth,
-                                      kScreenHeight);
+        auto loaded =
+            RunScript::Load(options.script, RunLimits::kFrameSeconds, kScreenWidth, kScreenHeight);
         if (auto* error = std::get_if<std::string>(&loaded))
             return Fail(*error);
         script = std::move(std::get<RunScript>(loaded));
     }
 
     const bool inMemoryStore = options.store == ":memory:";
-    const fs::path storeFile = inMemoryStore          ? fs::path()
+    const fs::path storeFile = inMemoryStore           ? fs::path()
                                : options.store.empty() ? platform::SettingsFiles::DefaultPath()
                                                        : fs::path(options.store);
     // The recovery that moves a damaged store aside is for databases and the user's own store;
@@ -234,9 +234,10 @@ int RunPlay(const PlayOptions& options) {
     if (!options.script.empty())
         inputs.emplace_back(options.script);
     auto traceOverwrites = [&](const fs::path& input) {
-        return fmt::format("--trace {}: names an input of the run ({}); the trace would "
-                           "overwrite it",
-                           options.trace, input.string());
+        return fmt::format(
+            "--trace {}: names an input of the run ({}); the trace would "
+            "overwrite it",
+            options.trace, input.string());
     };
     if (traceToFile) {
         if (const fs::path input = InputNamedBy(options.trace, inputs); !input.empty())

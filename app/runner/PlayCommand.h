@@ -18,10 +18,10 @@ struct PlayOptions {
     std::string scene = "Scenes/Main.json";  // inside the assets folder
     std::string store;                       // empty: the user's store; ":memory:" keeps nothing
     std::uint64_t seed = 1;
-    std::string script;               // a run script (see RunScript.h), optional
-    double seconds = 30.0;            // game seconds to run, 0 to RunLimits::kMaxRunSeconds
-    std::string trace;                // JSON-lines trace: a file, "-" for standard output
-    std::vector<std::string> levels;  // level files to play in place of the scene's lists
+    std::string script;                  // a run script (see RunScript.h), optional
+    double seconds = 30.0;               // game seconds to run, 0 to RunLimits::kMaxRunSeconds
+    std::string trace;                   // JSON-lines trace: a file, "-" for standard output
+    std::vector<std::string> levels;     // level files to play in place of the scene's lists
     std::string timeOfDay = "12:00:00";  // local time of day at game time 0, HH:MM:SS
     std::string locale = "C";            // the device culture for numbers and times
 };

@@ -69,8 +69,8 @@ long FrameAt(double seconds, double frameSeconds) {
 float ToFloat(const json& value, std::size_t index, const char* key) {
     const double number = value.get<double>();
     if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
-        throw Problem{fmt::format("action {}: \"{}\": {} does not fit a float", index, key,
-                                  Quote(value))};
+        throw Problem{
+            fmt::format("action {}: \"{}\": {} does not fit a float", index, key, Quote(value))};
     }
     return static_cast<float>(number);
 }
@@ -131,8 +131,8 @@ int StoredInteger(const std::string& key, const json& value) {
             ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX)
             : value.get<std::int64_t>() >= INT32_MIN && value.get<std::int64_t>() <= INT32_MAX;
     if (!fits)
-        throw Problem{fmt::format("store \"{}\": {} does not fit a 32-bit integer", key,
-                                  Quote(value))};
+        throw Problem{
+            fmt::format("store \"{}\": {} does not fit a 32-bit integer", key, Quote(value))};
     return static_cast<int>(value.get<std::int64_t>());
 }
 
@@ -204,9 +204,10 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
                                             static_cast<std::uint64_t>(RunLimits::kMaxLoadFrames)
                                   : false;
             if (!fits) {
-                throw Problem{fmt::format("\"loadFrames\" must be a whole number of frames from 1 "
-                                          "to {}, got {}",
-                                          RunLimits::kMaxLoadFrames, Quote(value))};
+                throw Problem{
+                    fmt::format("\"loadFrames\" must be a whole number of frames from 1 "
+                                "to {}, got {}",
+                                RunLimits::kMaxLoadFrames, Quote(value))};
             }
             script.loadFrames = static_cast<int>(value.get<std::uint64_t>());
         }
@@ -245,9 +246,10 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
             for (const char* kind : {"joystick", "finger", "drag", "click"})
                 kinds += action.contains(kind) ? 1 : 0;
             if (kinds > 1) {
-                throw Problem{fmt::format("action {}: only one of \"joystick\", \"finger\", "
-                                          "\"drag\" or \"click\" per action",
-                                          i)};
+                throw Problem{
+                    fmt::format("action {}: only one of \"joystick\", \"finger\", "
+                                "\"drag\" or \"click\" per action",
+                                i)};
             }
             if (action.contains("joystick")) {
                 CheckKeys(action, i, {"at", "joystick"}, "joystick");
@@ -258,7 +260,8 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
                     action.at("finger").is_string() ? action.at("finger").get<std::string>() : "";
                 if (what == "down") {
                     CheckKeys(action, i, {"at", "finger", "x", "y"}, "finger down");
-                    add(frame, {Step::Kind::Down, static_cast<float>(Number(action, "x", i, 0, true)),
+                    add(frame, {Step::Kind::Down,
+                                static_cast<float>(Number(action, "x", i, 0, true)),
                                 static_cast<float>(Number(action, "y", i, 0, true)),
                                 {}});
                 } else if (what == "move") {

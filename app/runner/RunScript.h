@@ -36,9 +36,9 @@ struct RunScript {
     struct Step {
         enum class Kind { Joystick, Down, Move, Up, Click };
         Kind kind = Kind::Joystick;
-        float x = 0.0f;    // joystick horizontal, finger x, or move dx
-        float y = 0.0f;    // joystick vertical, finger y, or move dy
-        std::string path;  // Click
+        float x = 0.0f;          // joystick horizontal, finger x, or move dx
+        float y = 0.0f;          // joystick vertical, finger y, or move dy
+        std::string path;        // Click
         std::size_t action = 0;  // index of the action it comes from
     };
 

@@ -84,8 +84,8 @@ std::string PlayerHash(const PlayerController& player) {
     hash.Add(std::int64_t{player.CrystalsCount});
     hash.Add(player.Multiplier);
     hash.Add(player.touchScreenPoint);
-    const bool flags[] = {player.touchActive, player.IsTutorial,  player.isFalling,
-                          player.isFinishing, player.isDancing,   player.isDead,
+    const bool flags[] = {player.touchActive, player.IsTutorial, player.isFalling,
+                          player.isFinishing, player.isDancing,  player.isDead,
                           player.isStuck,     player.isCentered};
     for (const bool flag : flags)
         hash.Add(std::int64_t{flag ? 1 : 0});

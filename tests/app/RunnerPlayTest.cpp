@@ -222,6 +222,28 @@ TEST_F(RunnerPlay, TheTimeOfDayAdvancesWithGameTimeAndWrapsAtMidnight) {
     EXPECT_EQ(Trace().back()["store"]["StartLevel"], "00:00:01");
 }
 
+// The culture comes from --locale, not from the machine: the stored start time follows its time
+// format, and the trace's own numbers stay JSON whatever the locale.
+TEST_F(RunnerPlay, TheStartTimeFollowsTheGivenLocale) {
+    options_.script = WriteFile("run.json", kStartAndSteer);
+    options_.seconds = 3;
+    options_.timeOfDay = "15:04:05";
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::string inC = FileBytes(options_.trace);
+    EXPECT_EQ(Trace().back()["store"]["StartLevel"], "15:04:05");
+
+    options_.locale = "en_US.UTF-8";
+    if (RunPlay(options_) == 2)
+        GTEST_SKIP() << "the locale en_US.UTF-8 is not installed; tools/install-deps generates it";
+    EXPECT_EQ(Trace().back()["store"]["StartLevel"], "03:04:05 PM");
+
+    // A comma for the decimal separator changes no number of the trace.
+    options_.locale = "de_DE.UTF-8";
+    if (RunPlay(options_) == 2)
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed; tools/install-deps generates it";
+    EXPECT_EQ(FileBytes(options_.trace), inC);
+}
+
 TEST_F(RunnerPlay, CountersAtTheTopOfTheirRangeStayThere) {
     options_.script = WriteFile("run.json", R"({"store": {"PlayedLevels": 2147483647}})");
     options_.seconds = 0.1;

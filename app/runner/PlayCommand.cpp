@@ -81,6 +81,21 @@ fs::path InputNamedBy(const fs::path& trace, const std::vector<fs::path>& inputs
     return {};
 }
 
+// Whether `file` exists and lies inside `folder` (links resolved).
+bool ExistingFileInside(const fs::path& file, const fs::path& folder) {
+    std::error_code error;
+    if (!fs::exists(file, error))
+        return false;
+    const fs::path resolvedFile = fs::weakly_canonical(file, error);
+    if (error)
+        return false;
+    const fs::path resolvedFolder = fs::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    const fs::path relative = resolvedFile.lexically_relative(resolvedFolder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 const char* HapticName(platform::HapticType type) {
     return type == platform::HapticType::Selection ? "selection" : "light_impact";
 }
@@ -342,6 +357,12 @@ int RunPlay(const PlayOptions& options) {
         }
         if (const fs::path input = InputNamedBy(options.trace, inputs); !input.empty())
             return refuseStarted(traceOverwrites(input));
+        // Prefabs and other assets the game loads as it goes are inputs too.
+        if (ExistingFileInside(options.trace, engine->Assets().Folder())) {
+            return refuseStarted(fmt::format(
+                "--trace {}: names a file in the assets folder {}; the trace would overwrite it",
+                options.trace, engine->Assets().Folder().string()));
+        }
         ownedTrace.reset(std::fopen(options.trace.c_str(), "w"));
         if (!ownedTrace) {
             return refuseStarted(fmt::format("{}: cannot write the trace file: {}", options.trace,
@@ -349,8 +370,12 @@ int RunPlay(const PlayOptions& options) {
         }
         traceFile = ownedTrace.get();
     }
+    if (!store.EndBatch(true)) {
+        store.SetWriteObserver({});
+        engine->Haptics().SetObserver({});
+        return refuse("the store cannot be written: " + store.LastError());
+    }
     trace.Attach(traceFile);
-    store.EndBatch(true);
 
     auto traceFailed = [&] {
         store.SetWriteObserver({});

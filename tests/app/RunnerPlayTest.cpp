@@ -286,6 +286,8 @@ TEST_F(RunnerPlay, TheTraceAndTheStoreNeverOverwriteTheRunsOwnFiles) {
         {store.string(), (folder_ / "." / "run.json").string(), "names an input of the run"},
         {store.string(), (assets / "Scenes" / "Main.json").string(), "names an input of the run"},
         {store.string(), (assets / "Levels" / "Long.json").string(), "names an input of the run"},
+        {store.string(), (assets / "Prefabs" / "Hats" / "Hat3.json").string(),
+         "names a file in the assets folder"},
         {(assets / "Levels" / "Narrow.json").string(), (folder_ / "trace.jsonl").string(),
          "is not a settings store"},
         {script, (folder_ / "trace.jsonl").string(), "is not a settings store"},
@@ -293,7 +295,7 @@ TEST_F(RunnerPlay, TheTraceAndTheStoreNeverOverwriteTheRunsOwnFiles) {
     std::vector<std::pair<fs::path, std::string>> files;
     for (const fs::path& file :
          {store, fs::path(script), assets / "Scenes" / "Main.json", assets / "Levels" / "Long.json",
-          assets / "Levels" / "Narrow.json"}) {
+          assets / "Levels" / "Narrow.json", assets / "Prefabs" / "Hats" / "Hat3.json"}) {
         files.emplace_back(file, FileBytes(file));
     }
     options_.assets = assets;

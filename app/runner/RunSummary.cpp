@@ -11,6 +11,7 @@
 #include "flow/SavedKeys.h"
 #include "flow/TopBarController.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/GameObject.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerController.h"
@@ -109,6 +110,16 @@ nlohmann::ordered_json RunSummary(platform::SettingsStore& store) {
             return std::round(static_cast<double>(value) * 1000.0) / 1000.0 + 0.0;  // no "-0"
         };
         summary["position"] = {millimetres(at.x), millimetres(at.y), millimetres(at.z)};
+        // The worn hat: the object under the hat holder, by name; null when none is worn.
+        summary["hat"] = nullptr;
+        if (player->hatHolder) {
+            for (platform::Transform* hat : player->hatHolder->GetTransform().Children()) {
+                if (!hat->Owner().IsBeingDestroyed()) {
+                    summary["hat"] = hat->Owner().Name();
+                    break;
+                }
+            }
+        }
         summary["playerHash"] = PlayerHash(*player);
     }
     if (const TopBarController* topBar = TopBarController::Instance();

@@ -72,3 +72,14 @@ void TraceEvents::DataError(const std::string& message) {
         firstDataError_ = message;
     trace_->Write("data_error", {{"message", message}});
 }
+
+void TraceEvents::ShopChanged(const std::string& action, int item, int price,
+                              const std::vector<int>& owned, int chosen) {
+    nlohmann::ordered_json fields = {{"action", action}};
+    if (item >= 0)
+        fields["item"] = item;
+    fields["price"] = price;
+    fields["owned"] = owned;
+    fields["chosen"] = chosen;
+    trace_->Write("shop", std::move(fields));
+}

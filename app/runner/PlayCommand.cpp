@@ -18,6 +18,7 @@
 #include "app/runner/RunScript.h"
 #include "app/runner/RunSummary.h"
 #include "app/runner/TraceWriter.h"
+#include "app/runner/TracingAnalytics.h"
 #include "flow/LevelListOverride.h"
 #include "flow/RegisterGameComponents.h"
 #include "platform/assets/AssetLoader.h"
@@ -26,6 +27,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/loop/TimeOfDay.h"
 #include "platform/scene/Scene.h"
+#include "platform/services/LocalAdNetwork.h"
 #include "platform/services/RecordingHaptics.h"
 #include "platform/store/SettingsFiles.h"
 #include "platform/store/SettingsStore.h"
@@ -122,7 +124,7 @@ void Click(const std::string& path, platform::GameObject& sceneRoot,
 }
 
 void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
-           platform::ScriptedInput& input) {
+           platform::ScriptedInput& input, platform::LocalAdNetwork* ads) {
     using Kind = RunScript::Step::Kind;
     switch (step.kind) {
         case Kind::Joystick:
@@ -139,6 +141,10 @@ void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
             break;
         case Kind::Click:
             Click(step.path, sceneRoot, input);
+            break;
+        case Kind::CloseAd:
+            if (ads != nullptr)
+                ads->CloseShownAds();
             break;
     }
 }
@@ -259,6 +265,11 @@ int RunPlay(const PlayOptions& options) {
             return Fail(traceOverwrites(input));
     }
 
+    // The ad network's clock is the game's: the loop below moves it frame by frame.
+    auto adSettings = std::make_shared<platform::LocalAdNetworkSettings>(script.ads);
+    adSettings->manualTime = true;
+    adSettings->fillSeed = options.seed;
+
     const CreatedStoreFile createdStore(storeFile);
     auto engine = [&] {
         platform::EngineOptions engineOptions;
@@ -267,6 +278,7 @@ int RunPlay(const PlayOptions& options) {
         engineOptions.assetsFolder = options.assets;
         engineOptions.storePath = options.store;
         engineOptions.timeOfDayStart = *startTime;
+        engineOptions.adNetwork = adSettings;
         return std::make_unique<platform::Engine>(engineOptions);
     }();
     // A refused start: the engine (and its store connection) goes first, then what it created.
@@ -307,6 +319,8 @@ int RunPlay(const PlayOptions& options) {
     trace.Hold();
     TraceEvents events(trace);
     engine->GetScene().Services().Provide<GameEvents>(&events);
+    TracingAnalytics analytics(engine->GetAnalytics(), trace);
+    engine->GetScene().Services().Provide<platform::Analytics>(&analytics);
     for (const auto& [key, value] : script.store) {
         if (const int* number = std::get_if<int>(&value)) {
             store.SetInt(key, *number);
@@ -385,6 +399,8 @@ int RunPlay(const PlayOptions& options) {
         return kTraceFailed;
     };
     platform::ScriptedInput& input = engine->Script();
+    auto* ads = engine->GetScene().Services().Find<platform::LocalAdNetwork>();
+    std::int64_t adsTimeNs = 0;
     std::size_t clicksSeen = 0;
     std::vector<std::string> clickPaths;  // as scripted, in the order the clicks are recorded
     std::size_t problemsSeen = 0;
@@ -394,7 +410,16 @@ int RunPlay(const PlayOptions& options) {
         for (const RunScript::Step& step : script.StepsAt(frame)) {
             if (step.kind == RunScript::Step::Kind::Click)
                 clickPaths.push_back(step.path);
-            Apply(step, sceneRoot, input);
+            Apply(step, sceneRoot, input, ads);
+        }
+        // The network raises on its own thread everything due by this frame's time before the
+        // frame starts, and the frame drains what its handlers handed over: the same inputs
+        // always hand the same events over in the same frame.
+        if (ads != nullptr) {
+            const std::int64_t frameTimeNs =
+                clock.TimeNanoseconds() + platform::Clock::FromSeconds(RunLimits::kFrameSeconds);
+            ads->AdvanceTime(frameTimeNs - adsTimeNs);
+            adsTimeNs = frameTimeNs;
         }
         engine->StepFrame();
         for (; clicksSeen < input.Clicks().size(); ++clicksSeen) {

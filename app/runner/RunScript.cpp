@@ -12,6 +12,8 @@
 
 #include "app/runner/RunLimits.h"
 
+#include "app/runner/AdScriptSettings.h"
+
 namespace {
 
 using nlohmann::json;
@@ -191,10 +193,18 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
     RunScript script;
     try {
         for (const auto& [key, value] : root.items()) {
-            if (key != "store" && key != "actions" && key != "loadFrames") {
-                throw Problem{fmt::format(
-                    "unknown key \"{}\" (expected \"store\", \"actions\" or \"loadFrames\")", key)};
+            if (key != "store" && key != "actions" && key != "ads" && key != "loadFrames") {
+                throw Problem{
+                    fmt::format("unknown key \"{}\" (expected \"store\", \"actions\", "
+                                "\"ads\" or \"loadFrames\")",
+                                key)};
             }
+        }
+        if (root.contains("ads")) {
+            auto ads = AdScriptSettings::Parse(root.at("ads"), script.ads);
+            if (auto* problem = std::get_if<std::string>(&ads))
+                throw Problem{*problem};
+            script.ads = std::get<platform::LocalAdNetworkSettings>(ads);
         }
         if (root.contains("loadFrames")) {
             const json& value = root.at("loadFrames");
@@ -243,12 +253,12 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
                 script.frames_[f].push_back(std::move(step));
             };
             int kinds = 0;
-            for (const char* kind : {"joystick", "finger", "drag", "click"})
+            for (const char* kind : {"joystick", "finger", "drag", "click", "ad"})
                 kinds += action.contains(kind) ? 1 : 0;
             if (kinds > 1) {
                 throw Problem{
                     fmt::format("action {}: only one of \"joystick\", \"finger\", "
-                                "\"drag\" or \"click\" per action",
+                                "\"drag\", \"click\" or \"ad\" per action",
                                 i)};
             }
             if (action.contains("joystick")) {
@@ -297,9 +307,18 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
                         fmt::format("action {}: \"click\" must be the path of a button object", i)};
                 }
                 add(frame, {Step::Kind::Click, 0, 0, action.at("click").get<std::string>()});
+            } else if (action.contains("ad")) {
+                CheckKeys(action, i, {"at", "ad"}, "ad");
+                if (action.at("ad") != "close") {
+                    throw Problem{fmt::format("action {}: \"ad\" must be \"close\", got {}", i,
+                                              Quote(action.at("ad")))};
+                }
+                add(frame, {Step::Kind::CloseAd, 0, 0, {}});
             } else {
-                throw Problem{fmt::format(
-                    "action {}: needs one of \"joystick\", \"finger\", \"drag\" or \"click\"", i)};
+                throw Problem{
+                    fmt::format("action {}: needs one of \"joystick\", \"finger\", "
+                                "\"drag\", \"click\" or \"ad\"",
+                                i)};
             }
         }
     } catch (const Problem& problem) {

@@ -537,6 +537,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"DeepActions", "<deep actions>", nullptr, "nested deeper than"},
         BrokenInput{"DeepStore", "<deep store>", nullptr, "nested deeper than"},
         BrokenInput{"FolderAsScript", "<folder>", nullptr, "run.json: is a folder"},
+        BrokenInput{"BadAdAction", R"({"actions": [{"at": 1, "ad": "open"}]})", nullptr,
+                    "action 0: \"ad\" must be \"close\""},
+        BrokenInput{"UnknownAdsKey", R"({"ads": {"loadSecs": 1}})", nullptr,
+                    "\"ads\": unknown key \"loadSecs\""},
+        BrokenInput{"BadAdFill", R"({"ads": {"fill": 1.5}})", nullptr, "\"ads\" \"fill\""},
+        BrokenInput{"NegativeAdDelay", R"({"ads": {"showSeconds": -1}})", nullptr,
+                    "\"ads\" \"showSeconds\": must be between 0"},
         BrokenInput{
             "UnknownField", nullptr,
             R"({"name": "Broken", "components": [{"type": "PlayerController", "fields": {"speeed": 5}}]})",

@@ -170,6 +170,27 @@ class CreatedStoreFile {
     fs::path file_;
 };
 
+// Undoes SettingsFiles::MoveAside: the fresh store made in its place goes, the damaged file
+// and its companions return to their names.
+void PutBackMovedStore(const fs::path& file, const fs::path& movedTo) {
+    std::error_code error;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        fs::remove(fs::path(file.string() + suffix), error);
+    fs::rename(movedTo, file, error);
+    if (error) {
+        std::fprintf(stderr, "the damaged store stays at %s: could not move it back to %s: %s\n",
+                     movedTo.string().c_str(), file.string().c_str(), error.message().c_str());
+        return;
+    }
+    for (const char* companion : {"-wal", "-shm"}) {
+        const fs::path from(movedTo.string() + companion);
+        if (fs::exists(from, error))
+            fs::rename(from, fs::path(file.string() + companion), error);
+    }
+    std::fprintf(stderr, "the damaged store was put back at %s, as it was\n",
+                 file.string().c_str());
+}
+
 }  // namespace
 
 CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
@@ -281,10 +302,14 @@ int RunPlay(const PlayOptions& options) {
         engineOptions.adNetwork = adSettings;
         return std::make_unique<platform::Engine>(engineOptions);
     }();
-    // A refused start: the engine (and its store connection) goes first, then what it created.
+    // A refused start: the engine (and its store connection) goes first, then what it created;
+    // a damaged store that opening moved aside goes back, as it was.
     auto refuse = [&](const std::string& message) {
+        const fs::path movedAside = engine->StoreMovedAsideTo();
         engine.reset();
         createdStore.Remove();
+        if (!movedAside.empty())
+            PutBackMovedStore(storeFile, movedAside);
         return Fail(message);
     };
     RegisterGameComponents(engine->Registry());  // the engine registered its own types

@@ -30,6 +30,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
                                              : SettingsStore::Open(options_.storePath);
         store_ = std::move(opened.store);
         storeWarning_ = std::move(opened.warning);
+        storeMovedAsideTo_ = std::move(opened.movedAsideTo);
     }
     haptics_ = std::make_unique<RecordingHaptics>();
     if (options_.analyticsFile.empty()) {

@@ -74,6 +74,9 @@ class Engine {
     const TimeOfDay& GetTimeOfDay() const { return *timeOfDay_; }
     // What opening the store reported (empty when it opened cleanly).
     const std::string& StoreWarning() const { return storeWarning_; }
+    // Where opening moved a damaged store file (empty when nothing was moved), so that a tool
+    // that refuses to go on may put it back.
+    const std::filesystem::path& StoreMovedAsideTo() const { return storeMovedAsideTo_; }
 
     void StepFrame() { runtime_->StepFrame(); }
     void StepSeconds(double seconds) { runtime_->StepSeconds(seconds); }
@@ -84,6 +87,7 @@ class Engine {
     std::unique_ptr<ComponentRegistry> registry_;
     std::unique_ptr<SettingsStore> store_;
     std::string storeWarning_;
+    std::filesystem::path storeMovedAsideTo_;
     std::unique_ptr<RecordingHaptics> haptics_;
     std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<Scene> scene_;

@@ -316,6 +316,37 @@ TEST_F(RunnerPlay, TheTraceAndTheStoreNeverOverwriteTheRunsOwnFiles) {
     }
 }
 
+// A damaged store is moved aside by a run that goes on; a refused run puts it back.
+TEST_F(RunnerPlay, ARefusedRunPutsADamagedStoreBack) {
+    options_.store = (folder_ / "settings.db").string();
+    const std::string damaged = std::string("SQLite format 3", 16) + std::string(4080, 'x');
+    WriteFile("settings.db", damaged);
+    auto otherFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            if (entry.path().filename() != "settings.db")
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+    options_.levels = {"Levels/Missing.json"};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunPlay(options_), 2);
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("put back"), std::string::npos) << error;
+    EXPECT_EQ(FileBytes(options_.store), damaged);
+    EXPECT_EQ(otherFiles(), std::vector<std::string>{});
+
+    options_.levels.clear();
+    options_.seconds = 0.1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunPlay(options_), 0);
+    testing::internal::GetCapturedStderr();
+    const std::vector<std::string> moved = otherFiles();
+    ASSERT_EQ(moved.size(), 2u);  // the damaged file, and the trace
+    EXPECT_NE(FileBytes(options_.store), damaged);
+}
+
 // The program as a user runs it: usage errors give status 2 and a short message.
 TEST_F(RunnerPlay, BadCommandLinesExitWithStatus2AndAShortMessage) {
     struct Case {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/runner/RunScript.h"
+#include "app/runner/TraceLog.h"
 #include "app/runner/TraceWriter.h"
 #include "flow/LevelListOverride.h"
 #include "flow/RegisterGameComponents.h"
@@ -220,6 +221,7 @@ int RunPlay(const PlayOptions& options) {
     TraceWriter trace(traceFile, [&clock] { return clock.Time(); });
     TraceEvents events(trace);
     engine.GetScene().Services().Provide<GameEvents>(&events);
+    const TraceLog traceLog(trace, engine.GetRuntime().MainQueue());
 
     platform::SettingsStore& store = engine.Store();
     for (const auto& [key, value] : script.store) {
@@ -269,7 +271,7 @@ int RunPlay(const PlayOptions& options) {
                                   {"result", click.result.Reason()}});
         }
         for (; problemsSeen < input.Problems().size(); ++problemsSeen) {
-            std::fprintf(stderr, "script: %s\n", input.Problems()[problemsSeen].c_str());
+            platform::Log::Warning("script: {}", input.Problems()[problemsSeen]);
         }
     }
     trace.Write("summary", Summary(store));

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "platform/log/Log.h"
 #include "platform/loop/Clock.h"
 #include "platform/loop/Random.h"
 #include "platform/services/AdConfig.h"
@@ -81,10 +82,10 @@ class LocalAd final : public AdBase, public std::enable_shared_from_this<LocalAd
     LocalAd(std::shared_ptr<LocalAdNetwork::Core> core, const std::string& adUnitId)
         : AdBase(adUnitId), core_(std::move(core)), validAdUnit_(IsValidAdUnitId(adUnitId)) {
         if (!validAdUnit_) {
-            fmt::print(stderr,
-                       "LocalAdNetwork: ad unit id '{}' is not of the form <publisher account "
-                       "id>/<ten-digit unit number>; its ads never fill\n",
-                       adUnitId);
+            Log::Warning(
+                "LocalAdNetwork: ad unit id '{}' is not of the form <publisher account "
+                "id>/<ten-digit unit number>; its ads never fill",
+                adUnitId);
         }
     }
 
@@ -109,10 +110,10 @@ class LocalAd final : public AdBase, public std::enable_shared_from_this<LocalAd
         {
             std::lock_guard lock(mutex_);
             if (!loaded_.load()) {
-                fmt::print(stderr,
-                           "LocalAdNetwork: Show on ad unit '{}' that is not loaded; "
-                           "check IsLoaded first\n",
-                           this->AdUnitId());
+                Log::Warning(
+                    "LocalAdNetwork: Show on ad unit '{}' that is not loaded; check IsLoaded "
+                    "first",
+                    this->AdUnitId());
                 core_->Count([](LocalAdNetworkStats& stats) { ++stats.showsRefused; });
                 return;
             }

@@ -210,4 +210,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "levelsPrefabs[1] names level \"Missing\""}),
     [](const ::testing::TestParamInfo<BrokenInput>& row) { return std::string(row.param.name); });
 
+TEST_F(RunnerPlay, LogRecordsGoIntoTheTraceAtTheirGameTimeAndToStderr) {
+    options_.script = WriteFile("run.json", R"({"actions": [{"at": 0.25, "finger": "up"}]})");
+    options_.seconds = 0.5;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::string error = testing::internal::GetCapturedStderr();
+    const auto logs = Events(Trace(), "log");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]["level"], "warning");
+    EXPECT_EQ(logs[0]["message"], "script: frame 15: finger 0 is not down");
+    EXPECT_EQ(logs[0].size(), 4u);  // t, event, level, message: no wall time, no thread
+    EXPECT_NEAR(logs[0]["t"].get<double>(), 0.25, 1.0 / 60.0);
+    EXPECT_NE(error.find("[warning] script: frame 15: finger 0 is not down"), std::string::npos)
+        << error;
+}
+
 }  // namespace

@@ -11,8 +11,6 @@
 namespace platform {
 
 TweenEngine::TweenEngine(Scene& scene) : scene_(&scene) {
-    if (const Runtime* runtime = scene.Services().Find<Runtime>())
-        clock_ = &runtime->GetClock();
     scene.Services().Provide(this);
     Init();
 }
@@ -204,7 +202,10 @@ std::size_t TweenEngine::PlayingCount() const {
 }
 
 std::int64_t TweenEngine::NowNs() const {
-    return clock_ != nullptr ? clock_->TimeNanoseconds() : timeNs_;
+    // Looked up each time, so the engine follows a runtime made after it as well as before.
+    if (const Runtime* runtime = scene_->Services().Find<Runtime>())
+        return runtime->GetClock().TimeNanoseconds();
+    return timeNs_;
 }
 
 void TweenEngine::Update(const Clock& clock) {

@@ -115,7 +115,8 @@ class TweenEngine final : public FrameSystem {
         // something made during a frame's ticks starts at that frame's time, as routines do.
         std::int64_t madeAtNs = 0;
     };
-    // Game time now: the runtime's clock when the scene has one, else the sum of updates.
+    // Game time now: the clock of the scene's Runtime when it has one (made before or after
+    // this engine), else the time of the last update.
     std::int64_t NowNs() const;
     void Run(std::int64_t deltaNs, std::int64_t nowNs);
 
@@ -149,8 +150,7 @@ class TweenEngine final : public FrameSystem {
     IdTable& Ids() { return ids_; }
 
     Scene* scene_;
-    const Clock* clock_ = nullptr;  // the runtime's, found at construction when there is one
-    std::int64_t timeNs_ = 0;       // game time of the last update
+    std::int64_t timeNs_ = 0;  // game time of the last update
     TweenSettings settings_;
     std::vector<TweenData> tweens_;
     std::vector<std::uint32_t> freeTweens_;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,8 @@ constexpr std::int64_t kSecond = Clock::kNanosecondsPerSecond;
 // A real scene and runtime stepping headless 1/60 s frames with the tween engine in its place.
 struct TweenFixture : ::testing::Test {
     Scene scene;
-    TweenEngine tweens{scene};
     Runtime runtime{scene, {.headlessFrameSeconds = 1.0 / 60.0}};
+    TweenEngine tweens{scene};
     std::vector<std::string> log;
 
     TweenFixture() { runtime.SetTweenSystem(&tweens); }
@@ -429,15 +430,23 @@ class StartsInItsTick : public Component {
     std::int64_t firedFrame = 0;
 };
 
-TEST(TweenClock, SomethingMadeDuringAFrameCountsFromThatFramesTime) {
-    Scene scene;
-    Runtime runtime(scene, {.headlessFrameSeconds = 1.0 / 60.0});
-    TweenEngine tweens(scene);  // made after the runtime: it follows the runtime's clock
-    runtime.SetTweenSystem(&tweens);
-    auto& maker = scene.CreateObject("maker").AddComponent<StartsInItsTick>();
-    for (int i = 0; i < 60; ++i)
-        runtime.StepFrame();
-    EXPECT_EQ(maker.firedFrame, 40);  // frame 10's time + 0.5 s, like a routine's wait
+TEST(TweenClock, SomethingMadeDuringAFrameCountsFromThatFramesTimeWhicheverWasMadeFirst) {
+    for (const bool tweensFirst : {false, true}) {
+        SCOPED_TRACE(tweensFirst ? "tween engine made first" : "runtime made first");
+        Scene scene;
+        std::unique_ptr<TweenEngine> tweens;
+        if (tweensFirst)
+            tweens = std::make_unique<TweenEngine>(scene);
+        Runtime runtime(scene, {.headlessFrameSeconds = 1.0 / 60.0});
+        if (!tweensFirst)
+            tweens = std::make_unique<TweenEngine>(scene);
+        runtime.SetTweenSystem(tweens.get());
+        auto& maker = scene.CreateObject("maker").AddComponent<StartsInItsTick>();
+        for (int i = 0; i < 60; ++i)
+            runtime.StepFrame();
+        EXPECT_EQ(maker.firedFrame, 40);  // frame 10's time + 0.5 s, like a routine's wait
+        scene.Clear();
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/loop/Runtime.h"
 
 #include <cassert>
+#include <exception>
 
+#include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
 
 namespace platform {
@@ -22,11 +24,47 @@ void Runtime::StepSeconds(double seconds) {
         StepFrame();
 }
 
+namespace {
+
+// Ends a frame however its steps were left: the late ticks run unless they already began, and
+// the destroys take effect. A late tick that throws while an earlier exception is on its way
+// out is logged and dropped, so that the first one reaches the caller.
+class FrameEndScope {
+  public:
+    FrameEndScope(Scene& scene, float deltaSeconds) : scene_(&scene), deltaSeconds_(deltaSeconds) {}
+    FrameEndScope(const FrameEndScope&) = delete;
+    FrameEndScope& operator=(const FrameEndScope&) = delete;
+    ~FrameEndScope() {
+        if (!lateTicksBegun_) {
+            try {
+                scene_->RunLateTicks(deltaSeconds_);
+            } catch (const std::exception& error) {
+                Log::Error("a late tick threw while a failed frame was ending: {}", error.what());
+            } catch (...) {
+                Log::Error("a late tick threw while a failed frame was ending");
+            }
+        }
+        scene_->FlushDestroyed();
+    }
+    void RunLateTicks() {
+        lateTicksBegun_ = true;
+        scene_->RunLateTicks(deltaSeconds_);
+    }
+
+  private:
+    Scene* scene_;
+    float deltaSeconds_;
+    bool lateTicksBegun_ = false;
+};
+
+}  // namespace
+
 void Runtime::StepFrame(std::int64_t frameNanoseconds) {
     clock_.deltaNs_ = frameNanoseconds;
     clock_.timeNs_ += frameNanoseconds;
     ++clock_.frameCount_;
     const float deltaSeconds = clock_.DeltaTime();
+    FrameEndScope frameEnd(*scene_, deltaSeconds);
 
     if (input_ != nullptr)
         input_->Update(clock_);
@@ -37,11 +75,19 @@ void Runtime::StepFrame(std::int64_t frameNanoseconds) {
     const float stepSeconds = clock_.PhysicsStepSeconds();
     int steps = 0;
     while (accumulatorNs_ >= stepNs && steps < settings_.maxPhysicsStepsPerFrame) {
+        // A step counts as taken even when a hook in it throws, so the world is never stepped
+        // twice for one step of the clock.
+        struct StepTaken {
+            Runtime& runtime;
+            std::int64_t stepNs;
+            ~StepTaken() {
+                runtime.clock_.physicsTimeNs_ += stepNs;
+                runtime.accumulatorNs_ -= stepNs;
+            }
+        } taken{*this, stepNs};
         scene_->RunPhysicsSteps(stepSeconds);
         if (physics_ != nullptr)
             physics_->StepPhysics(stepSeconds);
-        clock_.physicsTimeNs_ += stepNs;
-        accumulatorNs_ -= stepNs;
         ++steps;
     }
     if (accumulatorNs_ >= stepNs)
@@ -55,8 +101,7 @@ void Runtime::StepFrame(std::int64_t frameNanoseconds) {
     if (routines_ != nullptr)
         routines_->Update(clock_);
 
-    scene_->RunLateTicks(deltaSeconds);
-    scene_->FlushDestroyed();
+    frameEnd.RunLateTicks();
 }
 
 }  // namespace platform

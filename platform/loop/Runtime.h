@@ -29,6 +29,9 @@ struct RuntimeSettings {
 //   5. late ticks;
 //   6. deferred destroys take effect.
 // Physics-step hooks run only for components that have had their first frame.
+// An exception from a step (a hook, a callback, a routine) leaves StepFrame, but only after the
+// frame was ended: its late ticks ran (unless they threw) and its destroys took effect, so the
+// next frame runs normally. The rest of the step that threw is skipped for this frame.
 class Runtime {
   public:
     explicit Runtime(Scene& scene, RuntimeSettings settings = {});

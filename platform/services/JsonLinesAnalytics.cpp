@@ -33,8 +33,7 @@ void JsonLinesAnalytics::ReportLocked(const char* what) {
     if (failed_)
         return;
     failed_ = true;
-    Log::Warning("JsonLinesAnalytics: {} '{}'; analytics events are dropped", what,
-               path_.string());
+    Log::Warning("JsonLinesAnalytics: {} '{}'; analytics events are dropped", what, path_.string());
 }
 
 void JsonLinesAnalytics::AdEvent(AdAction action, AdType adType, std::string_view sdkName,

@@ -57,6 +57,8 @@ struct TweenSettings {
 // nanoseconds; a step that ends inside an update hands its leftover time to the next step in the
 // same update, and a callback at sequence time T runs once, in the update that reaches T.
 // Things play in the order they were made. All calls are made on the main thread.
+// An exception from a callback leaves Update; the sequence that threw is killed, everything else
+// plays on from the next update.
 class TweenEngine final : public FrameSystem {
   public:
     // Provides itself to scene.Services(). The engine must outlive the scene's components.
@@ -119,6 +121,8 @@ class TweenEngine final : public FrameSystem {
     // this engine), else the time of the last update.
     std::int64_t NowNs() const;
     void Run(std::int64_t deltaNs, std::int64_t nowNs);
+    // Repairs active_ when Run is left by an exception from the entry at `thrower`.
+    void KeepAfterThrow(std::size_t thrower, std::size_t kept);
 
     TweenHandle MakeTween(TweenKind kind, ObjectRef target, const Vec3& value, double seconds,
                           bool snapping);

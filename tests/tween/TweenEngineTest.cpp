@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,29 @@ TEST(TweenEase, EveryCurveRunsFromZeroToOne) {
 
 namespace platform {
 namespace {
+
+TEST_F(TweenFixture, ACallbackThatThrowsEndsOnlyItsOwnSequence) {
+    GameObject& object = MakeObject();
+    tweens.LocalMoveX(object, 1.0f, 1.0);  // made before the thrower
+    tweens.NewSequence()
+        .AppendInterval(0.05)
+        .AppendCallback([] { throw std::runtime_error("callback failed"); })
+        .AppendCallback(Mark("after-throw"));
+    tweens.NewSequence().AppendInterval(0.05).AppendCallback(Mark("later"));  // not reached
+
+    StepFrames(2);
+    const float xBefore = object.GetTransform().LocalPosition().x;
+    EXPECT_THROW(runtime.StepFrame(), std::runtime_error);  // frame 3 reaches 0.05 s
+    EXPECT_GT(object.GetTransform().LocalPosition().x, xBefore);
+    EXPECT_EQ(tweens.PlayingCount(), 2u);
+
+    StepFrames(1);  // the walk goes on where it stopped; the engine is not left updating
+    EXPECT_EQ(log, (std::vector<std::string>{"later@4"}));
+    tweens.Advance(Clock::FromSeconds(1.0));
+    EXPECT_EQ(object.GetTransform().LocalPosition().x, 1.0f);
+    EXPECT_EQ(tweens.PlayingCount(), 0u);
+    EXPECT_EQ(log.size(), 1u);
+}
 
 // Makes a 0.5 s interval and a callback in its frame tick of `frame`, and logs the frame the
 // callback runs in.

@@ -61,6 +61,8 @@ class PhysicsWorld final : public PhysicsSystem {
     // One step of exactly `stepSeconds` (see above). A step of 0 or less, or NaN, only applies
     // pending changes.
     void StepPhysics(float stepSeconds) override;
+    // Bodies and colliders registered, and every Raycast call so far.
+    void AddCounters(FrameCounters& counters) const override;
 
     // The closest collider along the ray within `maxDistance` whose object's layer is in
     // `layerMask`; trigger colliders count when QueriesHitTriggers() is on. A collider that
@@ -83,6 +85,7 @@ class PhysicsWorld final : public PhysicsSystem {
     friend class Collider;
     friend class RigidBody;
     std::unique_ptr<detail::WorldState> state_;
+    std::int64_t rayCastCount_ = 0;
     Scene* scene_;
 };
 

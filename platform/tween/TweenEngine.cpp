@@ -212,6 +212,10 @@ void TweenEngine::Update(const Clock& clock) {
     Run(clock.DeltaNanoseconds(), clock.TimeNanoseconds());
 }
 
+void TweenEngine::AddCounters(FrameCounters& counters) const {
+    counters.tweens += static_cast<std::int64_t>(PlayingCount());
+}
+
 void TweenEngine::Advance(std::int64_t deltaNs) {
     Run(deltaNs, NowNs() + std::max<std::int64_t>(deltaNs, 0));
 }

@@ -95,6 +95,8 @@ class TweenEngine final : public FrameSystem {
 
     // Advances everything by the clock's frame length.
     void Update(const Clock& clock) override;
+    // PlayingCount() as the profile's tweens.
+    void AddCounters(FrameCounters& counters) const override;
     // Advances everything by `deltaNanoseconds`, what Update does (negative counts as 0, more
     // than kMaxSeconds as kMaxSeconds).
     void Advance(std::int64_t deltaNanoseconds);

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/runner/ProfileTrace.h"
 #include "app/runner/RunScript.h"
 #include "app/runner/TraceLog.h"
 #include "app/runner/TraceWriter.h"
@@ -18,6 +20,7 @@
 #include "platform/assets/AssetLoader.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/RecordingHaptics.h"
 #include "platform/store/SettingsStore.h"
@@ -164,6 +167,8 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
                      "Write the JSON-lines trace here; - for standard output");
     play->add_option("--levels", options.levels,
                      "Play these level files, in this order and then in rotation");
+    play->add_flag("--profile", options.profile,
+                   "Write the frame profile (time per phase, counts) into the trace each second");
     return play;
 }
 
@@ -184,7 +189,7 @@ int RunPlay(const PlayOptions& options) {
     platform::Engine engine(engineOptions);
     RegisterGameComponents(engine.Registry());  // the engine registered its own types
     if (!engine.StoreWarning().empty())
-        std::fprintf(stderr, "%s\n", engine.StoreWarning().c_str());
+        platform::Log::Warning("{}", engine.StoreWarning());
 
     // Everything is checked before the store is touched.
     const platform::AssetResult scene = engine.Assets().LoadBlocking(options.scene);
@@ -253,6 +258,9 @@ int RunPlay(const PlayOptions& options) {
     std::vector<std::string> clickPaths;  // as scripted, in the order the clicks are recorded
     std::size_t problemsSeen = 0;
     const long frames = static_cast<long>(std::ceil(options.seconds / kFrameSeconds - 1e-9));
+    std::optional<ProfileTrace> profile;
+    if (options.profile)
+        profile.emplace(trace, engine.GetRuntime());
     for (long frame = 1; frame <= frames; ++frame) {
         if (auto steps = script.frames.find(frame); steps != script.frames.end()) {
             for (const RunScript::Step& step : steps->second) {
@@ -262,6 +270,8 @@ int RunPlay(const PlayOptions& options) {
             }
         }
         engine.StepFrame();
+        if (profile)
+            profile->AfterFrame();
         for (; clicksSeen < input.Clicks().size(); ++clicksSeen) {
             const auto& click = input.Clicks()[clicksSeen];
             const std::string& button =

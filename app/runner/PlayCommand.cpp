@@ -13,6 +13,7 @@
 #include "app/runner/RunScript.h"
 #include "app/runner/TraceLog.h"
 #include "app/runner/TraceWriter.h"
+#include "app/runner/TracingAnalytics.h"
 #include "flow/LevelListOverride.h"
 #include "flow/RegisterGameComponents.h"
 #include "flow/SavedKeys.h"
@@ -22,6 +23,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
+#include "platform/services/LocalAdNetwork.h"
 #include "platform/services/RecordingHaptics.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Text.h"
@@ -84,6 +86,16 @@ nlohmann::ordered_json Summary(platform::SettingsStore& store) {
             return std::round(static_cast<double>(value) * 1000.0) / 1000.0 + 0.0;  // no "-0"
         };
         summary["position"] = {millimetres(at.x), millimetres(at.y), millimetres(at.z)};
+        // The worn hat: the object under the hat holder, by name; null when none is worn.
+        summary["hat"] = nullptr;
+        if (player->hatHolder) {
+            for (platform::Transform* hat : player->hatHolder->GetTransform().Children()) {
+                if (!hat->Owner().IsBeingDestroyed()) {
+                    summary["hat"] = hat->Owner().Name();
+                    break;
+                }
+            }
+        }
     }
     if (const TopBarController* topBar = TopBarController::Instance();
         topBar != nullptr && topBar->levelTxt) {
@@ -111,7 +123,7 @@ void Click(const std::string& path, platform::GameObject& sceneRoot,
 }
 
 void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
-           platform::ScriptedInput& input) {
+           platform::ScriptedInput& input, platform::LocalAdNetwork* ads) {
     using Kind = RunScript::Step::Kind;
     switch (step.kind) {
         case Kind::Joystick:
@@ -129,16 +141,22 @@ void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
         case Kind::Click:
             Click(step.path, sceneRoot, input);
             break;
+        case Kind::CloseAd:
+            if (ads != nullptr)
+                ads->CloseShownAds();
+            break;
     }
 }
 
 // Starts the scene once in a separate engine with an in-memory store and returns the first
 // data error the game reports, or an empty text.
 std::string DryStartError(const PlayOptions& options, const platform::Prefab& scene,
-                          LevelListOverride levelOverride) {
+                          LevelListOverride levelOverride,
+                          std::shared_ptr<const platform::LocalAdNetworkSettings> ads) {
     platform::EngineOptions engineOptions;
     engineOptions.assetsFolder = options.assets;
     engineOptions.storePath = ":memory:";
+    engineOptions.adNetwork = std::move(ads);
     platform::Engine engine(engineOptions);
     RegisterGameComponents(engine.Registry());
     if (!levelOverride.levelPaths.empty())
@@ -186,6 +204,11 @@ int RunPlay(const PlayOptions& options) {
     engineOptions.seed = options.seed;
     engineOptions.assetsFolder = options.assets;
     engineOptions.storePath = options.store;
+    // The ad network's clock is the game's: the loop below moves it frame by frame.
+    auto adSettings = std::make_shared<platform::LocalAdNetworkSettings>(script.ads);
+    adSettings->manualTime = true;
+    adSettings->fillSeed = options.seed;
+    engineOptions.adNetwork = adSettings;
     platform::Engine engine(engineOptions);
     RegisterGameComponents(engine.Registry());  // the engine registered its own types
     if (!engine.StoreWarning().empty())
@@ -207,7 +230,7 @@ int RunPlay(const PlayOptions& options) {
         engine.GetScene().Services().Provide(&levelOverride);
     // The scene's own data (its level lists) is checked on a dry start with a throwaway store,
     // since the game goes on past such errors and its start already writes progress.
-    if (const std::string error = DryStartError(options, *scene.prefab, levelOverride);
+    if (const std::string error = DryStartError(options, *scene.prefab, levelOverride, adSettings);
         !error.empty()) {
         return Fail(error);
     }
@@ -227,6 +250,8 @@ int RunPlay(const PlayOptions& options) {
     TraceEvents events(trace);
     engine.GetScene().Services().Provide<GameEvents>(&events);
     const TraceLog traceLog(trace, engine.GetRuntime().MainQueue());
+    TracingAnalytics analytics(engine.GetAnalytics(), trace);
+    engine.GetScene().Services().Provide<platform::Analytics>(&analytics);
 
     platform::SettingsStore& store = engine.Store();
     for (const auto& [key, value] : script.store) {
@@ -254,6 +279,8 @@ int RunPlay(const PlayOptions& options) {
     }
 
     platform::ScriptedInput& input = engine.Script();
+    auto* ads = engine.GetScene().Services().Find<platform::LocalAdNetwork>();
+    std::int64_t adsTimeNs = 0;
     std::size_t clicksSeen = 0;
     std::vector<std::string> clickPaths;  // as scripted, in the order the clicks are recorded
     std::size_t problemsSeen = 0;
@@ -266,8 +293,17 @@ int RunPlay(const PlayOptions& options) {
             for (const RunScript::Step& step : steps->second) {
                 if (step.kind == RunScript::Step::Kind::Click)
                     clickPaths.push_back(step.path);
-                Apply(step, sceneRoot, input);
+                Apply(step, sceneRoot, input, ads);
             }
+        }
+        // The network raises on its own thread everything due by this frame's time before the
+        // frame starts, and the frame drains what its handlers handed over: the same inputs
+        // always hand the same events over in the same frame.
+        if (ads != nullptr) {
+            const std::int64_t frameTimeNs =
+                clock.TimeNanoseconds() + platform::Clock::FromSeconds(kFrameSeconds);
+            ads->AdvanceTime(frameTimeNs - adsTimeNs);
+            adsTimeNs = frameTimeNs;
         }
         engine.StepFrame();
         if (profile)

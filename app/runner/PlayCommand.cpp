@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "app/runner/LevelFilesCheck.h"
+#include "app/runner/ProfileTrace.h"
 #include "app/runner/RunLimits.h"
 #include "app/runner/RunScript.h"
 #include "app/runner/RunSummary.h"
+#include "app/runner/TraceLog.h"
 #include "app/runner/TraceWriter.h"
 #include "app/runner/TracingAnalytics.h"
 #include "flow/LevelListOverride.h"
@@ -25,6 +27,7 @@
 #include "platform/assets/AssetPath.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/log/Log.h"
 #include "platform/loop/TimeOfDay.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/LocalAdNetwork.h"
@@ -226,6 +229,8 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
                      "Local time of day at the start, HH:MM:SS (default 12:00:00)");
     play->add_option("--locale", options.locale,
                      "Device culture for number and time texts (default C)");
+    play->add_flag("--profile", options.profile,
+                   "Write the frame profile (time per phase, counts) into the trace each second");
     return play;
 }
 
@@ -314,7 +319,7 @@ int RunPlay(const PlayOptions& options) {
     };
     RegisterGameComponents(engine->Registry());  // the engine registered its own types
     if (!engine->StoreWarning().empty())
-        std::fprintf(stderr, "%s\n", engine->StoreWarning().c_str());
+        platform::Log::Warning("{}", engine->StoreWarning());
     engine->Assets().SetHandoverFrames(script.loadFrames.value_or(1));
 
     const platform::AssetResult scene = engine->Assets().LoadBlocking(options.scene);
@@ -344,6 +349,9 @@ int RunPlay(const PlayOptions& options) {
     trace.Hold();
     TraceEvents events(trace);
     engine->GetScene().Services().Provide<GameEvents>(&events);
+    // Log records join the trace from here; it goes before the engine on every way out.
+    std::optional<TraceLog> traceLog;
+    traceLog.emplace(trace, engine->GetRuntime().MainQueue());
     TracingAnalytics analytics(engine->GetAnalytics(), trace);
     engine->GetScene().Services().Provide<platform::Analytics>(&analytics);
     for (const auto& [key, value] : script.store) {
@@ -364,6 +372,7 @@ int RunPlay(const PlayOptions& options) {
         trace.Write("haptic", {{"type", HapticName(type)}});
     });
     auto refuseStarted = [&](const std::string& message) {
+        traceLog.reset();
         store.SetWriteObserver({});
         engine->Haptics().SetObserver({});
         store.EndBatch(false);
@@ -410,6 +419,7 @@ int RunPlay(const PlayOptions& options) {
         traceFile = ownedTrace.get();
     }
     if (!store.EndBatch(true)) {
+        traceLog.reset();
         store.SetWriteObserver({});
         engine->Haptics().SetObserver({});
         return refuse("the store cannot be written: " + store.LastError());
@@ -431,6 +441,9 @@ int RunPlay(const PlayOptions& options) {
     std::size_t problemsSeen = 0;
     const long frames =
         static_cast<long>(std::ceil(options.seconds / RunLimits::kFrameSeconds - 1e-9));
+    std::optional<ProfileTrace> profile;
+    if (options.profile)
+        profile.emplace(trace, engine->GetRuntime());
     for (long frame = 1; frame <= frames; ++frame) {
         for (const RunScript::Step& step : script.StepsAt(frame)) {
             if (step.kind == RunScript::Step::Kind::Click)
@@ -447,6 +460,8 @@ int RunPlay(const PlayOptions& options) {
             adsTimeNs = frameTimeNs;
         }
         engine->StepFrame();
+        if (profile)
+            profile->AfterFrame();
         for (; clicksSeen < input.Clicks().size(); ++clicksSeen) {
             const auto& click = input.Clicks()[clicksSeen];
             const std::string& button =
@@ -456,7 +471,7 @@ int RunPlay(const PlayOptions& options) {
                                   {"result", click.result.Reason()}});
         }
         for (; problemsSeen < input.Problems().size(); ++problemsSeen) {
-            std::fprintf(stderr, "script: %s\n", input.Problems()[problemsSeen].c_str());
+            platform::Log::Warning("script: {}", input.Problems()[problemsSeen]);
         }
         if (!trace.Flush())
             return traceFailed();

@@ -24,6 +24,7 @@ struct PlayOptions {
     std::vector<std::string> levels;     // level files to play in place of the scene's lists
     std::string timeOfDay = "12:00:00";  // local time of day at game time 0, HH:MM:SS
     std::string locale = "C";            // the device culture for numbers and times
+    bool profile = false;                // a `profile` trace line each second of game time
 };
 
 // Adds the subcommand; `options` is filled when it is parsed.

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "app/runner/CommandContext.h"
-#include "app/runner/Components.h"
 #include "app/runner/PlayCommand.h"
 #include "app/runner/ValidateCommand.h"
+#include "flow/RegisterGameComponents.h"
 #include "platform/assets/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 
 namespace {
 
@@ -20,8 +21,10 @@ constexpr std::size_t kMaxMessageCharacters = 200;
 }  // namespace
 
 int RunnerMain(int argc, char** argv) {
+    // Every type a file may name, as an Engine's registry holds them once the game's are added.
     platform::ComponentRegistry registry;
-    RegisterAllComponents(registry);
+    platform::RegisterPlatformComponents(registry);
+    RegisterGameComponents(registry);
 
     runner::CommandContext context;
     context.registry = &registry;

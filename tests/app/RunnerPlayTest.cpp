@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/runner/Components.h"
 #include "app/runner/PlayCommand.h"
 #include "app/runner/RunnerMain.h"
 #include "app/runner/ValidateCommand.h"
+#include "flow/RegisterGameComponents.h"
 #include "platform/assets/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 #include "platform/store/SettingsStore.h"
 
 namespace {
@@ -529,7 +530,8 @@ TEST_P(RunnerPlayBroken, StopsWithStatus2AndLeavesTheStoreAsItWas) {
 
     if (input.scene != nullptr) {
         platform::ComponentRegistry registry;
-        RegisterAllComponents(registry);
+        platform::RegisterPlatformComponents(registry);
+        RegisterGameComponents(registry);
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(runner::RunValidate(registry, options_.assets, {options_.scene}, out, err), 1);
@@ -605,5 +607,64 @@ INSTANTIATE_TEST_SUITE_P(
                     "levelsPrefabs[1] names level \"Cracked\" that is no level asset",
                     R"({"name": "Cracked"})"}),
     [](const ::testing::TestParamInfo<BrokenInput>& row) { return std::string(row.param.name); });
+
+TEST_F(RunnerPlay, LogRecordsGoIntoTheTraceAtTheirGameTimeAndToStderr) {
+    options_.script = WriteFile("run.json", R"({"actions": [{"at": 0.25, "finger": "up"}]})");
+    options_.seconds = 0.5;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::string error = testing::internal::GetCapturedStderr();
+    const auto logs = Events(Trace(), "log");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]["level"], "warning");
+    EXPECT_EQ(logs[0]["message"], "script: frame 15: finger 0 is not down");
+    EXPECT_EQ(logs[0].size(), 4u);  // t, event, level, message: no wall time, no thread
+    EXPECT_NEAR(logs[0]["t"].get<double>(), 0.25, 1.0 / 60.0);
+    EXPECT_NE(error.find("[warning] script: frame 15: finger 0 is not down"), std::string::npos)
+        << error;
+}
+
+TEST_F(RunnerPlay, ProfileLinesEachSecondCarryPhaseTimesAndCountsThatRepeatAcrossRuns) {
+    options_.script = WriteFile("run.json", kStartAndSteer);
+    options_.seconds = 3;
+    EXPECT_EQ(RunPlay(options_), 0);
+    EXPECT_TRUE(Events(Trace(), "profile").empty()) << "only with --profile";
+
+    options_.profile = true;
+    std::vector<std::vector<json>> runs;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(RunPlay(options_), 0);
+        runs.push_back(Events(Trace(), "profile"));
+    }
+    const std::vector<json>& profiles = runs[0];
+    ASSERT_EQ(profiles.size(), 3u);
+    std::int64_t rayCasts = 0;
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        const json& line = profiles[i];
+        EXPECT_NEAR(line["t"].get<double>(), static_cast<double>(i + 1), 1e-6);
+        EXPECT_EQ(line["frames"], 60);
+        EXPECT_EQ(line["physics_steps"], 50);  // 1 s of 0.02 s steps
+        const json& mean = line["mean_us"];
+        double phases = 0.0;
+        for (const char* phase :
+             {"input", "physics", "ticks", "tweens_routines", "late_ticks", "destroys"}) {
+            ASSERT_TRUE(mean.contains(phase)) << phase;
+            phases += mean[phase].get<double>();
+        }
+        EXPECT_NEAR(phases, mean["frame"].get<double>(), 0.35);  // each rounded to 0.1 us
+        EXPECT_LE(mean["frame"].get<double>(), line["longest_frame_us"].get<double>());
+        EXPECT_GT(line["objects"].get<int>(), 10);
+        EXPECT_EQ(line["bodies"], 1);  // the character
+        EXPECT_GT(line["colliders"].get<int>(), 1);
+        rayCasts += line["ray_casts"].get<std::int64_t>();
+        // The counts depend on the run's inputs only, the times on the machine. (Routines are
+        // left out while the level preload's routine still ends at a time set by its thread.)
+        for (const char* count :
+             {"frames", "physics_steps", "ray_casts", "objects", "bodies", "colliders", "tweens"}) {
+            EXPECT_EQ(line[count], runs[1][i][count]) << count << " in second " << i + 1;
+        }
+    }
+    EXPECT_GT(rayCasts, 0) << "the steering character looks for ledges";
+}
 
 }  // namespace

@@ -24,6 +24,7 @@ class PhysicsWorld;
 class RigidBody;
 class SettingsStore;
 class Text;
+class TimeOfDay;
 class TweenEngine;
 }  // namespace platform
 class GameEvents;
@@ -156,6 +157,7 @@ class PlayerController : public platform::Manager<PlayerController> {
     platform::Haptics* haptics_ = nullptr;
     platform::SettingsStore* store_ = nullptr;
     GameEvents* events_ = nullptr;
+    const platform::TimeOfDay* timeOfDay_ = nullptr;
     // This frame's steering fingers; kept to reuse its storage.
     std::vector<platform::Finger> fingers_;
 };

@@ -2,18 +2,25 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/loop/FixedTimeOfDay.h"
 #include "platform/loop/Random.h"
 #include "platform/loop/Runtime.h"
 
 namespace platform {
 
+class AdNetwork;
+class Analytics;
 class AssetLoader;
 class ComponentRegistry;
+class Haptics;
 class InputSystem;
 class LocalAdNetwork;
+class MainThreadQueue;
 class MemoryAnalytics;
 class PhysicsWorld;
 class RecordingHaptics;
@@ -23,7 +30,6 @@ class ScriptedInput;
 class SettingsStore;
 class TweenEngine;
 class UiSystem;
-class Analytics;
 struct LocalAdNetworkSettings;
 
 struct EngineOptions {
@@ -38,12 +44,23 @@ struct EngineOptions {
     std::filesystem::path analyticsFile;
     // Behaviour of the local ad network (delays, fill, rewards).
     std::shared_ptr<const LocalAdNetworkSettings> adNetwork;
+    // The time of day the game reads (TimeOfDay): this many seconds after midnight at game time
+    // 0, advancing with game time, for headless runs; nothing for the device's clock (the window).
+    std::optional<std::int32_t> timeOfDayStart = FixedTimeOfDay::kDefaultStartSecondsOfDay;
+
+    // The device services' backends. Each factory left empty gets the local backend, the
+    // default: RecordingHaptics; JsonLinesAnalytics into analyticsFile, or MemoryAnalytics when
+    // that is empty; a LocalAdNetwork with the adNetwork settings. Each runs once, in the
+    // Engine's constructor. The ad network's gets the queue its RunOnMainThread posts to.
+    std::function<std::unique_ptr<Haptics>()> makeHaptics;
+    std::function<std::unique_ptr<Analytics>()> makeAnalytics;
+    std::function<std::unique_ptr<AdNetwork>(MainThreadQueue& mainQueue)> makeAdNetwork;
 };
 
 // The composition root of one running game: a scene with every engine system made, provided to
 // the scene's services and wired into the runtime's frame. Headless: the owner steps frames.
 // Components reach the systems through GetScene().Services().Get<T>(), for T one of the
-// systems below, and Random, SettingsStore, Haptics, Analytics, AdNetwork.
+// systems below, and Random, SettingsStore, Haptics, Analytics, AdNetwork, TimeOfDay.
 class Engine {
   public:
     explicit Engine(EngineOptions options);
@@ -63,11 +80,20 @@ class Engine {
     ComponentRegistry& Registry() { return *registry_; }
     AssetLoader& Assets() { return *assets_; }
     Random& GetRandom() { return random_; }
-    RecordingHaptics& Haptics() { return *haptics_; }
+    // The device services, whichever backends they are.
+    platform::Haptics& GetHaptics() { return *haptics_; }
     Analytics& GetAnalytics() { return *analytics_; }
-    LocalAdNetwork& Ads() { return *ads_; }
+    AdNetwork& GetAdNetwork() { return *ads_; }
+    // The local backends, for tests and the headless runner. Each stops the program when the
+    // options gave another backend.
+    RecordingHaptics& Haptics();
+    LocalAdNetwork& Ads();
+    const TimeOfDay& GetTimeOfDay() const { return *timeOfDay_; }
     // What opening the store reported (empty when it opened cleanly).
     const std::string& StoreWarning() const { return storeWarning_; }
+    // Where opening moved a damaged store file (empty when nothing was moved), so that a tool
+    // that refuses to go on may put it back.
+    const std::filesystem::path& StoreMovedAsideTo() const { return storeMovedAsideTo_; }
 
     void StepFrame() { runtime_->StepFrame(); }
     void StepSeconds(double seconds) { runtime_->StepSeconds(seconds); }
@@ -78,11 +104,15 @@ class Engine {
     std::unique_ptr<ComponentRegistry> registry_;
     std::unique_ptr<SettingsStore> store_;
     std::string storeWarning_;
-    std::unique_ptr<RecordingHaptics> haptics_;
+    std::filesystem::path storeMovedAsideTo_;
+    std::unique_ptr<platform::Haptics> haptics_;
+    RecordingHaptics* localHaptics_ = nullptr;  // haptics_ when it is the local backend
     std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Runtime> runtime_;
-    std::unique_ptr<LocalAdNetwork> ads_;
+    std::unique_ptr<TimeOfDay> timeOfDay_;
+    std::unique_ptr<AdNetwork> ads_;
+    LocalAdNetwork* localAds_ = nullptr;  // ads_ when it is the local backend
     std::unique_ptr<AssetLoader> assets_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<ScriptedInput> script_;

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/log/Log.h"
 #include "platform/loop/Clock.h"
 #include "platform/loop/Random.h"
 #include "platform/services/AdConfig.h"
@@ -91,10 +92,10 @@ class LocalAd final : public AdBase,
     LocalAd(std::shared_ptr<LocalAdNetwork::Core> core, const std::string& adUnitId)
         : AdBase(adUnitId), core_(std::move(core)), validAdUnit_(IsValidAdUnitId(adUnitId)) {
         if (!validAdUnit_) {
-            fmt::print(stderr,
-                       "LocalAdNetwork: ad unit id '{}' is not of the form <publisher account "
-                       "id>/<ten-digit unit number>; its ads never fill\n",
-                       adUnitId);
+            Log::Warning(
+                "LocalAdNetwork: ad unit id '{}' is not of the form <publisher account "
+                "id>/<ten-digit unit number>; its ads never fill",
+                adUnitId);
         }
     }
 
@@ -120,10 +121,10 @@ class LocalAd final : public AdBase,
         {
             std::lock_guard lock(mutex_);
             if (!loaded_.load()) {
-                fmt::print(stderr,
-                           "LocalAdNetwork: Show on ad unit '{}' that is not loaded; "
-                           "check IsLoaded first\n",
-                           this->AdUnitId());
+                Log::Warning(
+                    "LocalAdNetwork: Show on ad unit '{}' that is not loaded; check IsLoaded "
+                    "first",
+                    this->AdUnitId());
                 core_->Count([](LocalAdNetworkStats& stats) { ++stats.showsRefused; });
                 return;
             }

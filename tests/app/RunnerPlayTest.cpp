@@ -657,10 +657,9 @@ TEST_F(RunnerPlay, ProfileLinesEachSecondCarryPhaseTimesAndCountsThatRepeatAcros
         EXPECT_EQ(line["bodies"], 1);  // the character
         EXPECT_GT(line["colliders"].get<int>(), 1);
         rayCasts += line["ray_casts"].get<std::int64_t>();
-        // The counts depend on the run's inputs only, the times on the machine. (Routines are
-        // left out while the level preload's routine still ends at a time set by its thread.)
-        for (const char* count :
-             {"frames", "physics_steps", "ray_casts", "objects", "bodies", "colliders", "tweens"}) {
+        // The counts depend on the run's inputs only, the times on the machine.
+        for (const char* count : {"frames", "physics_steps", "ray_casts", "objects", "bodies",
+                                  "colliders", "tweens", "routines"}) {
             EXPECT_EQ(line[count], runs[1][i][count]) << count << " in second " << i + 1;
         }
     }

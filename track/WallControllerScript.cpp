@@ -1,5 +1,8 @@
 #include "track/WallControllerScript.h"
 
+#include <string>
+#include <utility>
+
 #include "flow/GameEvents.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -32,8 +35,11 @@ void WallControllerScript::Created() {
 }
 
 void WallControllerScript::FirstFrame() {
-    if (priceLbl)
-        priceLbl->text = "X" + platform::NumberText::Float(multiplier);
+    if (priceLbl) {
+        std::string price = platform::NumberText::Float(multiplier);
+        price.insert(price.begin(), 'X');
+        priceLbl->text = std::move(price);
+    }
     if (track::DistanceToPlayer(Object()) > static_cast<float>(disabledRadius)) {
         for (const auto& brick : bricks) {
             if (brick)

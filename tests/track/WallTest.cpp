@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/track/TrackWorld.h"
@@ -20,6 +21,10 @@ struct WallCase {
     float multiplierAfter;  // when stuck
     const char* label;
 };
+
+void PrintTo(const WallCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class WallContact : public testing::TestWithParam<WallCase> {};
 

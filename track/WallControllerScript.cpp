@@ -36,9 +36,10 @@ void WallControllerScript::Created() {
 
 void WallControllerScript::FirstFrame() {
     if (priceLbl) {
-        std::string price = platform::NumberText::Float(multiplier);
-        price.insert(price.begin(), 'X');
-        priceLbl->text = std::move(price);
+        // Appended rather than "X" + text: g++ 12 at -O3 warns falsely (-Wrestrict) on that.
+        std::string label = "X";
+        label += platform::NumberText::Float(multiplier);
+        priceLbl->text = std::move(label);
     }
     if (track::DistanceToPlayer(Object()) > static_cast<float>(disabledRadius)) {
         for (const auto& brick : bricks) {

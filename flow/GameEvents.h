@@ -3,6 +3,17 @@
 #include <string>
 #include <vector>
 
+// What a popup shows as it opens: its texts and which of its buttons are shown.
+struct PopupView {
+    std::string kind;  // "win" or "lose"
+    std::string winTxt;
+    std::string priceTxt;
+    std::string priceLoseTxt;
+    bool buyBtn = false;
+    bool okBtn = false;
+    bool okLoseBtn = false;
+};
+
 // What happened in a run, for tools that watch the game (the headless runner's trace). The game
 // calls these at the moment the thing happens; the default does nothing. A watcher provides one
 // to the scene's services before the main scene is instanced.
@@ -29,6 +40,13 @@ class GameEvents {
     virtual void WallContact(const std::string& result, const std::string& object,
                              float multiplier) {
         (void)result, (void)object, (void)multiplier;
+    }
+    // The popup as it opens; the default reports PopupShown(view.kind).
+    virtual void PopupOpened(const PopupView& view) { PopupShown(view.kind); }
+    // A step of the ad service, on the main thread: `kind` "rewarded" or "interstitial", `step`
+    // "request", "loaded", "show", "reward" (the earned reward is handed to the game) or "close".
+    virtual void AdStep(const std::string& kind, const std::string& step) {
+        (void)kind, (void)step;
     }
     // The hat shop opened ("open"), bought item `item` ("buy") or put item `item` on ("pick");
     // `item` is -1 for "open". `price` is the next purchase's, `owned` the owned items in

@@ -1,5 +1,6 @@
 #include "flow/RegisterGameComponents.h"
 
+#include "ads/AdsScript.h"
 #include "flow/GameControllerScript.h"
 #include "flow/LevelControllerScript.h"
 #include "flow/LevelDescriptionControllerScript.h"
@@ -50,4 +51,5 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<TrapControllerScript>("TrapControllerScript");
     registry.Register<TrapVerticalController>("TrapVerticalController");
     registry.Register<DisableOnDistance>("DisableOnDistance");
+    registry.Register<AdsScript>("AdsScript");
 }

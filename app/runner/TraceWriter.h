@@ -35,6 +35,8 @@ class TraceEvents : public GameEvents {
     void HealthChanged(int health) override;
     void RunEnded(const std::string& outcome) override;
     void PopupShown(const std::string& kind) override;
+    void PopupOpened(const PopupView& view) override;
+    void AdStep(const std::string& kind, const std::string& step) override;
     void DataError(const std::string& message) override;
     void TrackContact(const std::string& kind, const std::string& object, int health) override;
     void WallContact(const std::string& result, const std::string& object,

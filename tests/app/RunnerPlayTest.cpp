@@ -362,6 +362,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"BadScriptJson", "{\"actions\": [", nullptr, "run.json: not valid JSON"},
         BrokenInput{"BadAction", R"({"actions": [{"at": 1, "finger": "wiggle"}]})", nullptr,
                     "action 0: \"finger\""},
+        BrokenInput{"BadAdAction", R"({"actions": [{"at": 1, "ad": "open"}]})", nullptr,
+                    "action 0: \"ad\" must be \"close\""},
+        BrokenInput{"UnknownAdsKey", R"({"ads": {"loadSecs": 1}})", nullptr,
+                    "\"ads\": unknown key \"loadSecs\""},
+        BrokenInput{"BadAdFill", R"({"ads": {"fill": 1.5}})", nullptr, "\"ads\" \"fill\""},
+        BrokenInput{"NegativeAdDelay", R"({"ads": {"showSeconds": -1}})", nullptr,
+                    "\"ads\" \"showSeconds\": must be between 0"},
         BrokenInput{
             "UnknownField", nullptr,
             R"({"name": "Broken", "components": [{"type": "PlayerController", "fields": {"speeed": 5}}]})",
@@ -375,5 +382,64 @@ INSTANTIATE_TEST_SUITE_P(
                         "fields": {"levelsPrefabs": ["Tutorial", "Missing"]}}]})",
                     "levelsPrefabs[1] names level \"Missing\""}),
     [](const ::testing::TestParamInfo<BrokenInput>& row) { return std::string(row.param.name); });
+
+TEST_F(RunnerPlay, LogRecordsGoIntoTheTraceAtTheirGameTimeAndToStderr) {
+    options_.script = WriteFile("run.json", R"({"actions": [{"at": 0.25, "finger": "up"}]})");
+    options_.seconds = 0.5;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::string error = testing::internal::GetCapturedStderr();
+    const auto logs = Events(Trace(), "log");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]["level"], "warning");
+    EXPECT_EQ(logs[0]["message"], "script: frame 15: finger 0 is not down");
+    EXPECT_EQ(logs[0].size(), 4u);  // t, event, level, message: no wall time, no thread
+    EXPECT_NEAR(logs[0]["t"].get<double>(), 0.25, 1.0 / 60.0);
+    EXPECT_NE(error.find("[warning] script: frame 15: finger 0 is not down"), std::string::npos)
+        << error;
+}
+
+TEST_F(RunnerPlay, ProfileLinesEachSecondCarryPhaseTimesAndCountsThatRepeatAcrossRuns) {
+    options_.script = WriteFile("run.json", kStartAndSteer);
+    options_.seconds = 3;
+    EXPECT_EQ(RunPlay(options_), 0);
+    EXPECT_TRUE(Events(Trace(), "profile").empty()) << "only with --profile";
+
+    options_.profile = true;
+    std::vector<std::vector<json>> runs;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(RunPlay(options_), 0);
+        runs.push_back(Events(Trace(), "profile"));
+    }
+    const std::vector<json>& profiles = runs[0];
+    ASSERT_EQ(profiles.size(), 3u);
+    std::int64_t rayCasts = 0;
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        const json& line = profiles[i];
+        EXPECT_NEAR(line["t"].get<double>(), static_cast<double>(i + 1), 1e-6);
+        EXPECT_EQ(line["frames"], 60);
+        EXPECT_EQ(line["physics_steps"], 50);  // 1 s of 0.02 s steps
+        const json& mean = line["mean_us"];
+        double phases = 0.0;
+        for (const char* phase :
+             {"input", "physics", "ticks", "tweens_routines", "late_ticks", "destroys"}) {
+            ASSERT_TRUE(mean.contains(phase)) << phase;
+            phases += mean[phase].get<double>();
+        }
+        EXPECT_NEAR(phases, mean["frame"].get<double>(), 0.35);  // each rounded to 0.1 us
+        EXPECT_LE(mean["frame"].get<double>(), line["longest_frame_us"].get<double>());
+        EXPECT_GT(line["objects"].get<int>(), 10);
+        EXPECT_EQ(line["bodies"], 1);  // the character
+        EXPECT_GT(line["colliders"].get<int>(), 1);
+        rayCasts += line["ray_casts"].get<std::int64_t>();
+        // The counts depend on the run's inputs only, the times on the machine. (Routines are
+        // left out while the level preload's routine still ends at a time set by its thread.)
+        for (const char* count :
+             {"frames", "physics_steps", "ray_casts", "objects", "bodies", "colliders", "tweens"}) {
+            EXPECT_EQ(line[count], runs[1][i][count]) << count << " in second " << i + 1;
+        }
+    }
+    EXPECT_GT(rayCasts, 0) << "the steering character looks for ledges";
+}
 
 }  // namespace

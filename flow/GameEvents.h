@@ -23,6 +23,9 @@ class GameEvents {
     virtual void LevelLoaded(int level, const std::string& name, bool blocking) {
         (void)level, (void)name, (void)blocking;
     }
+    // A background preload handed its result to the game: `path` is the level asset's path;
+    // `ok` is false when it gave no level asset.
+    virtual void LevelPreloaded(const std::string& path, bool ok) { (void)path, (void)ok; }
     virtual void RunStarted() {}
     virtual void HealthChanged(int health) { (void)health; }
     // "death", "stuck" or "dance".

@@ -1,0 +1,4 @@
+#include "track/DisableOnDistance.h"
+
+void DisableOnDistance::FirstFrame() {}
+void DisableOnDistance::Tick(float) {}

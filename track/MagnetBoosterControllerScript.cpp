@@ -1,0 +1,4 @@
+#include "track/MagnetBoosterControllerScript.h"
+
+void MagnetBoosterControllerScript::Created() {}
+void MagnetBoosterControllerScript::TriggerEnter(platform::Collider&) {}

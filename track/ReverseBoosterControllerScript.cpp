@@ -1,0 +1,4 @@
+#include "track/ReverseBoosterControllerScript.h"
+
+void ReverseBoosterControllerScript::Created() {}
+void ReverseBoosterControllerScript::TriggerEnter(platform::Collider&) {}

@@ -39,5 +39,5 @@ class DisableOnDistance : public platform::Component {
 
   private:
     void Show(bool shown);
-    float DistanceToPlayer() const;
+    float DistanceToAnchor() const;
 };

@@ -17,6 +17,7 @@ class Text;
 class TweenEngine;
 }  // namespace platform
 class GameEvents;
+class PlayerController;
 
 // A figure on the track with a signed health number. Health 0 or more is green and feeds the
 // player on contact; below 0 is red and costs the player its absolute value (0 is drawn green but
@@ -82,10 +83,13 @@ class EnemyController : public platform::Component {
 
   private:
     void BeginColorChange();
-    void StepColorChange(float deltaSeconds);
+    // Advances the change by the frame's length; also called outside the frame tick.
+    void StepColorChange();
+    void Absorb(PlayerController& player);
     void DestroyEnemy();
     void SetGreen();
-    float DistanceToPlayer() const;
+    // changeColorDuration, with 0 for a negative or NaN value.
+    float ChangeSeconds() const;
 
     platform::TweenEngine* tweens_ = nullptr;
     GameEvents* events_ = nullptr;

@@ -33,7 +33,5 @@ class TrapControllerScript : public platform::Component {
     void TriggerEnter(platform::Collider& other) override;
 
   private:
-    float DistanceToPlayer() const;
-
     GameEvents* events_ = nullptr;
 };

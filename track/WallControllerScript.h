@@ -45,8 +45,6 @@ class WallControllerScript : public platform::Component {
     void TriggerEnter(platform::Collider& other) override;
 
   private:
-    float DistanceToPlayer() const;
-
     platform::PhysicsWorld* physics_ = nullptr;
     GameEvents* events_ = nullptr;
 };

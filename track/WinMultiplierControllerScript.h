@@ -25,5 +25,6 @@ class WinMultiplierControllerScript : public platform::Component {
 
   private:
     bool isUserTrigger_ = false;
+    bool reported_ = false;  // the first entry went to the watcher
     GameEvents* events_ = nullptr;
 };

@@ -41,3 +41,12 @@ void TraceEvents::DataError(const std::string& message) {
         firstDataError_ = message;
     trace_->Write("data_error", {{"message", message}});
 }
+
+void TraceEvents::TrackContact(const std::string& kind, const std::string& object, int health) {
+    trace_->Write("contact", {{"kind", kind}, {"object", object}, {"health", health}});
+}
+
+void TraceEvents::WallContact(const std::string& result, const std::string& object,
+                              float multiplier) {
+    trace_->Write("wall", {{"result", result}, {"object", object}, {"multiplier", multiplier}});
+}

@@ -35,6 +35,9 @@ class TraceEvents : public GameEvents {
     void RunEnded(const std::string& outcome) override;
     void PopupShown(const std::string& kind) override;
     void DataError(const std::string& message) override;
+    void TrackContact(const std::string& kind, const std::string& object, int health) override;
+    void WallContact(const std::string& result, const std::string& object,
+                     float multiplier) override;
 
     const std::string& FirstDataError() const { return firstDataError_; }
 

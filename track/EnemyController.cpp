@@ -194,7 +194,12 @@ void EnemyController::StepColorChange() {
         }
     }
     GetTransform().SetLocalScale(platform::Lerp(fromScale, toScale, t));
+    // A step that would pass the end lands on it instead, so the next frame writes the final
+    // colours (t = 1) before the change ends, whatever the frame lengths and float rounding.
+    const float before = colorTime;
     colorTime += track::FrameDeltaSeconds(GetScene());
+    if (before < length && colorTime > length)
+        colorTime = length;
 }
 
 float EnemyController::ChangeSeconds() const {

@@ -1,5 +1,8 @@
 #include "track/WallControllerScript.h"
 
+#include <string>
+#include <utility>
+
 #include "flow/GameEvents.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -32,8 +35,12 @@ void WallControllerScript::Created() {
 }
 
 void WallControllerScript::FirstFrame() {
-    if (priceLbl)
-        priceLbl->text = "X" + platform::NumberText::Float(multiplier);
+    if (priceLbl) {
+        // Appended rather than "X" + text: g++ 12 at -O3 warns falsely (-Wrestrict) on that.
+        std::string label = "X";
+        label += platform::NumberText::Float(multiplier);
+        priceLbl->text = std::move(label);
+    }
     if (track::DistanceToPlayer(Object()) > static_cast<float>(disabledRadius)) {
         for (const auto& brick : bricks) {
             if (brick)

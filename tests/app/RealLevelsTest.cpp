@@ -118,15 +118,16 @@ TEST_F(RealLevels, TheMainSceneNamesThreeFirstLevelsAndSixInRotation) {
     EXPECT_EQ(levels.rotation.size(), 6u);
     for (const std::string& name : AllSceneLevels()) {
         EXPECT_TRUE(fs::exists(fs::path(RUNNER_ASSETS_DIR) / "Levels" / (name + ".json"))) << name;
-        EXPECT_TRUE(fs::exists(fs::path(RUNNER_TEST_ASSETS_DIR) / "Scripts" / "Levels" /
-                               (name + ".json")))
+        EXPECT_TRUE(
+            fs::exists(fs::path(RUNNER_TEST_ASSETS_DIR) / "Scripts" / "Levels" / (name + ".json")))
             << name << " has no winning route for the tests";
     }
 }
 
 TEST_F(RealLevels, TheTestLevelsAreNotPartOfTheGame) {
     for (const char* name : {"Tutorial", "Straight", "Narrow", "Long"})
-        EXPECT_FALSE(fs::exists(fs::path(RUNNER_ASSETS_DIR) / "Levels" / (std::string(name) + ".json")))
+        EXPECT_FALSE(
+            fs::exists(fs::path(RUNNER_ASSETS_DIR) / "Levels" / (std::string(name) + ".json")))
             << name;
 }
 
@@ -180,12 +181,15 @@ TEST_P(EveryRealLevel, ItsRouteWinsAndARunThatNeverSteersDies) {
         ASSERT_EQ(popups.size(), 1u);
         EXPECT_EQ(popups[0]["kind"], "lose");
         EXPECT_LE(trace.back()["health"].get<int>(), 0);
-        EXPECT_NEAR(trace.back()["position"][0].get<double>(), 10.55, 1e-3);  // never left the middle
+        EXPECT_NEAR(trace.back()["position"][0].get<double>(), 10.55,
+                    1e-3);  // never left the middle
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(MainScene, EveryRealLevel, ::testing::ValuesIn(AllSceneLevels()),
-                         [](const ::testing::TestParamInfo<std::string>& row) { return row.param; });
+                         [](const ::testing::TestParamInfo<std::string>& row) {
+                             return row.param;
+                         });
 
 TEST_F(RealLevels, SpikeValleyWonWithTheMagnetAndStuckAtTheFourthWall) {
     const std::vector<json> trace = Play("SpikeValley", "Levels/SpikeValley.json");

@@ -281,4 +281,15 @@ TEST_F(RealLevels, CrusherCanyonWithoutTheReverseBoosterEndsAtTheRowOfReds) {
     EXPECT_EQ(trace.back()["Multiplier"], 1.0);
 }
 
+TEST_F(RealLevels, HammerHallsFirstCrusherComesDownOnARunThroughTheMiddle) {
+    // The block hangs 6 units up when the level starts: only its moving down reaches the
+    // character, before the spikes further on could.
+    const std::vector<json> trace = Play("HammerHall", "Careless.json");
+    const auto traps = Contacts(trace, "trap");
+    ASSERT_EQ(traps.size(), 1u);
+    EXPECT_EQ(traps[0]["object"], "Traps/Crusher1/Block");
+    EXPECT_LE(traps[0]["health"].get<int>(), 0);
+    EXPECT_EQ(Events(trace, "run_end").at(0)["t"], traps[0]["t"]);
+}
+
 }  // namespace

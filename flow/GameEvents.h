@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What happened in a run, for tools that watch the game (the headless runner's trace). The game
 // calls these at the moment the thing happens; the default does nothing. A watcher provides one
@@ -29,7 +30,15 @@ class GameEvents {
                              float multiplier) {
         (void)result, (void)object, (void)multiplier;
     }
+    // The hat shop opened ("open"), bought item `item` ("buy") or put item `item` on ("pick");
+    // `item` is -1 for "open". `price` is the next purchase's, `owned` the owned items in
+    // stored order and `chosen` the chosen item, all as they are after the action.
+    virtual void ShopChanged(const std::string& action, int item, int price,
+                             const std::vector<int>& owned, int chosen) {
+        (void)action, (void)item, (void)price, (void)owned, (void)chosen;
+    }
     // A problem in the scene's data found while the game runs (a level list with no level, a
-    // level name with no asset): the game goes on with its documented fallback.
+    // level name with no asset), or in stored progress the game reads (an "OpenItems" entry
+    // that is not an item index): the game goes on with its documented fallback.
     virtual void DataError(const std::string& message) { (void)message; }
 };

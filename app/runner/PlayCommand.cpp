@@ -80,6 +80,16 @@ nlohmann::ordered_json Summary(platform::SettingsStore& store) {
             return std::round(static_cast<double>(value) * 1000.0) / 1000.0 + 0.0;  // no "-0"
         };
         summary["position"] = {millimetres(at.x), millimetres(at.y), millimetres(at.z)};
+        // The worn hat: the object under the hat holder, by name; null when none is worn.
+        summary["hat"] = nullptr;
+        if (player->hatHolder) {
+            for (platform::Transform* hat : player->hatHolder->GetTransform().Children()) {
+                if (!hat->Owner().IsBeingDestroyed()) {
+                    summary["hat"] = hat->Owner().Name();
+                    break;
+                }
+            }
+        }
     }
     if (const TopBarController* topBar = TopBarController::Instance();
         topBar != nullptr && topBar->levelTxt) {

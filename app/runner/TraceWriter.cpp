@@ -50,3 +50,14 @@ void TraceEvents::WallContact(const std::string& result, const std::string& obje
                               float multiplier) {
     trace_->Write("wall", {{"result", result}, {"object", object}, {"multiplier", multiplier}});
 }
+
+void TraceEvents::ShopChanged(const std::string& action, int item, int price,
+                              const std::vector<int>& owned, int chosen) {
+    nlohmann::ordered_json fields = {{"action", action}};
+    if (item >= 0)
+        fields["item"] = item;
+    fields["price"] = price;
+    fields["owned"] = owned;
+    fields["chosen"] = chosen;
+    trace_->Write("shop", std::move(fields));
+}

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +39,8 @@ class TraceEvents : public GameEvents {
     void TrackContact(const std::string& kind, const std::string& object, int health) override;
     void WallContact(const std::string& result, const std::string& object,
                      float multiplier) override;
+    void ShopChanged(const std::string& action, int item, int price, const std::vector<int>& owned,
+                     int chosen) override;
 
     const std::string& FirstDataError() const { return firstDataError_; }
 

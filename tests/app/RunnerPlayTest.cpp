@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,79 @@ TEST_F(RunnerPlay, ProgressIsKeptInTheStoreFileAcrossRuns) {
     ASSERT_EQ(RunPlay(options_), 0);
     auto opened = platform::SettingsStore::Open(options_.store);
     EXPECT_EQ(opened.store->GetInt("PlayedLevels", 0), 2);
+}
+
+TEST_F(RunnerPlay, TheShopScriptBuysTheSameHatForTheSameSeedAndTheCharacterWearsIt) {
+    // 150 coins: the first purchase (100) goes through, the second (200) does not; the tap on
+    // the locked slot 8 only plays its haptic.
+    options_.script = std::string(RUNNER_ASSETS_DIR) + "/Scripts/shop.json";
+    options_.seed = 7;
+    options_.seconds = 3;
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::vector<json> trace = Trace();
+
+    const auto shop = Events(trace, "shop");
+    ASSERT_EQ(shop.size(), 2u);
+    EXPECT_EQ(shop[0]["action"], "open");
+    EXPECT_EQ(shop[0]["price"], 100);
+    EXPECT_EQ(shop[0]["owned"], json::array({0}));
+    EXPECT_EQ(shop[1]["action"], "buy");
+    const int hat = shop[1]["item"].get<int>();
+    EXPECT_GE(hat, 1);
+    EXPECT_LE(hat, 6);
+    EXPECT_EQ(shop[1]["price"], 200);
+    EXPECT_EQ(shop[1]["owned"], json::array({0, hat}));
+    EXPECT_EQ(shop[1]["chosen"], hat);
+    for (const json& click : Events(trace, "click"))
+        EXPECT_EQ(click["handled"], true) << click.dump();
+    EXPECT_EQ(Events(trace, "haptic").size(), 2u);  // the game's start, and the slot tap
+
+    const json& summary = trace.back();
+    ASSERT_EQ(summary["event"], "summary");
+    EXPECT_EQ(summary["hat"], "Hat" + std::to_string(hat));
+    EXPECT_EQ(summary["store"]["UserCoins"], 50);
+    EXPECT_EQ(summary["store"]["OpenItems"], "0," + std::to_string(hat));
+    EXPECT_EQ(summary["store"]["ChoosenStoreItem"], hat);
+
+    // The same inputs write the same trace; the hat comes from the seed.
+    ASSERT_EQ(RunPlay(options_), 0);
+    EXPECT_EQ(Trace(), trace);
+    std::set<int> hats;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        options_.seed = seed;
+        ASSERT_EQ(RunPlay(options_), 0);
+        hats.insert(Events(Trace(), "shop").at(1)["item"].get<int>());
+    }
+    EXPECT_GT(hats.size(), 1u);
+}
+
+TEST_F(RunnerPlay, EveryShopSlotOfTheMainScenePicksItsOwnHat) {
+    // Every hat owned: each slot button may be chosen, and the buy button is hidden.
+    json script = {{"store", {{"OpenItems", "0,1,2,3,4,5,6,7,8"}, {"UserCoins", 100000}}},
+                   {"actions", {{{"at", 0.2}, {"click", "UI/Canvas/MainMenu/ShopBtn"}}}}};
+    for (int item = 1; item <= 8; ++item)
+        script["store"]["StoreItem_" + std::to_string(item)] = 1;
+    for (int item = 8; item >= 0; --item) {
+        script["actions"].push_back(
+            {{"at", 0.3 + 0.1 * (8 - item)}, {"click", "UI/Shop/Slot" + std::to_string(item)}});
+    }
+    script["actions"].push_back({{"at", 1.5}, {"click", "UI/Shop/BuyBtn"}});
+    options_.script = WriteFile("run.json", script.dump());
+    options_.seconds = 1.6;
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::vector<json> trace = Trace();
+
+    std::vector<int> picked;
+    for (const json& event : Events(trace, "shop")) {
+        if (event["action"] == "pick")
+            picked.push_back(event["item"].get<int>());
+    }
+    EXPECT_EQ(picked, (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    const auto clicks = Events(trace, "click");
+    ASSERT_EQ(clicks.size(), 11u);
+    EXPECT_EQ(clicks.back()["result"], "hidden");
+    EXPECT_EQ(trace.back()["hat"], "Hat0");
+    EXPECT_EQ(trace.back()["store"]["UserCoins"], 100000);
 }
 
 struct BrokenInput {

@@ -124,6 +124,29 @@ TEST_F(RealLevels, TheMainSceneNamesThreeFirstLevelsAndSixInRotation) {
     }
 }
 
+TEST_F(RealLevels, AStoredLevelNumberPlaysTheFirstLevelsOnceThenTheRotation) {
+    const struct {
+        int stored;
+        const char* level;
+    } cases[] = {{0, "GreenMeadow"}, {1, "SpikeValley"}, {2, "CrusherCanyon"},
+                 {3, "MirrorLake"},  {8, "LongRoad"},    {9, "MirrorLake"}};
+    for (const auto& c : cases) {
+        const std::string script = "store" + std::to_string(c.stored) + ".json";
+        std::ofstream(folder_ / script) << R"({"store": {"CurrentLevel": )" << c.stored << "}}";
+        options_.script = (folder_ / script).string();
+        options_.seconds = 0.1;
+        ASSERT_EQ(RunPlay(options_), 0);
+        std::ifstream in(options_.trace);
+        std::string loaded;
+        for (std::string line; std::getline(in, line);) {
+            const json event = json::parse(line);
+            if (event["event"] == "level_load")
+                loaded = event["name"];
+        }
+        EXPECT_EQ(loaded, c.level) << "stored level " << c.stored;
+    }
+}
+
 TEST_F(RealLevels, TheTestLevelsAreNotPartOfTheGame) {
     for (const char* name : {"Tutorial", "Straight", "Narrow", "Long"})
         EXPECT_FALSE(

@@ -37,7 +37,7 @@ class RunnerPlay : public ::testing::Test {
              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        options_.assets = RUNNER_ASSETS_DIR;
+        options_.assets = RUNNER_TEST_ASSETS_DIR;  // the game's assets and the test levels
         options_.store = ":memory:";
         options_.trace = (folder_ / "trace.jsonl").string();
     }
@@ -75,6 +75,7 @@ constexpr const char* kStartAndSteer = R"({"actions": [
 
 TEST_F(RunnerPlay, AWholeRunOnTheFirstLevelEndsOnTheDanceGroundWithTheWinPopup) {
     options_.script = WriteFile("run.json", kStartAndSteer);
+    options_.levels = {"Levels/Tutorial.json"};
     options_.seconds = 14;
     ASSERT_EQ(RunPlay(options_), 0);
     const std::vector<json> trace = Trace();
@@ -82,7 +83,7 @@ TEST_F(RunnerPlay, AWholeRunOnTheFirstLevelEndsOnTheDanceGroundWithTheWinPopup) 
     const auto loads = Events(trace, "level_load");
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0]["level"], 0);
-    EXPECT_EQ(loads[0]["name"], "Tutorial");
+    EXPECT_EQ(loads[0]["name"], "Levels/Tutorial.json");
     EXPECT_EQ(loads[0]["blocking"], true);
 
     const auto starts = Events(trace, "run_start");
@@ -226,7 +227,7 @@ TEST_F(RunnerPlay, TheTraceShowsEachTrackObjectsFirstContactAndTheWallThatStoppe
 TEST_F(RunnerPlay, StoredLevelAndLevelFilesFromTheCommandLine) {
     options_.script = WriteFile("run.json", R"({"store": {"CurrentLevel": 4}})");
     options_.levels = {"Levels/Straight.json",
-                       std::string(RUNNER_ASSETS_DIR) + "/Levels/Narrow.json"};
+                       std::string(RUNNER_TEST_ASSETS_DIR) + "/Levels/Narrow.json"};
     options_.seconds = 0.5;
     ASSERT_EQ(RunPlay(options_), 0);
     const std::vector<json> trace = Trace();
@@ -603,7 +604,7 @@ TEST_P(RunnerPlayBroken, StopsWithStatus2AndLeavesTheStoreAsItWas) {
     }
     if (input.scene != nullptr) {
         const fs::path assets = folder_ / "assets";
-        fs::copy(RUNNER_ASSETS_DIR, assets, fs::copy_options::recursive);
+        fs::copy(options_.assets, assets, fs::copy_options::recursive);
         std::ofstream(assets / "Scenes" / "Broken.json") << input.scene;
         if (input.level != nullptr)
             std::ofstream(assets / "Levels" / "Cracked.json") << input.level;

@@ -91,6 +91,15 @@ void TraceEvents::DataError(const std::string& message) {
     trace_->Write("data_error", {{"message", message}});
 }
 
+void TraceEvents::TrackContact(const std::string& kind, const std::string& object, int health) {
+    trace_->Write("contact", {{"kind", kind}, {"object", object}, {"health", health}});
+}
+
+void TraceEvents::WallContact(const std::string& result, const std::string& object,
+                              float multiplier) {
+    trace_->Write("wall", {{"result", result}, {"object", object}, {"multiplier", multiplier}});
+}
+
 void TraceEvents::ShopChanged(const std::string& action, int item, int price,
                               const std::vector<int>& owned, int chosen) {
     nlohmann::ordered_json fields = {{"action", action}};

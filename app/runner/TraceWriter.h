@@ -56,6 +56,9 @@ class TraceEvents : public GameEvents {
     void PopupOpened(const PopupView& view) override;
     void AdStep(const std::string& kind, const std::string& step) override;
     void DataError(const std::string& message) override;
+    void TrackContact(const std::string& kind, const std::string& object, int health) override;
+    void WallContact(const std::string& result, const std::string& object,
+                     float multiplier) override;
     void ShopChanged(const std::string& action, int item, int price, const std::vector<int>& owned,
                      int chosen) override;
 

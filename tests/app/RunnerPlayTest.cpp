@@ -38,7 +38,7 @@ class RunnerPlay : public ::testing::Test {
              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        options_.assets = RUNNER_ASSETS_DIR;
+        options_.assets = RUNNER_TEST_ASSETS_DIR;  // the game's assets and the test levels
         options_.store = ":memory:";
         options_.trace = (folder_ / "trace.jsonl").string();
     }
@@ -76,6 +76,7 @@ constexpr const char* kStartAndSteer = R"({"actions": [
 
 TEST_F(RunnerPlay, AWholeRunOnTheFirstLevelEndsOnTheDanceGroundWithTheWinPopup) {
     options_.script = WriteFile("run.json", kStartAndSteer);
+    options_.levels = {"Levels/Tutorial.json"};
     options_.seconds = 14;
     ASSERT_EQ(RunPlay(options_), 0);
     const std::vector<json> trace = Trace();
@@ -83,7 +84,7 @@ TEST_F(RunnerPlay, AWholeRunOnTheFirstLevelEndsOnTheDanceGroundWithTheWinPopup) 
     const auto loads = Events(trace, "level_load");
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0]["level"], 0);
-    EXPECT_EQ(loads[0]["name"], "Tutorial");
+    EXPECT_EQ(loads[0]["name"], "Levels/Tutorial.json");
     EXPECT_EQ(loads[0]["blocking"], true);
 
     const auto starts = Events(trace, "run_start");
@@ -132,10 +133,102 @@ TEST_F(RunnerPlay, TheLedgeGuardHoldsTheCharacterOnANarrowBridge) {
     EXPECT_EQ(ends[0]["outcome"], "dance");
 }
 
+// A short level with one of several track objects on the centre line, in this order: a
+// crystal, a reverse booster, a red enemy (green once reversed), a trap and a wall too strong
+// to break.
+constexpr const char* kTrackLevel = R"({"name": "TrackObjects",
+ "components": [{"type": "LevelDescriptionControllerScript", "fields": {
+   "startLength": {"object": "Start"}, "endLength": {"object": "End"},
+   "enemies": [{"component": "Enemy", "type": "EnemyController"}]}}],
+ "children": [
+  {"name": "Start", "position": [10.55, 0, 0]},
+  {"name": "End", "position": [10.55, 0, 60]},
+  {"name": "Track", "position": [10.55, -0.5, 30], "scale": [5, 1, 70],
+   "components": [{"type": "BoxCollider"}]},
+  {"name": "Crystal", "tag": "Collectible", "position": [10.55, 0, 6],
+   "components": [
+    {"type": "BoxCollider", "fields": {"isTrigger": true, "center": [0, 0.5, 0]}},
+    {"type": "CrystalControllerScript", "fields": {
+      "pickEffectParticles": {"component": "Crystal/Burst"}, "model": {"object": "Crystal/Model"},
+      "magicDust": {"object": "Crystal/Dust"}}}],
+   "children": [{"name": "Model"}, {"name": "Dust"},
+    {"name": "Burst", "components": [{"type": "ParticleSystem", "fields": {"playOnAwake": false}}]}]},
+  {"name": "Reverse", "position": [10.55, 0, 10],
+   "components": [
+    {"type": "BoxCollider", "fields": {"isTrigger": true, "center": [0, 0.5, 0]}},
+    {"type": "ReverseBoosterControllerScript"}]},
+  {"name": "Enemy", "position": [10.55, 0, 16],
+   "components": [
+    {"type": "BoxCollider", "fields": {"isTrigger": true, "center": [0, 0.5, 0]}},
+    {"type": "EnemyController", "fields": {
+      "enemyAnimator": {"component": "Enemy/Model"}, "model": {"object": "Enemy/Model"},
+      "enemyMeshRenderer": [{"component": "Enemy/Model/Body"}],
+      "greenMaterial": {"MainColor": "#00FF00", "ShadedColor": "#008000", "RimColor": "#80FF80"},
+      "redMaterial": {"MainColor": "#FF0000", "ShadedColor": "#800000", "RimColor": "#FF8080"},
+      "changeColorDuration": 0.3, "health": -3, "healthLbl": {"component": "Enemy/Label"},
+      "consumeParticles": {"component": "Enemy/Consume"},
+      "consumeRedParticles": {"component": "Enemy/ConsumeRed"}}}],
+   "children": [
+    {"name": "Model", "components": [{"type": "Animator"}],
+     "children": [{"name": "Body", "components": [{"type": "MeshRenderer", "fields": {"mesh": "cube"}}]}]},
+    {"name": "Label", "position": [0, 2, 0], "components": [{"type": "Text"}]},
+    {"name": "Consume", "components": [{"type": "ParticleSystem", "fields": {"playOnAwake": false}}]},
+    {"name": "ConsumeRed", "components": [{"type": "ParticleSystem", "fields": {"playOnAwake": false}}]}]},
+  {"name": "Spikes", "position": [10.55, 0, 22],
+   "components": [
+    {"type": "BoxCollider", "fields": {"isTrigger": true, "center": [0, 0.5, 0]}},
+    {"type": "TrapControllerScript", "fields": {"model": {"object": "Spikes/Model"}, "health": 1}}],
+   "children": [{"name": "Model"}]},
+  {"name": "Wall", "layer": 2, "position": [10.55, 0, 30],
+   "components": [
+    {"type": "BoxCollider", "fields": {"isTrigger": true, "size": [5, 2, 0.5], "center": [0, 1, 0]}},
+    {"type": "WallControllerScript", "fields": {
+      "health": 5, "multiplier": 3, "priceLbl": {"component": "Wall/Price"},
+      "bricks": [{"component": "Wall/Brick"}]}}],
+   "children": [
+    {"name": "Brick", "layer": 2, "position": [0, 0.5, 0.6],
+     "components": [{"type": "RigidBody", "fields": {"isKinematic": true}}, {"type": "BoxCollider"}]},
+    {"name": "Price", "position": [0, 2.5, 0], "components": [{"type": "Text"}]}]}]})";
+
+TEST_F(RunnerPlay, TheTraceShowsEachTrackObjectsFirstContactAndTheWallThatStoppedTheRun) {
+    options_.script = WriteFile("run.json", kStartAndSteer);
+    const fs::path assets = folder_ / "assets";
+    fs::copy(RUNNER_ASSETS_DIR, assets, fs::copy_options::recursive);
+    std::ofstream(assets / "Levels" / "TrackObjects.json") << kTrackLevel;
+    options_.assets = assets;
+    options_.levels = {"Levels/TrackObjects.json"};
+    options_.seconds = 12;
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::vector<json> trace = Trace();
+
+    std::vector<std::string> contacts;
+    for (const json& contact : Events(trace, "contact")) {
+        contacts.push_back(contact["kind"].get<std::string>() + " " +
+                           contact["object"].get<std::string>() + " " +
+                           std::to_string(contact["health"].get<int>()));
+    }
+    // The reversal turned the enemy's -3 into +3.
+    EXPECT_EQ(contacts,
+              (std::vector<std::string>{"crystal Crystal 1", "reverse Reverse 1", "enemy Enemy 4",
+                                        "trap Spikes 3", "wall Wall 3"}));
+    const auto walls = Events(trace, "wall");
+    ASSERT_EQ(walls.size(), 1u);
+    EXPECT_EQ(walls[0]["result"], "stuck");
+    EXPECT_EQ(walls[0]["object"], "Wall");
+    EXPECT_EQ(walls[0]["multiplier"], 3.0);
+    const auto ends = Events(trace, "run_end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0]["outcome"], "stuck");
+    const json summary = trace.back();
+    EXPECT_EQ(summary["CrystalsCount"], 1);
+    EXPECT_EQ(summary["Multiplier"], 2.0);
+    EXPECT_EQ(summary["health"], 3);
+}
+
 TEST_F(RunnerPlay, StoredLevelAndLevelFilesFromTheCommandLine) {
     options_.script = WriteFile("run.json", R"({"store": {"CurrentLevel": 4}})");
     options_.levels = {"Levels/Straight.json",
-                       std::string(RUNNER_ASSETS_DIR) + "/Levels/Narrow.json"};
+                       std::string(RUNNER_TEST_ASSETS_DIR) + "/Levels/Narrow.json"};
     options_.seconds = 0.5;
     ASSERT_EQ(RunPlay(options_), 0);
     const std::vector<json> trace = Trace();
@@ -512,7 +605,7 @@ TEST_P(RunnerPlayBroken, StopsWithStatus2AndLeavesTheStoreAsItWas) {
     }
     if (input.scene != nullptr) {
         const fs::path assets = folder_ / "assets";
-        fs::copy(RUNNER_ASSETS_DIR, assets, fs::copy_options::recursive);
+        fs::copy(options_.assets, assets, fs::copy_options::recursive);
         std::ofstream(assets / "Scenes" / "Broken.json") << input.scene;
         if (input.level != nullptr)
             std::ofstream(assets / "Levels" / "Cracked.json") << input.level;
@@ -774,10 +867,9 @@ TEST_F(RunnerPlay, ProfileLinesEachSecondCarryPhaseTimesAndCountsThatRepeatAcros
         EXPECT_EQ(line["bodies"], 1);  // the character
         EXPECT_GT(line["colliders"].get<int>(), 1);
         rayCasts += line["ray_casts"].get<std::int64_t>();
-        // The counts depend on the run's inputs only, the times on the machine. (Routines are
-        // left out while the level preload's routine still ends at a time set by its thread.)
-        for (const char* count :
-             {"frames", "physics_steps", "ray_casts", "objects", "bodies", "colliders", "tweens"}) {
+        // The counts depend on the run's inputs only, the times on the machine.
+        for (const char* count : {"frames", "physics_steps", "ray_casts", "objects", "bodies",
+                                  "colliders", "tweens", "routines"}) {
             EXPECT_EQ(line[count], runs[1][i][count]) << count << " in second " << i + 1;
         }
     }

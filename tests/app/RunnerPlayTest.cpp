@@ -269,6 +269,7 @@ constexpr const char* kLateLoad = R"({"loadFrames": 90, "actions": [
     {"at": 2.5, "drag": [180, 40], "over": 0.7}]})";
 
 TEST_F(RunnerPlay, TheSameInputsWriteTheSameTraceByteForByte) {
+    options_.levels = {"Levels/Tutorial.json", "Levels/Straight.json"};
     options_.script = WriteFile("run.json", kLateLoad);
     options_.seconds = 14;
     std::vector<std::string> traces;
@@ -286,7 +287,7 @@ TEST_F(RunnerPlay, TheSameInputsWriteTheSameTraceByteForByte) {
     const auto preloads = Events(trace, "preload");
     ASSERT_EQ(preloads.size(), 1u);
     EXPECT_NEAR(preloads[0]["t"].get<double>(), 1.5, 1e-6);
-    EXPECT_EQ(preloads[0]["path"], "Levels/Straight");
+    EXPECT_EQ(preloads[0]["path"], "Levels/Straight.json");
     EXPECT_EQ(preloads[0]["ok"], true);
     // The start's time of day is the runner's, not the wall clock's.
     EXPECT_EQ(trace.back()["store"]["StartLevel"], "12:00:00");
@@ -367,7 +368,7 @@ TEST_F(RunnerPlay, TheTraceAndTheStoreNeverOverwriteTheRunsOwnFiles) {
         opened.store->SetInt("CurrentLevel", 1);
     }
     const fs::path assets = folder_ / "assets";
-    fs::copy(RUNNER_ASSETS_DIR, assets, fs::copy_options::recursive);
+    fs::copy(RUNNER_TEST_ASSETS_DIR, assets, fs::copy_options::recursive);
     const std::string script = WriteFile("run.json", R"({"actions": []})");
     fs::create_symlink(store, folder_ / "link.db");
 
@@ -381,7 +382,8 @@ TEST_F(RunnerPlay, TheTraceAndTheStoreNeverOverwriteTheRunsOwnFiles) {
         {store.string(), (folder_ / "link.db").string(), "names an input of the run"},
         {store.string(), (folder_ / "." / "run.json").string(), "names an input of the run"},
         {store.string(), (assets / "Scenes" / "Main.json").string(), "names an input of the run"},
-        {store.string(), (assets / "Levels" / "Long.json").string(), "names an input of the run"},
+        {store.string(), (assets / "Levels" / "GreenMeadow.json").string(),
+         "names an input of the run"},
         {store.string(), (assets / "Prefabs" / "Hats" / "Hat3.json").string(),
          "names a file in the assets folder"},
         {(assets / "Levels" / "Narrow.json").string(), (folder_ / "trace.jsonl").string(),
@@ -390,8 +392,9 @@ TEST_F(RunnerPlay, TheTraceAndTheStoreNeverOverwriteTheRunsOwnFiles) {
     };
     std::vector<std::pair<fs::path, std::string>> files;
     for (const fs::path& file :
-         {store, fs::path(script), assets / "Scenes" / "Main.json", assets / "Levels" / "Long.json",
-          assets / "Levels" / "Narrow.json", assets / "Prefabs" / "Hats" / "Hat3.json"}) {
+         {store, fs::path(script), assets / "Scenes" / "Main.json",
+          assets / "Levels" / "GreenMeadow.json", assets / "Levels" / "Narrow.json",
+          assets / "Prefabs" / "Hats" / "Hat3.json"}) {
         files.emplace_back(file, FileBytes(file));
     }
     options_.assets = assets;

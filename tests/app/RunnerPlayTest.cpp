@@ -746,7 +746,7 @@ class RunnerPlayEditedScene : public RunnerPlay {
     // A copy of the game's assets whose main scene `edit` changed.
     void EditScene(const std::function<void(json& component, const std::string& path)>& edit) {
         const fs::path assets = folder_ / "assets";
-        fs::copy(RUNNER_ASSETS_DIR, assets, fs::copy_options::recursive);
+        fs::copy(RUNNER_TEST_ASSETS_DIR, assets, fs::copy_options::recursive);
         json scene;
         std::ifstream(assets / "Scenes" / "Main.json") >> scene;
         ForEachComponent(scene, "", edit);
@@ -811,6 +811,7 @@ TEST_F(RunnerPlayEditedScene, EveryOptionalReferenceEmptiedStillPlaysARun) {
         }
     });
     EXPECT_GT(emptied, 20);
+    options_.levels = {"Levels/Tutorial.json"};
     options_.script = WriteFile("run.json", kStartAndSteer);
     options_.seconds = 14;
     ASSERT_EQ(RunPlay(options_), 0);

@@ -378,6 +378,34 @@ void Scene::DestroyNow(GameObject& object) {
     listsDirty_ = true;
 }
 
+void Scene::WatchChanges(GameObject& object) {
+    Transform& transform = object.GetTransform();
+    assert(transform.watchers_ != UINT16_MAX && "WatchChanges: too many watches on one object");
+    ++transform.watchers_;
+}
+
+void Scene::UnwatchChanges(GameObject& object) {
+    Transform& transform = object.GetTransform();
+    assert(transform.watchers_ != 0 && "UnwatchChanges: pair it with one WatchChanges");
+    --transform.watchers_;
+}
+
+void Scene::NoteWatchedChange(Transform& transform) {
+    if (transform.listedChange_)
+        return;
+    transform.listedChange_ = true;
+    watchedChanges_.push_back(transform.Owner().Id());
+}
+
+void Scene::TakeWatchedChanges(std::vector<ObjectId>& changed) {
+    changed.clear();
+    changed.swap(watchedChanges_);
+    for (ObjectId id : changed) {
+        if (GameObject* object = Resolve(id))
+            object->GetTransform().listedChange_ = false;
+    }
+}
+
 GameObject* Scene::FindByPath(std::string_view path) const {
     const std::size_t slash = path.find('/');
     const std::string_view first = path.substr(0, slash);

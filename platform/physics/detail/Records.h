@@ -44,6 +44,8 @@ struct ColliderRecord {
     GameObject* object = nullptr;
     std::uint64_t sequence = 0;  // registration order: the stable order of trigger calls
     std::size_t index = 0;       // position in WorldState's collider arrays
+    std::size_t dirtySlot = kNotDirty;  // position in WorldState's dirty list
+    static constexpr std::size_t kNotDirty = SIZE_MAX;
     BodyRecord* body = nullptr;  // null: static
     ColliderRole role = ColliderRole::Static;
     bool inWorld = false;

@@ -36,6 +36,7 @@ WorldState::~WorldState() {
     for (auto& record : colliders_) {
         if (record->inWorld)
             LeaveCollider(*record);
+        scene_.UnwatchChanges(*record->object);
         record->collider->world_ = nullptr;
         record->collider->record_ = nullptr;
     }
@@ -62,7 +63,16 @@ void WorldState::AddCollider(Collider& collider) {
     collider.record_ = record.get();
     hot_.push_back(
         {.object = record->object, .record = record.get(), .enabled = collider.Enabled()});
+    scene_.WatchChanges(*record->object);
+    MarkDirty(*record);
     colliders_.push_back(std::move(record));
+}
+
+void WorldState::MarkDirty(ColliderRecord& record) {
+    if (record.dirtySlot != ColliderRecord::kNotDirty)
+        return;
+    record.dirtySlot = dirty_.size();
+    dirty_.push_back(&record);
 }
 
 void WorldState::RemoveCollider(Collider& collider) {
@@ -77,6 +87,9 @@ void WorldState::RemoveCollider(Collider& collider) {
         std::erase(body->parts, record);
         RebuildCompound(*body);  // now: the compound must not keep a shape that is about to go
     }
+    if (record->dirtySlot != ColliderRecord::kNotDirty)
+        dirty_[record->dirtySlot] = nullptr;
+    scene_.UnwatchChanges(*record->object);
     const std::size_t index = record->index;
     if (index + 1 != colliders_.size()) {
         colliders_[index] = std::move(colliders_.back());
@@ -98,6 +111,7 @@ void WorldState::ColliderChanged(Collider& collider) {
     ColliderHotEntry& hot = hot_[collider.record_->index];
     hot.enabled = collider.Enabled();
     hot.dirty = true;
+    MarkDirty(*collider.record_);
 }
 
 void WorldState::AddBody(RigidBody& body) {
@@ -116,8 +130,10 @@ void WorldState::AddBody(RigidBody& body) {
     bodies_.push_back(std::move(record));
     // Colliders below may have been static or part of an outer body until now.
     for (Collider* collider : body.Object().GetComponentsInChildren<Collider>()) {
-        if (collider->record_ != nullptr)
+        if (collider->record_ != nullptr) {
             hot_[collider->record_->index].dirty = true;
+            MarkDirty(*collider->record_);
+        }
     }
 }
 
@@ -133,6 +149,7 @@ void WorldState::RemoveBody(RigidBody& body) {
             LeaveCollider(*part);
         part->body = nullptr;
         hot_[part->index].dirty = true;
+        MarkDirty(*part);
     }
     const std::size_t index = record->index;
     if (index + 1 != bodies_.size()) {
@@ -149,19 +166,40 @@ void WorldState::RemoveBody(RigidBody& body) {
 void WorldState::Sync() {
     for (std::size_t i = 0; i < bodies_.size(); ++i)
         SyncBody(*bodies_[i]);
-    for (std::size_t i = 0; i < hot_.size(); ++i) {
-        const ColliderHotEntry& hot = hot_[i];
+    CollectWatchedChanges();
+    // Syncing a collider lists no other; the walk goes by index all the same.
+    for (std::size_t i = 0; i < dirty_.size(); ++i) {
+        ColliderRecord* record = dirty_[i];
+        if (record == nullptr)
+            continue;
+        record->dirtySlot = ColliderRecord::kNotDirty;
+        const ColliderHotEntry& hot = hot_[record->index];
         const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
         if (wanted == hot.inWorld && !hot.dirty &&
             (!wanted || hot.object->GetTransform().ChangeStamp() == hot.stamp)) {
             continue;
         }
-        SyncCollider(*hot.record);
+        SyncCollider(*record);
     }
+    dirty_.clear();
     EnterPendingStatics();
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
         if (bodies_[i]->compoundDirty)
             RebuildCompound(*bodies_[i]);
+    }
+}
+
+void WorldState::CollectWatchedChanges() {
+    scene_.TakeWatchedChanges(watchedChanges_);
+    for (ObjectId id : watchedChanges_) {
+        const GameObject* object = scene_.Resolve(id);
+        if (object == nullptr)
+            continue;
+        for (const auto& component : object->Components()) {
+            auto* collider = dynamic_cast<Collider*>(component.get());
+            if (collider != nullptr && collider->world_ == this && collider->record_ != nullptr)
+                MarkDirty(*collider->record_);
+        }
     }
 }
 

@@ -360,6 +360,66 @@ TEST_F(PhysicsTest, CodeMovedAndScaledCollidersAreHitAtTheirNewPlaceAtOnce) {
     }
 }
 
+// Boxes turned and scaled through a parent: the hit lies on the face the ray meets first, with
+// that face's normal, also when the ray comes in at a slant.
+TEST_F(PhysicsTest, RaysMeetTurnedAndScaledBoxesOnTheirFaces) {
+    GameObject& holder = Make("holder", {0, 0, 0});
+    holder.GetTransform().SetLocalScale({2, 1, 1});
+    holder.GetTransform().SetRotation(Quat::AngleAxis(30.0f, Vec3::Up()));
+    Make("crate", {0, 0, 0}, &holder.GetTransform()).AddComponent<BoxCollider>();  // 2 x 1 x 1
+    const Vec3 faceX = Quat::AngleAxis(30.0f, Vec3::Up()).Rotate({1, 0, 0});
+    const Vec3 faceZ = Quat::AngleAxis(30.0f, Vec3::Up()).Rotate({0, 0, 1});
+    struct Case {
+        Vec3 origin;
+        Vec3 direction;
+        Vec3 normal;
+        float faceDistance;  // of the face's plane from the centre, along the normal
+    };
+    const Case cases[] = {
+        {{0, 0, -10}, {0, 0, 1}, -faceZ, 0.5f},
+        {{10, 0.2f, 0}, {-1, 0, 0}, faceZ, 0.5f},  // the long side is further out
+        {{0.3f, 10, 0.1f}, {0, -1, 0}, Vec3::Up(), 0.5f},
+        {{-6, 3, 1}, Vec3{6, -3.2f, -1}.Normalized(), -faceX, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin.x << " " << c.origin.y << " " << c.origin.z);
+        // The plane n . p = d met at origin + t * direction.
+        const float along = c.normal.Dot(c.direction);
+        const float t = (c.faceDistance - c.normal.Dot(c.origin)) / along;
+        auto hit = world.Raycast(c.origin, c.direction, 100.0f);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->distance, t, 1e-4f);
+        EXPECT_NEAR(Distance(hit->normal, c.normal), 0.0f, 1e-4f);
+    }
+    // Just past the corner in x and z misses; a ray that stops short of the face misses.
+    EXPECT_EQ(HitName({2.0f, 10, 1.2f}, Vec3::Down()), "");
+    EXPECT_EQ(HitName({0, 10, 0}, Vec3::Down(), 9.4f), "");
+}
+
+// Moves and switches that reach a collider through its ancestors or a new parent count too.
+TEST_F(PhysicsTest, AncestorMovesAndReparentingReachRaysAtOnce) {
+    GameObject& track = Make("track", {0, 0, 0});
+    GameObject& segment = Make("segment", {0, 0, 0}, &track.GetTransform());
+    Make("tile", {0, 0, 0}, &segment.GetTransform()).AddComponent<BoxCollider>();
+    GameObject& elsewhere = Make("elsewhere", {50, 0, 0});
+    Frames(1);
+    EXPECT_EQ(HitName({0, 10, 0}, Vec3::Down()), "tile");
+
+    track.GetTransform().SetPosition({0, 0, 30});
+    EXPECT_EQ(HitName({0, 10, 0}, Vec3::Down()), "");
+    EXPECT_EQ(HitName({0, 10, 30}, Vec3::Down()), "tile");
+
+    segment.GetTransform().SetParent(&elsewhere.GetTransform(), false);
+    EXPECT_EQ(HitName({0, 10, 30}, Vec3::Down()), "");
+    EXPECT_EQ(HitName({50, 10, 0}, Vec3::Down()), "tile");
+
+    elsewhere.SetActive(false);
+    EXPECT_EQ(HitName({50, 10, 0}, Vec3::Down()), "");
+    elsewhere.GetTransform().SetPosition({-50, 0, 0});  // moved while off
+    elsewhere.SetActive(true);
+    EXPECT_EQ(HitName({-50, 10, 0}, Vec3::Down()), "tile");
+}
+
 TEST_F(PhysicsTest, InactiveObjectsAreOutOfRayCastsUntilSwitchedOn) {
     GameObject& parent = Make("parent", {0, 0, 0});
     Make("child", {0, 0, 0}, &parent.GetTransform()).AddComponent<CapsuleCollider>();

@@ -225,20 +225,16 @@ void PlayerController::PhysicsStep(float stepSeconds) {
         target = Vec3::Zero();
 
     // Ledge guard: no ground beside the character in the direction it steers cancels the step
-    // sideways, and the body swings almost straight at once.
-    const Vec3 probe = GetTransform().Position();
-    const Vec3 down = Vec3::Down();
-    if (!physics_->Raycast(probe + Vec3{kLedgeOffset, kRayLift, 0.0f}, down, kRayLength) &&
-        target.x > 0.0f) {
-        target.x = 0.0f;
-        turnAngle = 0.0f;
-        turnTimer = 1.0f;
-    }
-    if (!physics_->Raycast(probe + Vec3{-kLedgeOffset, kRayLift, 0.0f}, down, kRayLength) &&
-        target.x < 0.0f) {
-        target.x = 0.0f;
-        turnAngle = 0.0f;
-        turnTimer = 1.0f;
+    // sideways, and the body swings almost straight at once. Only the side it steers towards
+    // is looked at: the other ray's answer would change nothing.
+    if (target.x > 0.0f || target.x < 0.0f) {
+        const float side = target.x > 0.0f ? kLedgeOffset : -kLedgeOffset;
+        const Vec3 probe = GetTransform().Position() + Vec3{side, kRayLift, 0.0f};
+        if (!physics_->Raycast(probe, Vec3::Down(), kRayLength)) {
+            target.x = 0.0f;
+            turnAngle = 0.0f;
+            turnTimer = 1.0f;
+        }
     }
 
     // The vertical velocity is left to gravity and collisions.

@@ -525,6 +525,70 @@ TEST_F(PhysicsTest, SwitchedOffBodyReturnsAtRestAndGravityFollowsTheSetting) {
     EXPECT_EQ(body.Velocity(), Vec3::Zero());
 }
 
+// A crate pushed along a floor, and a ball dropped on it, for pairs of materials: friction and
+// restitution multiply, out-of-range values read as their safe values.
+TEST_F(PhysicsTest, MaterialsSetSlidingAndBouncing) {
+    struct Case {
+        const char* name;
+        PhysicsMaterial floor;
+        PhysicsMaterial mover;
+        bool keepsSpeed;  // the crate slides on at 4 units/s
+        bool bounces;     // the ball comes back up most of the way
+    };
+    const Case cases[] = {
+        {"defaults", {}, {}, false, false},
+        {"slippery mover", {}, {.friction = 0.0f}, true, false},
+        {"slippery floor", {.friction = 0.0f}, {}, true, false},
+        {"negative friction reads as none", {}, {.friction = -3.0f}, true, false},
+        {"NaN friction reads as none", {}, {.friction = std::nanf("")}, true, false},
+        {"bouncy pair", {.restitution = 1.0f}, {.restitution = 1.0f}, false, true},
+        {"bounce above 1 reads as 1", {.restitution = 1.0f}, {.restitution = 7.0f}, false, true},
+        {"one side without bounce", {.restitution = 1.0f}, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene caseScene;
+        Runtime caseRuntime{caseScene,
+                            {.physicsStepSeconds = kStep, .headlessFrameSeconds = kStep}};
+        PhysicsWorld caseWorld{caseScene};
+        caseRuntime.SetPhysicsSystem(&caseWorld);
+        GameObject& floor = caseScene.CreateObject("floor");
+        floor.GetTransform().SetLocalPosition({0, -0.5f, 0});
+        auto& floorBox = floor.AddComponent<BoxCollider>();
+        floorBox.SetSize({100, 1, 100});
+        floorBox.SetMaterial(c.floor);
+
+        GameObject& crate = caseScene.CreateObject("crate");
+        crate.GetTransform().SetLocalPosition({0, 0.5f, 0});
+        crate.AddComponent<BoxCollider>().SetMaterial(c.mover);
+        RigidBody& crateBody = crate.AddComponent<RigidBody>();
+        crateBody.freezeRotationX = crateBody.freezeRotationY = crateBody.freezeRotationZ = true;
+
+        GameObject& ball = caseScene.CreateObject("ball");
+        ball.GetTransform().SetLocalPosition({20, 3, 0});
+        ball.AddComponent<SphereCollider>().SetMaterial(c.mover);
+        ball.AddComponent<RigidBody>();
+
+        caseRuntime.StepFrame();
+        crateBody.SetVelocity({0, 0, 4});
+        float highest = 0.0f;
+        for (int i = 0; i < 100; ++i) {
+            caseRuntime.StepFrame();
+            if (i > 40)
+                highest = std::max(highest, ball.GetTransform().Position().y);
+        }
+        const float speed = crateBody.Velocity().z;
+        if (c.keepsSpeed)
+            EXPECT_NEAR(speed, 4.0f, 1e-3f);
+        else
+            EXPECT_LT(speed, 3.0f);
+        if (c.bounces)
+            EXPECT_GT(highest, 2.0f);
+        else
+            EXPECT_LT(highest, 0.7f);
+    }
+}
+
 TEST_F(PhysicsTest, ComponentsMadeBeforeTheWorldJoinIt) {
     Scene early;
     GameObject& crate = early.CreateObject("crate");

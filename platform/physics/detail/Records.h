@@ -10,6 +10,7 @@
 
 #include "platform/math/Vec3.h"
 #include "platform/physics/ColliderShape.h"
+#include "platform/physics/PhysicsMaterial.h"
 #include "platform/physics/detail/ShapeFitter.h"
 
 namespace platform {
@@ -42,8 +43,8 @@ enum class ColliderRole : std::uint8_t {
 struct ColliderRecord {
     Collider* collider = nullptr;
     GameObject* object = nullptr;
-    std::uint64_t sequence = 0;  // registration order: the stable order of trigger calls
-    std::size_t index = 0;       // position in WorldState's collider arrays
+    std::uint64_t sequence = 0;         // registration order: the stable order of trigger calls
+    std::size_t index = 0;              // position in WorldState's collider arrays
     std::size_t dirtySlot = kNotDirty;  // position in WorldState's dirty list
     static constexpr std::size_t kNotDirty = SIZE_MAX;
     BodyRecord* body = nullptr;  // null: static
@@ -53,6 +54,7 @@ struct ColliderRecord {
     ColliderShape appliedShape;
     Vec3 appliedScale;
     FittedShape fitted;
+    PhysicsMaterial material;  // as applied to Bullet, in range
     std::unique_ptr<btConvexInternalShape> shape;
     // The collider's own object: the solid or trigger itself when static, a query copy of the
     // part when it belongs to a body. Its user pointer leads back here. Solid static colliders

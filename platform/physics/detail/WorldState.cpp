@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -9,6 +10,17 @@
 #include "platform/scene/Scene.h"
 
 namespace platform::detail {
+
+namespace {
+
+PhysicsMaterial InRange(const PhysicsMaterial& material) {
+    PhysicsMaterial safe;
+    safe.friction = material.friction > 0.0f ? material.friction : 0.0f;  // NaN too
+    safe.restitution = material.restitution > 0.0f ? std::min(material.restitution, 1.0f) : 0.0f;
+    return safe;
+}
+
+}  // namespace
 
 WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     : scene_(scene), gravity_(settings.gravity), queriesHitTriggers_(settings.queriesHitTriggers) {
@@ -279,6 +291,15 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         record.appliedScale = scale;
     }
 
+    const PhysicsMaterial material = InRange(record.collider->Material());
+    if (!(material == record.material)) {
+        record.material = material;
+        record.bullet.setFriction(material.friction);
+        record.bullet.setRestitution(material.restitution);
+        if (body != nullptr)
+            body->compoundDirty = true;  // the body may take its contacts' material from it
+    }
+
     const bool trigger = record.collider->IsTrigger();
     const ColliderRole role = body != nullptr ? ColliderRole::BodyPart
                               : trigger       ? ColliderRole::StaticTrigger
@@ -443,6 +464,13 @@ void WorldState::RebuildCompound(BodyRecord& body) {
         }
     }
     compound.recalculateLocalAabb();
+    const auto solid =
+        std::find_if(body.parts.begin(), body.parts.end(),
+                     [](const ColliderRecord* part) { return part->inWorld && !part->isTrigger; });
+    const PhysicsMaterial material =
+        solid != body.parts.end() ? (*solid)->material : PhysicsMaterial{};
+    body.rigid->setFriction(material.friction);
+    body.rigid->setRestitution(material.restitution);
     ApplyMass(body);
     body.compoundDirty = false;
     if (body.inWorld) {

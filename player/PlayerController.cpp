@@ -26,6 +26,7 @@
 #include "platform/ui/Camera.h"
 #include "platform/ui/ParticleSystem.h"
 #include "platform/ui/Text.h"
+#include "player/CameraFollow.h"
 #include "player/CameraUpToHealth.h"
 #include "player/NumberFormat.h"
 
@@ -435,6 +436,10 @@ void PlayerController::EnterDance() {
     platform::SequenceHandle dance =
         tweens_->NewSequence().SetId("cameraCloseMove").SetLink(Object());
     if (mainCamera) {
+        // The rig still has this frame's run to follow; from where it stood before that, the
+        // camera would jump back when the move begins.
+        if (CameraFollow* follow = CameraFollow::Instance())
+            follow->Follow();
         platform::GameObject& camera = mainCamera->Object();
         // 3 units down and 2 forward.
         const Vec3 closer = camera.GetTransform().Position() - Vec3{0.0f, 3.0f, -2.0f};

@@ -77,20 +77,6 @@ void Scene::FreeComponentSlot(ComponentId id) {
     freeComponentSlots_.push_back(id.index);
 }
 
-GameObject* Scene::Resolve(ObjectId id) const {
-    if (id.index >= objectSlots_.size())
-        return nullptr;
-    const ObjectSlot& slot = objectSlots_[id.index];
-    return slot.generation == id.generation ? slot.object.get() : nullptr;
-}
-
-Component* Scene::Resolve(ComponentId id) const {
-    if (id.index >= componentSlots_.size())
-        return nullptr;
-    const ComponentSlot& slot = componentSlots_[id.index];
-    return slot.generation == id.generation ? slot.component : nullptr;
-}
-
 void Scene::AddRoot(Transform& transform) {
     roots_.push_back(&transform);
 }
@@ -375,6 +361,7 @@ void Scene::DestroyNow(GameObject& object) {
         --liveObjects_;
         slot.object.reset();
     }
+    destroyedObjects_ += order.size();
     listsDirty_ = true;
 }
 

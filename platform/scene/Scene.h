@@ -67,6 +67,9 @@ class Scene {
     void Clear();
 
     std::size_t ObjectCount() const { return liveObjects_; }
+    // Objects removed so far. While it stays the same, every id that resolved still does, so
+    // a holder of many ids can skip checking them again.
+    std::uint64_t DestroyedObjectCount() const { return destroyedObjects_; }
 
     // Watched changes, for one engine system that mirrors objects (the physics world), so that
     // it need not compare every object it mirrors each time. An object with at least one watch
@@ -132,9 +135,25 @@ class Scene {
     std::vector<Transform*> scratchTransforms_;
     std::vector<ObjectId> watchedChanges_;
     std::size_t liveObjects_ = 0;
+    std::uint64_t destroyedObjects_ = 0;
     bool listsDirty_ = true;
     bool tearingDown_ = false;
     ServiceRegistry services_;
 };
+
+// Inline: tweens, routines and handles resolve their targets on every frame.
+inline GameObject* Scene::Resolve(ObjectId id) const {
+    if (id.index >= objectSlots_.size())
+        return nullptr;
+    const ObjectSlot& slot = objectSlots_[id.index];
+    return slot.generation == id.generation ? slot.object.get() : nullptr;
+}
+
+inline Component* Scene::Resolve(ComponentId id) const {
+    if (id.index >= componentSlots_.size())
+        return nullptr;
+    const ComponentSlot& slot = componentSlots_[id.index];
+    return slot.generation == id.generation ? slot.component : nullptr;
+}
 
 }  // namespace platform

@@ -29,6 +29,10 @@ struct SequenceData {
     // Objects whose loss kills the sequence: those set with SetLink and, on the outermost
     // sequence once it starts, the targets of every tween in its tree.
     std::vector<ObjectId> links;
+    // The scene's DestroyedObjectCount when every link last resolved; kLinksUnchecked until
+    // the first check.
+    static constexpr std::uint64_t kLinksUnchecked = UINT64_MAX;
+    std::uint64_t linksCheckedAt = kLinksUnchecked;
     std::int64_t stepDurationNs = 0;
     std::int64_t stepElapsedNs = 0;
     std::uint32_t cursor = 0;   // first item of the current step
@@ -47,6 +51,7 @@ struct SequenceData {
         items.clear();
         callbacks.clear();
         links.clear();
+        linksCheckedAt = kLinksUnchecked;
         stepDurationNs = 0;
         stepElapsedNs = 0;
         cursor = 0;

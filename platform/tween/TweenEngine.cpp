@@ -273,11 +273,15 @@ bool TweenEngine::RunSequence(std::uint32_t index, std::int64_t deltaNs) {
     SequenceData& sequence = *sequences_[index];
     if (!sequence.killed && !sequence.started)
         StartTree(index, index);
-    for (const ObjectId& link : sequence.links) {
-        if (scene_->Resolve(link) == nullptr) {
-            sequence.killed = true;
-            break;
+    // Objects only go at the frame's destroy flush: while none went, the links still hold.
+    if (sequence.linksCheckedAt != scene_->DestroyedObjectCount()) {
+        for (const ObjectId& link : sequence.links) {
+            if (scene_->Resolve(link) == nullptr) {
+                sequence.killed = true;
+                break;
+            }
         }
+        sequence.linksCheckedAt = scene_->DestroyedObjectCount();
     }
     if (!sequence.killed && AdvanceSequence(index, deltaNs, index) && !sequence.Finished()) {
         return true;

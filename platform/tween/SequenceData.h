@@ -37,6 +37,9 @@ struct SequenceData {
     std::int64_t stepElapsedNs = 0;
     std::uint32_t cursor = 0;   // first item of the current step
     std::uint32_t stepEnd = 0;  // one past its last item
+    // The tween slot when the current step is that one tween alone (the common case, played
+    // without reading the items), else kNoTweenParent.
+    std::uint32_t stepTween = kNoTweenParent;
     std::uint32_t generation = 1;
     std::uint32_t id = 0;
     std::uint32_t parent = kNoTweenParent;
@@ -56,6 +59,7 @@ struct SequenceData {
         stepElapsedNs = 0;
         cursor = 0;
         stepEnd = 0;
+        stepTween = kNoTweenParent;
         id = 0;
         parent = kNoTweenParent;
         started = false;

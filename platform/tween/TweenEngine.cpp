@@ -334,6 +334,11 @@ bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs, std
             }
             sequence.stepElapsedNs = 0;
             sequence.stepStarted = true;
+            const SequenceItem& first = sequence.items[sequence.cursor];
+            sequence.stepTween =
+                sequence.stepEnd == sequence.cursor + 1 && first.kind == SequenceItemKind::Tween
+                    ? first.index
+                    : kNoTweenParent;
             for (std::uint32_t i = sequence.cursor; i < sequence.stepEnd; ++i) {
                 const SequenceItem item = sequence.items[i];
                 if (item.kind == SequenceItemKind::Tween) {
@@ -348,7 +353,17 @@ bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs, std
         }
         const std::int64_t before = sequence.stepElapsedNs;
         const std::int64_t after = before + std::min(deltaNs, sequence.stepDurationNs - before);
-        for (std::uint32_t i = sequence.cursor; i < sequence.stepEnd; ++i) {
+        // A step of one tween alone plays without reading the items.
+        const std::uint32_t first =
+            sequence.stepTween != kNoTweenParent ? sequence.stepEnd : sequence.cursor;
+        if (sequence.stepTween != kNoTweenParent) {
+            TweenData& tween = tweens_[sequence.stepTween];
+            if (tween.state == TweenState::Playing && !tween.AdvanceTo(*scene_, after)) {
+                rootKilled = true;
+                return false;
+            }
+        }
+        for (std::uint32_t i = first; i < sequence.stepEnd; ++i) {
             const SequenceItem item = sequence.items[i];
             if (item.kind == SequenceItemKind::Tween) {
                 TweenData& tween = tweens_[item.index];

@@ -146,6 +146,7 @@ std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& di
     callback.hitTriggers = queriesHitTriggers_;
     QueryRay ray(from, to, callback);
     queries_.rayTest(from, to, ray);
+    broadphase_.rayTest(from, to, ray);  // the solid static colliders (bodies have no record)
     if (callback.hit == nullptr)
         return std::nullopt;
 

@@ -25,8 +25,9 @@ struct BodyRecord;
 
 // Groups in the simulation's broadphase, which holds the rigid bodies and the solid static
 // colliders: static colliders pair with dynamic bodies only, kinematic bodies with dynamic ones
-// only. Every collider is also in the query broadphase (WorldState::queries_), which never
-// looks for pairs: ray casts and the trigger tests look objects up in it.
+// only. The other colliders (body parts, static triggers) are in the query broadphase
+// (WorldState::queries_), which never looks for pairs: ray casts and the trigger tests look
+// objects up in both.
 enum CollisionGroup : int {
     kGroupStatic = 1 << 0,
     kGroupDynamic = 1 << 1,
@@ -58,7 +59,8 @@ struct ColliderRecord {
     std::unique_ptr<btConvexInternalShape> shape;
     // The collider's own object: the solid or trigger itself when static, a query copy of the
     // part when it belongs to a body. Its user pointer leads back here. Solid static colliders
-    // also have a handle in the simulation's broadphase (the object's own handle).
+    // have a handle in the simulation's broadphase (the object's own handle), the others one
+    // in the query broadphase (queryProxy).
     btCollisionObject bullet;
     btBroadphaseProxy* queryProxy = nullptr;
     btTransform localToBody = btTransform::getIdentity();  // parts only

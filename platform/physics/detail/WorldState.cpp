@@ -355,16 +355,22 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
     btVector3 aabbMax;
     record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
     const int shapeType = record.bullet.getCollisionShape()->getShapeType();
-    record.queryProxy =
-        queries_.createProxy(aabbMin, aabbMax, shapeType, &record.bullet, 1, 0, &dispatcher_);
     // Colliders stay out of the collision world's object list: Bullet walks that list several
     // times per step (bounding boxes, islands, kinematic state), which would make every static
     // collider cost time each step. Pairing with bodies needs only the broadphase handle.
-    if (role == ColliderRole::Static) {
-        record.bullet.setBroadphaseHandle(broadphase_.createProxy(aabbMin, aabbMax, shapeType,
-                                                                  &record.bullet, kGroupStatic,
-                                                                  kGroupDynamic, &dispatcher_));
-        world_.updateSingleAabb(&record.bullet);  // adds the contact margin, as for any object
+    // Solid static colliders, the bulk of a level, are looked up there by the queries too:
+    // one tree to join instead of two halves what a level's first step costs.
+    if (role != ColliderRole::Static) {
+        record.queryProxy =
+            queries_.createProxy(aabbMin, aabbMax, shapeType, &record.bullet, 1, 0, &dispatcher_);
+    } else {
+        // With the contact margin that the world adds to every object's box (what
+        // updateSingleAabb would set right after; made with it, the proxy is placed once).
+        const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
+                               gContactBreakingThreshold);
+        record.bullet.setBroadphaseHandle(broadphase_.createProxy(
+            aabbMin - margin, aabbMax + margin, shapeType, &record.bullet, kGroupStatic,
+            kGroupDynamic, &dispatcher_));
     }
     record.inWorld = true;
     hot_[record.index].inWorld = true;
@@ -376,13 +382,15 @@ void WorldState::RefreshBounds(ColliderRecord& record) {
     btVector3 aabbMin;
     btVector3 aabbMax;
     record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
-    queries_.setAabb(record.queryProxy, aabbMin, aabbMax, &dispatcher_);
+    if (record.queryProxy != nullptr)
+        queries_.setAabb(record.queryProxy, aabbMin, aabbMax, &dispatcher_);
     if (record.bullet.getBroadphaseHandle() != nullptr)
         world_.updateSingleAabb(&record.bullet);
 }
 
 void WorldState::LeaveCollider(ColliderRecord& record) {
-    queries_.destroyProxy(record.queryProxy, &dispatcher_);
+    if (record.queryProxy != nullptr)
+        queries_.destroyProxy(record.queryProxy, &dispatcher_);
     record.queryProxy = nullptr;
     if (btBroadphaseProxy* proxy = record.bullet.getBroadphaseHandle()) {
         broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher_);

@@ -91,7 +91,9 @@ class WorldState {
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
-    btDbvtBroadphase queries_;  // every collider; never asked for pairs
+    // Body parts and static triggers, for ray casts and trigger tests (which also look up the
+    // solid static colliders in broadphase_); never asked for pairs.
+    btDbvtBroadphase queries_;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<ColliderHotEntry> hot_;  // parallel to colliders_

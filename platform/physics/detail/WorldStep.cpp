@@ -136,7 +136,7 @@ void WorldState::Step(float stepSeconds) {
     changes_.clear();
     // One repair pass over the query tree per step, as Bullet gives its own trees.
     queries_.m_sets[0].optimizeIncremental(1);
-    triggers_.Update(world_, queries_, bodies_, changes_);
+    triggers_.Update(world_, queries_, broadphase_, bodies_, changes_);
     DeliverChanges();
 }
 

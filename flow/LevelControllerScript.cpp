@@ -10,6 +10,7 @@
 #include "flow/TopBarController.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/AssetPath.h"
+#include "platform/log/Log.h"
 #include "platform/loop/Runtime.h"
 #include "platform/routine/RoutineScheduler.h"
 #include "platform/scene/GameObject.h"
@@ -250,7 +251,7 @@ void LevelControllerScript::ReportDataError(const std::string& message) const {
         events_->DataError(message);
     } else {
         // Without a watcher the message still goes somewhere a developer looks.
-        std::fprintf(stderr, "%s\n", message.c_str());
+        platform::Log::WriteText(platform::LogLevel::Error, message);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "flow/RegisterGameComponents.h"
 
+#include "ads/AdsScript.h"
 #include "flow/GameControllerScript.h"
 #include "flow/LevelControllerScript.h"
 #include "flow/LevelDescriptionControllerScript.h"
@@ -31,4 +32,5 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     registry.Register<PlayerController>("PlayerController");
     registry.Register<CameraFollow>("CameraFollow");
     registry.Register<CameraUpToHealth>("CameraUpToHealth");
+    registry.Register<AdsScript>("AdsScript");
 }

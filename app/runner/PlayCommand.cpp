@@ -6,10 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/runner/ProfileTrace.h"
 #include "app/runner/RunScript.h"
+#include "app/runner/TraceLog.h"
 #include "app/runner/TraceWriter.h"
+#include "app/runner/TracingAnalytics.h"
 #include "flow/LevelListOverride.h"
 #include "flow/RegisterGameComponents.h"
 #include "flow/SavedKeys.h"
@@ -17,7 +21,9 @@
 #include "platform/assets/AssetLoader.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/log/Log.h"
 #include "platform/scene/Scene.h"
+#include "platform/services/LocalAdNetwork.h"
 #include "platform/services/RecordingHaptics.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Text.h"
@@ -80,6 +86,16 @@ nlohmann::ordered_json Summary(platform::SettingsStore& store) {
             return std::round(static_cast<double>(value) * 1000.0) / 1000.0 + 0.0;  // no "-0"
         };
         summary["position"] = {millimetres(at.x), millimetres(at.y), millimetres(at.z)};
+        // The worn hat: the object under the hat holder, by name; null when none is worn.
+        summary["hat"] = nullptr;
+        if (player->hatHolder) {
+            for (platform::Transform* hat : player->hatHolder->GetTransform().Children()) {
+                if (!hat->Owner().IsBeingDestroyed()) {
+                    summary["hat"] = hat->Owner().Name();
+                    break;
+                }
+            }
+        }
     }
     if (const TopBarController* topBar = TopBarController::Instance();
         topBar != nullptr && topBar->levelTxt) {
@@ -107,7 +123,7 @@ void Click(const std::string& path, platform::GameObject& sceneRoot,
 }
 
 void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
-           platform::ScriptedInput& input) {
+           platform::ScriptedInput& input, platform::LocalAdNetwork* ads) {
     using Kind = RunScript::Step::Kind;
     switch (step.kind) {
         case Kind::Joystick:
@@ -125,16 +141,22 @@ void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
         case Kind::Click:
             Click(step.path, sceneRoot, input);
             break;
+        case Kind::CloseAd:
+            if (ads != nullptr)
+                ads->CloseShownAds();
+            break;
     }
 }
 
 // Starts the scene once in a separate engine with an in-memory store and returns the first
 // data error the game reports, or an empty text.
 std::string DryStartError(const PlayOptions& options, const platform::Prefab& scene,
-                          LevelListOverride levelOverride) {
+                          LevelListOverride levelOverride,
+                          std::shared_ptr<const platform::LocalAdNetworkSettings> ads) {
     platform::EngineOptions engineOptions;
     engineOptions.assetsFolder = options.assets;
     engineOptions.storePath = ":memory:";
+    engineOptions.adNetwork = std::move(ads);
     platform::Engine engine(engineOptions);
     RegisterGameComponents(engine.Registry());
     if (!levelOverride.levelPaths.empty())
@@ -163,6 +185,8 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
                      "Write the JSON-lines trace here; - for standard output");
     play->add_option("--levels", options.levels,
                      "Play these level files, in this order and then in rotation");
+    play->add_flag("--profile", options.profile,
+                   "Write the frame profile (time per phase, counts) into the trace each second");
     return play;
 }
 
@@ -180,10 +204,15 @@ int RunPlay(const PlayOptions& options) {
     engineOptions.seed = options.seed;
     engineOptions.assetsFolder = options.assets;
     engineOptions.storePath = options.store;
+    // The ad network's clock is the game's: the loop below moves it frame by frame.
+    auto adSettings = std::make_shared<platform::LocalAdNetworkSettings>(script.ads);
+    adSettings->manualTime = true;
+    adSettings->fillSeed = options.seed;
+    engineOptions.adNetwork = adSettings;
     platform::Engine engine(engineOptions);
     RegisterGameComponents(engine.Registry());  // the engine registered its own types
     if (!engine.StoreWarning().empty())
-        std::fprintf(stderr, "%s\n", engine.StoreWarning().c_str());
+        platform::Log::Warning("{}", engine.StoreWarning());
 
     // Everything is checked before the store is touched.
     const platform::AssetResult scene = engine.Assets().LoadBlocking(options.scene);
@@ -201,7 +230,7 @@ int RunPlay(const PlayOptions& options) {
         engine.GetScene().Services().Provide(&levelOverride);
     // The scene's own data (its level lists) is checked on a dry start with a throwaway store,
     // since the game goes on past such errors and its start already writes progress.
-    if (const std::string error = DryStartError(options, *scene.prefab, levelOverride);
+    if (const std::string error = DryStartError(options, *scene.prefab, levelOverride, adSettings);
         !error.empty()) {
         return Fail(error);
     }
@@ -220,6 +249,9 @@ int RunPlay(const PlayOptions& options) {
     TraceWriter trace(traceFile, [&clock] { return clock.Time(); });
     TraceEvents events(trace);
     engine.GetScene().Services().Provide<GameEvents>(&events);
+    const TraceLog traceLog(trace, engine.GetRuntime().MainQueue());
+    TracingAnalytics analytics(engine.GetAnalytics(), trace);
+    engine.GetScene().Services().Provide<platform::Analytics>(&analytics);
 
     platform::SettingsStore& store = engine.Store();
     for (const auto& [key, value] : script.store) {
@@ -247,19 +279,35 @@ int RunPlay(const PlayOptions& options) {
     }
 
     platform::ScriptedInput& input = engine.Script();
+    auto* ads = engine.GetScene().Services().Find<platform::LocalAdNetwork>();
+    std::int64_t adsTimeNs = 0;
     std::size_t clicksSeen = 0;
     std::vector<std::string> clickPaths;  // as scripted, in the order the clicks are recorded
     std::size_t problemsSeen = 0;
     const long frames = static_cast<long>(std::ceil(options.seconds / kFrameSeconds - 1e-9));
+    std::optional<ProfileTrace> profile;
+    if (options.profile)
+        profile.emplace(trace, engine.GetRuntime());
     for (long frame = 1; frame <= frames; ++frame) {
         if (auto steps = script.frames.find(frame); steps != script.frames.end()) {
             for (const RunScript::Step& step : steps->second) {
                 if (step.kind == RunScript::Step::Kind::Click)
                     clickPaths.push_back(step.path);
-                Apply(step, sceneRoot, input);
+                Apply(step, sceneRoot, input, ads);
             }
         }
+        // The network raises on its own thread everything due by this frame's time before the
+        // frame starts, and the frame drains what its handlers handed over: the same inputs
+        // always hand the same events over in the same frame.
+        if (ads != nullptr) {
+            const std::int64_t frameTimeNs =
+                clock.TimeNanoseconds() + platform::Clock::FromSeconds(kFrameSeconds);
+            ads->AdvanceTime(frameTimeNs - adsTimeNs);
+            adsTimeNs = frameTimeNs;
+        }
         engine.StepFrame();
+        if (profile)
+            profile->AfterFrame();
         for (; clicksSeen < input.Clicks().size(); ++clicksSeen) {
             const auto& click = input.Clicks()[clicksSeen];
             const std::string& button =
@@ -269,7 +317,7 @@ int RunPlay(const PlayOptions& options) {
                                   {"result", click.result.Reason()}});
         }
         for (; problemsSeen < input.Problems().size(); ++problemsSeen) {
-            std::fprintf(stderr, "script: %s\n", input.Problems()[problemsSeen].c_str());
+            platform::Log::Warning("script: {}", input.Problems()[problemsSeen]);
         }
     }
     trace.Write("summary", Summary(store));

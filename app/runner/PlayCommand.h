@@ -19,6 +19,7 @@ struct PlayOptions {
     double seconds = 30.0;            // game seconds to run
     std::string trace;                // JSON-lines trace: a file, "-" for standard output
     std::vector<std::string> levels;  // level files to play in place of the scene's lists
+    bool profile = false;             // a `profile` trace line each second of game time
 };
 
 // Adds the subcommand; `options` is filled when it is parsed.

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/runner/AdScriptSettings.h"
+
 namespace {
 
 using nlohmann::json;
@@ -72,10 +74,16 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
     RunScript script;
     try {
         for (const auto& [key, value] : root.items()) {
-            if (key != "store" && key != "actions") {
-                throw Problem{
-                    fmt::format("unknown key \"{}\" (expected \"store\" or \"actions\")", key)};
+            if (key != "store" && key != "actions" && key != "ads") {
+                throw Problem{fmt::format(
+                    "unknown key \"{}\" (expected \"store\", \"actions\" or \"ads\")", key)};
             }
+        }
+        if (root.contains("ads")) {
+            auto ads = AdScriptSettings::Parse(root.at("ads"), script.ads);
+            if (auto* error = std::get_if<std::string>(&ads))
+                throw Problem{*error};
+            script.ads = std::get<platform::LocalAdNetworkSettings>(ads);
         }
         if (root.contains("store")) {
             const json& store = root.at("store");
@@ -158,9 +166,17 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
                         fmt::format("action {}: \"click\" must be the path of a button object", i)};
                 }
                 add(frame, {Step::Kind::Click, 0, 0, action.at("click").get<std::string>()});
+            } else if (action.contains("ad")) {
+                if (action.at("ad") != "close") {
+                    throw Problem{fmt::format("action {}: \"ad\" must be \"close\", got {}", i,
+                                              action.at("ad").dump())};
+                }
+                add(frame, {Step::Kind::CloseAd, 0, 0, {}});
             } else {
-                throw Problem{fmt::format(
-                    "action {}: needs one of \"joystick\", \"finger\", \"drag\" or \"click\"", i)};
+                throw Problem{
+                    fmt::format("action {}: needs one of \"joystick\", \"finger\", "
+                                "\"drag\", \"click\" or \"ad\"",
+                                i)};
             }
         }
     } catch (const Problem& problem) {

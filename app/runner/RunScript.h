@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/services/LocalAdNetworkSettings.h"
+
 // A scripted run for the headless runner, read from JSON:
 //   {"store": {"UserCoins": 40, "OpenItems": "0,3"},
 //    "actions": [{"at": 0.5, "joystick": [0, 1]},
@@ -14,17 +16,24 @@
 //                {"at": 1.1, "finger": "move", "dx": 30, "dy": 0},
 //                {"at": 1.5, "finger": "up"},
 //                {"at": 2.0, "drag": [-200, 0], "over": 0.5},
-//                {"at": 9.0, "click": "Canvas/Popup/OkBtn"}]}
+//                {"at": 9.0, "click": "Canvas/Popup/OkBtn"},
+//                {"at": 9.5, "ad": "close"}],
+//    "ads": {"loadSeconds": 1.0, "showSeconds": 2.0}}
 // "at" is seconds of game time; an action runs in the first frame whose time reaches it.
 // A drag puts a finger down (at "x", "y", default the middle of the screen), spreads the
 // movement over the frames of "over" seconds and lifts the finger in the frame after.
+// "ad": "close" ends the advertisement on screen early, as a user leaving it (no reward).
+// "ads" sets the ad network's delays and fill (AdScriptSettings.h).
 struct RunScript {
     using StoredValue = std::variant<int, std::string>;
     std::map<std::string, StoredValue> store;
+    // The ad network's behaviour, with manualTime set: the run hands its events over between
+    // frames. Defaults when the script has no "ads".
+    platform::LocalAdNetworkSettings ads;
 
     // One thing done in one frame.
     struct Step {
-        enum class Kind { Joystick, Down, Move, Up, Click };
+        enum class Kind { Joystick, Down, Move, Up, Click, CloseAd };
         Kind kind = Kind::Joystick;
         float x = 0.0f;    // joystick horizontal, finger x, or move dx
         float y = 0.0f;    // joystick vertical, finger y, or move dy

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,7 +35,11 @@ class TraceEvents : public GameEvents {
     void HealthChanged(int health) override;
     void RunEnded(const std::string& outcome) override;
     void PopupShown(const std::string& kind) override;
+    void PopupOpened(const PopupView& view) override;
+    void AdStep(const std::string& kind, const std::string& step) override;
     void DataError(const std::string& message) override;
+    void ShopChanged(const std::string& action, int item, int price, const std::vector<int>& owned,
+                     int chosen) override;
 
     const std::string& FirstDataError() const { return firstDataError_; }
 

@@ -2,14 +2,17 @@
 #include <CLI/CLI.hpp>
 
 #include "app/runner/CommandContext.h"
-#include "app/runner/Components.h"
 #include "app/runner/PlayCommand.h"
 #include "app/runner/ValidateCommand.h"
+#include "flow/RegisterGameComponents.h"
 #include "platform/assets/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
 
 int main(int argc, char** argv) {
+    // Every type a file may name, as an Engine's registry holds them once the game's are added.
     platform::ComponentRegistry registry;
-    RegisterAllComponents(registry);
+    platform::RegisterPlatformComponents(registry);
+    RegisterGameComponents(registry);
 
     runner::CommandContext context;
     context.registry = &registry;

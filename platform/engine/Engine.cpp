@@ -4,6 +4,7 @@
 #include "platform/assets/ComponentRegistry.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/log/Check.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/routine/RoutineScheduler.h"
 #include "platform/scene/Scene.h"
@@ -30,8 +31,16 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
         store_ = std::move(opened.store);
         storeWarning_ = std::move(opened.warning);
     }
-    haptics_ = std::make_unique<RecordingHaptics>();
-    if (options_.analyticsFile.empty()) {
+    if (options_.makeHaptics) {
+        haptics_ = options_.makeHaptics();
+    } else {
+        auto local = std::make_unique<RecordingHaptics>();
+        localHaptics_ = local.get();
+        haptics_ = std::move(local);
+    }
+    if (options_.makeAnalytics) {
+        analytics_ = options_.makeAnalytics();
+    } else if (options_.analyticsFile.empty()) {
         analytics_ = std::make_unique<MemoryAnalytics>();
     } else {
         analytics_ = std::make_unique<JsonLinesAnalytics>(options_.analyticsFile);
@@ -39,8 +48,18 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
 
     scene_ = std::make_unique<Scene>();
     runtime_ = std::make_unique<Runtime>(*scene_, options_.runtime);
-    ads_ = std::make_unique<LocalAdNetwork>(
-        runtime_->MainQueue(), options_.adNetwork ? *options_.adNetwork : LocalAdNetworkSettings{});
+    if (options_.makeAdNetwork) {
+        ads_ = options_.makeAdNetwork(runtime_->MainQueue());
+    } else {
+        auto local = std::make_unique<LocalAdNetwork>(
+            runtime_->MainQueue(),
+            options_.adNetwork ? *options_.adNetwork : LocalAdNetworkSettings{});
+        localAds_ = local.get();
+        ads_ = std::move(local);
+    }
+    PLATFORM_CHECK(haptics_ && analytics_ && ads_,
+                   "EngineOptions: a service factory returned nothing; return a backend, or "
+                   "leave the factory empty for the local one");
     assets_ = std::make_unique<AssetLoader>(options_.assetsFolder, *registry_);
     ui_ = std::make_unique<UiSystem>(*scene_);
     script_ = std::make_unique<ScriptedInput>(*scene_);
@@ -58,13 +77,26 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
     services.Provide<Random>(&random_);
     services.Provide<SettingsStore>(store_.get());
     services.Provide<platform::Haptics>(haptics_.get());
-    services.Provide<RecordingHaptics>(haptics_.get());
+    services.Provide<RecordingHaptics>(localHaptics_);
     services.Provide<Analytics>(analytics_.get());
     services.Provide<AdNetwork>(ads_.get());
-    services.Provide<LocalAdNetwork>(ads_.get());
+    services.Provide<LocalAdNetwork>(localAds_);
     services.Provide<AssetLoader>(assets_.get());
     services.Provide<ComponentRegistry>(registry_.get());
     services.Provide<ScriptedInput>(script_.get());
+}
+
+RecordingHaptics& Engine::Haptics() {
+    PLATFORM_CHECK(localHaptics_ != nullptr,
+                   "Engine::Haptics: the engine was given another haptics backend; use "
+                   "GetHaptics()");
+    return *localHaptics_;
+}
+
+LocalAdNetwork& Engine::Ads() {
+    PLATFORM_CHECK(localAds_ != nullptr,
+                   "Engine::Ads: the engine was given another ad network; use GetAdNetwork()");
+    return *localAds_;
 }
 
 Engine::~Engine() {

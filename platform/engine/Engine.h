@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,10 +11,14 @@
 
 namespace platform {
 
+class AdNetwork;
+class Analytics;
 class AssetLoader;
 class ComponentRegistry;
+class Haptics;
 class InputSystem;
 class LocalAdNetwork;
+class MainThreadQueue;
 class MemoryAnalytics;
 class PhysicsWorld;
 class RecordingHaptics;
@@ -23,7 +28,6 @@ class ScriptedInput;
 class SettingsStore;
 class TweenEngine;
 class UiSystem;
-class Analytics;
 struct LocalAdNetworkSettings;
 
 struct EngineOptions {
@@ -38,6 +42,14 @@ struct EngineOptions {
     std::filesystem::path analyticsFile;
     // Behaviour of the local ad network (delays, fill, rewards).
     std::shared_ptr<const LocalAdNetworkSettings> adNetwork;
+
+    // The device services' backends. Each factory left empty gets the local backend, the
+    // default: RecordingHaptics; JsonLinesAnalytics into analyticsFile, or MemoryAnalytics when
+    // that is empty; a LocalAdNetwork with the adNetwork settings. Each runs once, in the
+    // Engine's constructor. The ad network's gets the queue its RunOnMainThread posts to.
+    std::function<std::unique_ptr<Haptics>()> makeHaptics;
+    std::function<std::unique_ptr<Analytics>()> makeAnalytics;
+    std::function<std::unique_ptr<AdNetwork>(MainThreadQueue& mainQueue)> makeAdNetwork;
 };
 
 // The composition root of one running game: a scene with every engine system made, provided to
@@ -63,9 +75,14 @@ class Engine {
     ComponentRegistry& Registry() { return *registry_; }
     AssetLoader& Assets() { return *assets_; }
     Random& GetRandom() { return random_; }
-    RecordingHaptics& Haptics() { return *haptics_; }
+    // The device services, whichever backends they are.
+    platform::Haptics& GetHaptics() { return *haptics_; }
     Analytics& GetAnalytics() { return *analytics_; }
-    LocalAdNetwork& Ads() { return *ads_; }
+    AdNetwork& GetAdNetwork() { return *ads_; }
+    // The local backends, for tests and the headless runner. Each stops the program when the
+    // options gave another backend.
+    RecordingHaptics& Haptics();
+    LocalAdNetwork& Ads();
     // What opening the store reported (empty when it opened cleanly).
     const std::string& StoreWarning() const { return storeWarning_; }
 
@@ -78,11 +95,13 @@ class Engine {
     std::unique_ptr<ComponentRegistry> registry_;
     std::unique_ptr<SettingsStore> store_;
     std::string storeWarning_;
-    std::unique_ptr<RecordingHaptics> haptics_;
+    std::unique_ptr<platform::Haptics> haptics_;
+    RecordingHaptics* localHaptics_ = nullptr;  // haptics_ when it is the local backend
     std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Runtime> runtime_;
-    std::unique_ptr<LocalAdNetwork> ads_;
+    std::unique_ptr<AdNetwork> ads_;
+    LocalAdNetwork* localAds_ = nullptr;  // ads_ when it is the local backend
     std::unique_ptr<AssetLoader> assets_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<ScriptedInput> script_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/loop/Clock.h"
+#include "platform/loop/FrameProfile.h"
 #include "platform/loop/FrameSystem.h"
 #include "platform/loop/MainThreadQueue.h"
 
@@ -29,6 +30,13 @@ struct RuntimeSettings {
 //   5. late ticks;
 //   6. deferred destroys take effect.
 // Physics-step hooks run only for components that have had their first frame.
+// An exception from a step (a hook, a callback, a routine) leaves StepFrame, but only after the
+// frame was ended: its late ticks ran (unless they threw) and its destroys took effect, so the
+// next frame runs normally. The rest of the step that threw is skipped for this frame.
+//
+// While profiling is on, each frame that completes leaves its FrameProfile: the time of each
+// of the steps above and the counts of what the systems hold. Off by default; it costs a clock
+// read per step and a count over the tweens and routines per frame.
 class Runtime {
   public:
     explicit Runtime(Scene& scene, RuntimeSettings settings = {});
@@ -55,6 +63,11 @@ class Runtime {
     void SetTweenSystem(FrameSystem* tweens) { tweens_ = tweens; }
     void SetRoutineSystem(FrameSystem* routines) { routines_ = routines; }
 
+    void SetProfiling(bool on);
+    bool Profiling() const { return profiling_; }
+    // The last completed frame measured while profiling (frame 0 when there is none yet).
+    const FrameProfile& LastProfile() const { return profile_; }
+
   private:
     Scene* scene_;
     RuntimeSettings settings_;
@@ -66,6 +79,12 @@ class Runtime {
     PhysicsSystem* physics_ = nullptr;
     FrameSystem* tweens_ = nullptr;
     FrameSystem* routines_ = nullptr;
+    bool profiling_ = false;
+    FrameProfile profile_;
+    std::int64_t rayCastTotal_ = 0;  // the physics system's running total at the last profile
+
+    // What the scene and the systems hold; rayCasts is the physics system's running total.
+    FrameCounters GatherCounters() const;
 };
 
 }  // namespace platform

@@ -22,6 +22,7 @@ void PhysicsWorld::StepPhysics(float stepSeconds) {
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction,
                                                 float maxDistance, std::uint32_t layerMask) {
+    ++rayCastCount_;
     return state_->Raycast(origin, direction, maxDistance, layerMask);
 }
 
@@ -37,6 +38,12 @@ bool PhysicsWorld::QueriesHitTriggers() const {
 void PhysicsWorld::SetQueriesHitTriggers(bool hitTriggers) {
     state_->SetQueriesHitTriggers(hitTriggers);
 }
+void PhysicsWorld::AddCounters(FrameCounters& counters) const {
+    counters.bodies += static_cast<std::int64_t>(state_->BodyCount());
+    counters.colliders += static_cast<std::int64_t>(state_->ColliderCount());
+    counters.rayCasts += rayCastCount_;
+}
+
 std::size_t PhysicsWorld::ColliderCount() const {
     return state_->ColliderCount();
 }

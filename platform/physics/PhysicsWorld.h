@@ -42,7 +42,8 @@ struct PhysicsSettings {
 // sides are told: the components of each collider's object, and when the collider is part of a
 // body on another object, also those of the body's object. Order is stable: exits before
 // enters, each by the order in which the colliders were first registered. The calls come after
-// the step, so they may move, switch off, create or destroy anything.
+// the step, so they may move, switch off, create or destroy anything. When one throws, the
+// step's other calls are still made, and then the first exception leaves StepPhysics.
 //
 // A collider that leaves the world (its object switched off, or it disabled) ends its pairs at
 // the next step: the exit goes to whichever side is still active; an inactive object gets no
@@ -61,6 +62,8 @@ class PhysicsWorld final : public PhysicsSystem {
     // One step of exactly `stepSeconds` (see above). A step of 0 or less, or NaN, only applies
     // pending changes.
     void StepPhysics(float stepSeconds) override;
+    // Bodies and colliders registered, and every Raycast call so far.
+    void AddCounters(FrameCounters& counters) const override;
 
     // The closest collider along the ray within `maxDistance` whose object's layer is in
     // `layerMask`; trigger colliders count when QueriesHitTriggers() is on. A collider that
@@ -83,6 +86,7 @@ class PhysicsWorld final : public PhysicsSystem {
     friend class Collider;
     friend class RigidBody;
     std::unique_ptr<detail::WorldState> state_;
+    std::int64_t rayCastCount_ = 0;
     Scene* scene_;
 };
 

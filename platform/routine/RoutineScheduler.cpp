@@ -226,6 +226,10 @@ void RoutineScheduler::Update(const Clock& clock) {
         std::rethrow_exception(firstError);
 }
 
+void RoutineScheduler::AddCounters(FrameCounters& counters) const {
+    counters.routines += static_cast<std::int64_t>(RoutineCount());
+}
+
 RoutineHandle StartRoutine(Component& owner, Routine routine) {
     return owner.GetScene().Services().Get<RoutineScheduler>().Start(owner, std::move(routine));
 }

@@ -65,6 +65,8 @@ class RoutineScheduler final : public FrameSystem {
     std::size_t RoutineCount() const;
 
     void Update(const Clock& clock) override;
+    // RoutineCount() as the profile's routines.
+    void AddCounters(FrameCounters& counters) const override;
 
   private:
     friend class Routine::promise_type;

@@ -243,7 +243,20 @@ void Scene::RunFirstFrames() {
     std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) {
         return a->ExecutionOrder() < b->ExecutionOrder();
     });
-    for (Component* c : batch) {
+    // When a hook throws, the components it did not reach get their first frame next time,
+    // ahead of those added during this pass.
+    struct RestScope {
+        std::vector<Component*>& batch;
+        std::vector<Component*>& pending;
+        std::size_t next = 0;
+        ~RestScope() {
+            if (next < batch.size())
+                pending.insert(pending.begin(), batch.begin() + static_cast<std::ptrdiff_t>(next),
+                               batch.end());
+        }
+    } rest{batch, pendingFirstFrame_};
+    for (; rest.next < batch.size();) {
+        Component* c = batch[rest.next++];
         if (!c->object_->activeInHierarchy_) {
             pendingFirstFrame_.push_back(c);  // waits until its object is switched on
             continue;

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "platform/log/Log.h"
+
 namespace platform {
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path path, WallClock clock)
@@ -31,8 +33,7 @@ void JsonLinesAnalytics::ReportLocked(const char* what) {
     if (failed_)
         return;
     failed_ = true;
-    fmt::print(stderr, "JsonLinesAnalytics: {} '{}'; analytics events are dropped\n", what,
-               path_.string());
+    Log::Warning("JsonLinesAnalytics: {} '{}'; analytics events are dropped", what, path_.string());
 }
 
 void JsonLinesAnalytics::AdEvent(AdAction action, AdType adType, std::string_view sdkName,

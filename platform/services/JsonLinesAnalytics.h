@@ -19,7 +19,7 @@ namespace platform {
 // milliseconds. Texts that are not valid UTF-8 have their bad bytes replaced by U+FFFD.
 //
 // Initialize opens the file in append mode (earlier runs' lines are kept; the folder must
-// exist). If it cannot be opened, or a write fails, the backend says so once on stderr, naming
+// exist). If it cannot be opened, or a write fails, the backend says so once in the log, naming
 // the file, and drops that and every later event; the game goes on. Every line is flushed when
 // written, so a crash loses no event. Thread-safe.
 class JsonLinesAnalytics final : public Analytics {

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
+#include "platform/log/Log.h"
 #include "platform/loop/Clock.h"
 #include "platform/loop/Random.h"
 #include "platform/services/AdConfig.h"
@@ -56,7 +58,14 @@ struct LocalAdNetwork::Core {
         change(stats);
     }
 
+    // An ad on screen, as CloseShownAds reaches it.
+    struct Shown {
+        virtual ~Shown() = default;
+        virtual void CloseEarly() = 0;
+    };
+
     mutable std::mutex mutex;
+    std::vector<std::weak_ptr<Shown>> shown;  // ads whose show has not ended yet
     LocalAdNetworkSettings settings;
     Random random;
     LocalAdNetworkStats stats;
@@ -74,17 +83,19 @@ std::int64_t DelayNanoseconds(double seconds) {
 // One ad object of the local network; AdBase is RewardedAd or InterstitialAd. Its worker tasks
 // hold it weakly: an ad the game let go of raises nothing more.
 template <class AdBase>
-class LocalAd final : public AdBase, public std::enable_shared_from_this<LocalAd<AdBase>> {
+class LocalAd final : public AdBase,
+                      public LocalAdNetwork::Core::Shown,
+                      public std::enable_shared_from_this<LocalAd<AdBase>> {
   public:
     static constexpr bool kRewarded = std::is_same_v<AdBase, RewardedAd>;
 
     LocalAd(std::shared_ptr<LocalAdNetwork::Core> core, const std::string& adUnitId)
         : AdBase(adUnitId), core_(std::move(core)), validAdUnit_(IsValidAdUnitId(adUnitId)) {
         if (!validAdUnit_) {
-            fmt::print(stderr,
-                       "LocalAdNetwork: ad unit id '{}' is not of the form <publisher account "
-                       "id>/<ten-digit unit number>; its ads never fill\n",
-                       adUnitId);
+            Log::Warning(
+                "LocalAdNetwork: ad unit id '{}' is not of the form <publisher account "
+                "id>/<ten-digit unit number>; its ads never fill",
+                adUnitId);
         }
     }
 
@@ -106,25 +117,45 @@ class LocalAd final : public AdBase, public std::enable_shared_from_this<LocalAd
     bool IsLoaded() const override { return loaded_.load(); }
 
     void Show() override {
+        std::uint64_t show = 0;
         {
             std::lock_guard lock(mutex_);
             if (!loaded_.load()) {
-                fmt::print(stderr,
-                           "LocalAdNetwork: Show on ad unit '{}' that is not loaded; "
-                           "check IsLoaded first\n",
-                           this->AdUnitId());
+                Log::Warning(
+                    "LocalAdNetwork: Show on ad unit '{}' that is not loaded; check IsLoaded "
+                    "first",
+                    this->AdUnitId());
                 core_->Count([](LocalAdNetworkStats& stats) { ++stats.showsRefused; });
                 return;
             }
             loaded_.store(false);
+            show = ++showNumber_;
+            showing_ = show;
         }
-        core_->Count([](LocalAdNetworkStats& stats) {
-            ++(kRewarded ? stats.rewardedShows : stats.interstitialShows);
-        });
+        {
+            std::lock_guard lock(core_->mutex);
+            ++(kRewarded ? core_->stats.rewardedShows : core_->stats.interstitialShows);
+            std::erase_if(core_->shown, [](const auto& weak) { return weak.expired(); });
+            core_->shown.push_back(this->weak_from_this());
+        }
         const auto delay = DelayNanoseconds(core_->CurrentSettings().showSeconds);
-        core_->worker.Schedule(delay, [weak = this->weak_from_this()] {
+        core_->worker.Schedule(delay, [weak = this->weak_from_this(), show] {
             if (const auto self = weak.lock())
-                self->FinishShow();
+                self->FinishShow(show, false);
+        });
+    }
+
+    void CloseEarly() override {
+        std::uint64_t show = 0;
+        {
+            std::lock_guard lock(mutex_);
+            show = showing_;
+        }
+        if (show == 0)
+            return;
+        core_->worker.Schedule(0, [weak = this->weak_from_this(), show] {
+            if (const auto self = weak.lock())
+                self->FinishShow(show, true);
         });
     }
 
@@ -137,11 +168,20 @@ class LocalAd final : public AdBase, public std::enable_shared_from_this<LocalAd
             loaded_.store(true);
     }
 
-    void FinishShow() {
+    // Ends show number `show` once: whichever of its natural end and an early close comes first.
+    void FinishShow(std::uint64_t show, bool early) {
+        {
+            std::lock_guard lock(mutex_);
+            if (showing_ != show)
+                return;
+            showing_ = 0;
+        }
+        if (early)
+            core_->Count([](LocalAdNetworkStats& stats) { ++stats.closedEarly; });
         if constexpr (kRewarded) {
             // Decided when the video ends, so a test may change its mind while the ad shows.
             const LocalAdNetworkSettings settings = core_->CurrentSettings();
-            if (settings.userEarnsReward) {
+            if (settings.userEarnsReward && !early) {
                 core_->Count([](LocalAdNetworkStats& stats) { ++stats.rewardsEarned; });
                 this->RaiseEarnedReward(settings.reward);
             }
@@ -151,8 +191,10 @@ class LocalAd final : public AdBase, public std::enable_shared_from_this<LocalAd
 
     const std::shared_ptr<LocalAdNetwork::Core> core_;
     const bool validAdUnit_;
-    std::mutex mutex_;  // loading_ and the check-and-clear of loaded_ in Show
+    std::mutex mutex_;  // loading_, the show numbers and the check-and-clear of loaded_ in Show
     bool loading_ = false;
+    std::uint64_t showNumber_ = 0;
+    std::uint64_t showing_ = 0;        // number of the show on screen, 0 when none
     std::atomic<bool> loaded_{false};  // read by IsLoaded from any thread without the lock
 };
 
@@ -198,6 +240,18 @@ std::shared_ptr<RewardedAd> LocalAdNetwork::CreateRewardedAd(const std::string& 
 
 std::shared_ptr<InterstitialAd> LocalAdNetwork::CreateInterstitialAd(const std::string& adUnitId) {
     return std::make_shared<LocalAd<InterstitialAd>>(core_, adUnitId);
+}
+
+void LocalAdNetwork::CloseShownAds() {
+    std::vector<std::weak_ptr<Core::Shown>> shown;
+    {
+        std::lock_guard lock(core_->mutex);
+        shown.swap(core_->shown);
+    }
+    for (const auto& weak : shown) {
+        if (const auto ad = weak.lock())
+            ad->CloseEarly();
+    }
 }
 
 void LocalAdNetwork::AdvanceTime(std::int64_t nanoseconds) {

@@ -21,6 +21,7 @@ struct LocalAdNetworkStats {
     int interstitialShows = 0;
     int rewardsEarned = 0;
     int showsRefused = 0;  // Show on an ad that was not loaded
+    int closedEarly = 0;   // shows ended by CloseShownAds
 };
 
 // Local backend of the ad SDK seam for headless runs and tests: it initialises, loads, fills,
@@ -64,6 +65,11 @@ class LocalAdNetwork final : public AdNetwork {
     void RunOnMainThread(std::function<void()> work) override;
     std::shared_ptr<RewardedAd> CreateRewardedAd(const std::string& adUnitId) override;
     std::shared_ptr<InterstitialAd> CreateInterstitialAd(const std::string& adUnitId) override;
+
+    // Ends every ad now on screen as a user who leaves early would: a rewarded ad closes without
+    // its reward. The Closed events are raised on the network's thread as soon as it runs
+    // (with the manual clock: at the next AdvanceTime); the ads' own ends then do nothing.
+    void CloseShownAds();
 
     // Manual clock only (asserts otherwise); see the class comment.
     void AdvanceTime(std::int64_t nanoseconds);

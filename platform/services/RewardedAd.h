@@ -40,7 +40,7 @@ class RewardedAd {
     // Safe from any thread while the network changes the state.
     virtual bool IsLoaded() const = 0;
     // Puts a loaded ad on screen; it is used up (IsLoaded is false once Show returns). Showing an
-    // ad that is not loaded does nothing but say so on stderr.
+    // ad that is not loaded does nothing but say so in the log.
     virtual void Show() = 0;
 
     const std::string& AdUnitId() const { return adUnitId_; }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/log/Log.h"
 #include "platform/store/SettingsFiles.h"
 
 namespace platform {
@@ -305,7 +306,7 @@ std::string SettingsStore::Describe() const {
 void SettingsStore::ReportFailure(std::string message) const {
     lastError_ = std::move(message);
     if (!failureReported_) {
-        std::fprintf(stderr, "%s\n", lastError_.c_str());
+        Log::WriteText(LogLevel::Error, lastError_);
         failureReported_ = true;
     }
 }

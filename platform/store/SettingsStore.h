@@ -47,7 +47,7 @@ struct SettingsStoreOpenResult {
 //   when the process dies the next moment (an application crash; a power loss may lose the
 //   last writes but never damages the file). A failed write (disk full, file read-only or
 //   locked by another process) returns false, changes nothing, sets LastError() and prints one
-//   line to stderr (once, until a write succeeds again); reads then give the value stored
+//   line to the log (once, until a write succeeds again); reads then give the value stored
 //   before, or the default.
 // - Keys and values only ever reach SQLite as bound parameters.
 // - Values read are cached; the store assumes it is the only writer of its file while open.

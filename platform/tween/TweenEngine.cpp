@@ -11,8 +11,6 @@
 namespace platform {
 
 TweenEngine::TweenEngine(Scene& scene) : scene_(&scene) {
-    if (const Runtime* runtime = scene.Services().Find<Runtime>())
-        clock_ = &runtime->GetClock();
     scene.Services().Provide(this);
     Init();
 }
@@ -204,11 +202,18 @@ std::size_t TweenEngine::PlayingCount() const {
 }
 
 std::int64_t TweenEngine::NowNs() const {
-    return clock_ != nullptr ? clock_->TimeNanoseconds() : timeNs_;
+    // Looked up each time, so the engine follows a runtime made after it as well as before.
+    if (const Runtime* runtime = scene_->Services().Find<Runtime>())
+        return runtime->GetClock().TimeNanoseconds();
+    return timeNs_;
 }
 
 void TweenEngine::Update(const Clock& clock) {
     Run(clock.DeltaNanoseconds(), clock.TimeNanoseconds());
+}
+
+void TweenEngine::AddCounters(FrameCounters& counters) const {
+    counters.tweens += static_cast<std::int64_t>(PlayingCount());
 }
 
 void TweenEngine::Advance(std::int64_t deltaNs) {
@@ -220,6 +225,22 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     if (updating_)
         return;
     updating_ = true;
+    std::size_t i = 0;
+    std::size_t kept = 0;
+    // A callback that throws ends its own sequence (killed here, freed in the next update);
+    // everything it did not reach plays on from the next update, and the engine is not left
+    // "updating".
+    struct UpdatingScope {
+        TweenEngine& engine;
+        std::size_t& walked;
+        std::size_t& kept;
+        bool finished = false;
+        ~UpdatingScope() {
+            if (!finished)
+                engine.KeepAfterThrow(walked, kept);
+            engine.updating_ = false;
+        }
+    } updatingScope{*this, i, kept};
     // Clamped so that no sum of times can overflow.
     deltaNs = std::clamp<std::int64_t>(deltaNs, 0, ToDurationNs(kMaxSeconds));
     timeNs_ = nowNs;
@@ -236,8 +257,7 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     // Walk by index: callbacks may kill entries (they are only marked) or add new ones (to
     // pending_), but never change active_ itself. An entry that stopped being a root was
     // appended to a sequence by a callback earlier in this walk; that sequence plays and frees it.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < active_.size(); ++i) {
+    for (; i < active_.size(); ++i) {
         const RootEntry entry = active_[i];
         const std::int64_t stepNs =
             i < firstNew ? deltaNs : std::clamp<std::int64_t>(nowNs - entry.madeAtNs, 0, deltaNs);
@@ -266,7 +286,26 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
             active_[kept++] = entry;
     }
     active_.resize(kept);
-    updating_ = false;
+    updatingScope.finished = true;
+}
+
+void TweenEngine::KeepAfterThrow(std::size_t thrower, std::size_t kept) {
+    if (thrower < active_.size()) {
+        const RootEntry& entry = active_[thrower];
+        if (IsRootEntry(entry)) {
+            if (entry.isSequence) {
+                sequences_[entry.index]->killed = true;
+            } else {
+                tweens_[entry.index].killed = true;
+            }
+        }
+    }
+    // Entries before the thrower were compacted into [0, kept); it and the rest stay.
+    const auto rest =
+        active_.begin() + static_cast<std::ptrdiff_t>(std::min(thrower, active_.size()));
+    const std::size_t restCount = static_cast<std::size_t>(active_.end() - rest);
+    std::move(rest, active_.end(), active_.begin() + static_cast<std::ptrdiff_t>(kept));
+    active_.resize(kept + restCount);
 }
 
 bool TweenEngine::RunSequence(std::uint32_t index, std::int64_t deltaNs) {

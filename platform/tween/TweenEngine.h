@@ -57,6 +57,8 @@ struct TweenSettings {
 // nanoseconds; a step that ends inside an update hands its leftover time to the next step in the
 // same update, and a callback at sequence time T runs once, in the update that reaches T.
 // Things play in the order they were made. All calls are made on the main thread.
+// An exception from a callback leaves Update; the sequence that threw is killed, everything else
+// plays on from the next update.
 class TweenEngine final : public FrameSystem {
   public:
     // Provides itself to scene.Services(). The engine must outlive the scene's components.
@@ -93,6 +95,8 @@ class TweenEngine final : public FrameSystem {
 
     // Advances everything by the clock's frame length.
     void Update(const Clock& clock) override;
+    // PlayingCount() as the profile's tweens.
+    void AddCounters(FrameCounters& counters) const override;
     // Advances everything by `deltaNanoseconds`, what Update does (negative counts as 0, more
     // than kMaxSeconds as kMaxSeconds).
     void Advance(std::int64_t deltaNanoseconds);
@@ -115,9 +119,12 @@ class TweenEngine final : public FrameSystem {
         // something made during a frame's ticks starts at that frame's time, as routines do.
         std::int64_t madeAtNs = 0;
     };
-    // Game time now: the runtime's clock when the scene has one, else the sum of updates.
+    // Game time now: the clock of the scene's Runtime when it has one (made before or after
+    // this engine), else the time of the last update.
     std::int64_t NowNs() const;
     void Run(std::int64_t deltaNs, std::int64_t nowNs);
+    // Repairs active_ when Run is left by an exception from the entry at `thrower`.
+    void KeepAfterThrow(std::size_t thrower, std::size_t kept);
 
     TweenHandle MakeTween(TweenKind kind, ObjectRef target, const Vec3& value, double seconds,
                           bool snapping);
@@ -149,8 +156,7 @@ class TweenEngine final : public FrameSystem {
     IdTable& Ids() { return ids_; }
 
     Scene* scene_;
-    const Clock* clock_ = nullptr;  // the runtime's, found at construction when there is one
-    std::int64_t timeNs_ = 0;       // game time of the last update
+    std::int64_t timeNs_ = 0;  // game time of the last update
     TweenSettings settings_;
     std::vector<TweenData> tweens_;
     std::vector<std::uint32_t> freeTweens_;

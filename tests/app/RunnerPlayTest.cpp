@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,79 @@ TEST_F(RunnerPlay, ProgressIsKeptInTheStoreFileAcrossRuns) {
     EXPECT_EQ(opened.store->GetInt("PlayedLevels", 0), 2);
 }
 
+TEST_F(RunnerPlay, TheShopScriptBuysTheSameHatForTheSameSeedAndTheCharacterWearsIt) {
+    // 150 coins: the first purchase (100) goes through, the second (200) does not; the tap on
+    // the locked slot 8 only plays its haptic.
+    options_.script = std::string(RUNNER_ASSETS_DIR) + "/Scripts/shop.json";
+    options_.seed = 7;
+    options_.seconds = 3;
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::vector<json> trace = Trace();
+
+    const auto shop = Events(trace, "shop");
+    ASSERT_EQ(shop.size(), 2u);
+    EXPECT_EQ(shop[0]["action"], "open");
+    EXPECT_EQ(shop[0]["price"], 100);
+    EXPECT_EQ(shop[0]["owned"], json::array({0}));
+    EXPECT_EQ(shop[1]["action"], "buy");
+    const int hat = shop[1]["item"].get<int>();
+    EXPECT_GE(hat, 1);
+    EXPECT_LE(hat, 6);
+    EXPECT_EQ(shop[1]["price"], 200);
+    EXPECT_EQ(shop[1]["owned"], json::array({0, hat}));
+    EXPECT_EQ(shop[1]["chosen"], hat);
+    for (const json& click : Events(trace, "click"))
+        EXPECT_EQ(click["handled"], true) << click.dump();
+    EXPECT_EQ(Events(trace, "haptic").size(), 2u);  // the game's start, and the slot tap
+
+    const json& summary = trace.back();
+    ASSERT_EQ(summary["event"], "summary");
+    EXPECT_EQ(summary["hat"], "Hat" + std::to_string(hat));
+    EXPECT_EQ(summary["store"]["UserCoins"], 50);
+    EXPECT_EQ(summary["store"]["OpenItems"], "0," + std::to_string(hat));
+    EXPECT_EQ(summary["store"]["ChoosenStoreItem"], hat);
+
+    // The same inputs write the same trace; the hat comes from the seed.
+    ASSERT_EQ(RunPlay(options_), 0);
+    EXPECT_EQ(Trace(), trace);
+    std::set<int> hats;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        options_.seed = seed;
+        ASSERT_EQ(RunPlay(options_), 0);
+        hats.insert(Events(Trace(), "shop").at(1)["item"].get<int>());
+    }
+    EXPECT_GT(hats.size(), 1u);
+}
+
+TEST_F(RunnerPlay, EveryShopSlotOfTheMainScenePicksItsOwnHat) {
+    // Every hat owned: each slot button may be chosen, and the buy button is hidden.
+    json script = {{"store", {{"OpenItems", "0,1,2,3,4,5,6,7,8"}, {"UserCoins", 100000}}},
+                   {"actions", {{{"at", 0.2}, {"click", "UI/Canvas/MainMenu/ShopBtn"}}}}};
+    for (int item = 1; item <= 8; ++item)
+        script["store"]["StoreItem_" + std::to_string(item)] = 1;
+    for (int item = 8; item >= 0; --item) {
+        script["actions"].push_back(
+            {{"at", 0.3 + 0.1 * (8 - item)}, {"click", "UI/Shop/Slot" + std::to_string(item)}});
+    }
+    script["actions"].push_back({{"at", 1.5}, {"click", "UI/Shop/BuyBtn"}});
+    options_.script = WriteFile("run.json", script.dump());
+    options_.seconds = 1.6;
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::vector<json> trace = Trace();
+
+    std::vector<int> picked;
+    for (const json& event : Events(trace, "shop")) {
+        if (event["action"] == "pick")
+            picked.push_back(event["item"].get<int>());
+    }
+    EXPECT_EQ(picked, (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    const auto clicks = Events(trace, "click");
+    ASSERT_EQ(clicks.size(), 11u);
+    EXPECT_EQ(clicks.back()["result"], "hidden");
+    EXPECT_EQ(trace.back()["hat"], "Hat0");
+    EXPECT_EQ(trace.back()["store"]["UserCoins"], 100000);
+}
+
 struct BrokenInput {
     const char* name;
     const char* script;  // written as the run script when set
@@ -213,6 +287,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"BadScriptJson", "{\"actions\": [", nullptr, "run.json: not valid JSON"},
         BrokenInput{"BadAction", R"({"actions": [{"at": 1, "finger": "wiggle"}]})", nullptr,
                     "action 0: \"finger\""},
+        BrokenInput{"BadAdAction", R"({"actions": [{"at": 1, "ad": "open"}]})", nullptr,
+                    "action 0: \"ad\" must be \"close\""},
+        BrokenInput{"UnknownAdsKey", R"({"ads": {"loadSecs": 1}})", nullptr,
+                    "\"ads\": unknown key \"loadSecs\""},
+        BrokenInput{"BadAdFill", R"({"ads": {"fill": 1.5}})", nullptr, "\"ads\" \"fill\""},
+        BrokenInput{"NegativeAdDelay", R"({"ads": {"showSeconds": -1}})", nullptr,
+                    "\"ads\" \"showSeconds\": must be between 0"},
         BrokenInput{
             "UnknownField", nullptr,
             R"({"name": "Broken", "components": [{"type": "PlayerController", "fields": {"speeed": 5}}]})",
@@ -226,5 +307,64 @@ INSTANTIATE_TEST_SUITE_P(
                         "fields": {"levelsPrefabs": ["Tutorial", "Missing"]}}]})",
                     "levelsPrefabs[1] names level \"Missing\""}),
     [](const ::testing::TestParamInfo<BrokenInput>& row) { return std::string(row.param.name); });
+
+TEST_F(RunnerPlay, LogRecordsGoIntoTheTraceAtTheirGameTimeAndToStderr) {
+    options_.script = WriteFile("run.json", R"({"actions": [{"at": 0.25, "finger": "up"}]})");
+    options_.seconds = 0.5;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::string error = testing::internal::GetCapturedStderr();
+    const auto logs = Events(Trace(), "log");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]["level"], "warning");
+    EXPECT_EQ(logs[0]["message"], "script: frame 15: finger 0 is not down");
+    EXPECT_EQ(logs[0].size(), 4u);  // t, event, level, message: no wall time, no thread
+    EXPECT_NEAR(logs[0]["t"].get<double>(), 0.25, 1.0 / 60.0);
+    EXPECT_NE(error.find("[warning] script: frame 15: finger 0 is not down"), std::string::npos)
+        << error;
+}
+
+TEST_F(RunnerPlay, ProfileLinesEachSecondCarryPhaseTimesAndCountsThatRepeatAcrossRuns) {
+    options_.script = WriteFile("run.json", kStartAndSteer);
+    options_.seconds = 3;
+    EXPECT_EQ(RunPlay(options_), 0);
+    EXPECT_TRUE(Events(Trace(), "profile").empty()) << "only with --profile";
+
+    options_.profile = true;
+    std::vector<std::vector<json>> runs;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(RunPlay(options_), 0);
+        runs.push_back(Events(Trace(), "profile"));
+    }
+    const std::vector<json>& profiles = runs[0];
+    ASSERT_EQ(profiles.size(), 3u);
+    std::int64_t rayCasts = 0;
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        const json& line = profiles[i];
+        EXPECT_NEAR(line["t"].get<double>(), static_cast<double>(i + 1), 1e-6);
+        EXPECT_EQ(line["frames"], 60);
+        EXPECT_EQ(line["physics_steps"], 50);  // 1 s of 0.02 s steps
+        const json& mean = line["mean_us"];
+        double phases = 0.0;
+        for (const char* phase :
+             {"input", "physics", "ticks", "tweens_routines", "late_ticks", "destroys"}) {
+            ASSERT_TRUE(mean.contains(phase)) << phase;
+            phases += mean[phase].get<double>();
+        }
+        EXPECT_NEAR(phases, mean["frame"].get<double>(), 0.35);  // each rounded to 0.1 us
+        EXPECT_LE(mean["frame"].get<double>(), line["longest_frame_us"].get<double>());
+        EXPECT_GT(line["objects"].get<int>(), 10);
+        EXPECT_EQ(line["bodies"], 1);  // the character
+        EXPECT_GT(line["colliders"].get<int>(), 1);
+        rayCasts += line["ray_casts"].get<std::int64_t>();
+        // The counts depend on the run's inputs only, the times on the machine. (Routines are
+        // left out while the level preload's routine still ends at a time set by its thread.)
+        for (const char* count :
+             {"frames", "physics_steps", "ray_casts", "objects", "bodies", "colliders", "tweens"}) {
+            EXPECT_EQ(line[count], runs[1][i][count]) << count << " in second " << i + 1;
+        }
+    }
+    EXPECT_GT(rayCasts, 0) << "the steering character looks for ledges";
+}
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/services/LocalAdNetworkSettings.h"
 #include "platform/store/SettingsStore.h"
 #include "player/PlayerController.h"
 
@@ -204,6 +205,7 @@ class FlowTest : public ::testing::Test {
         platform::EngineOptions options;
         options.assetsFolder = root_;
         options.storePath = storePath;
+        options.adNetwork = adNetwork;
         engine = std::make_unique<platform::Engine>(options);
         RegisterGameComponents(engine->Registry());
         engine->GetScene().Services().Provide<GameEvents>(&events);
@@ -271,6 +273,8 @@ class FlowTest : public ::testing::Test {
     }
 
     json scene;
+    // The local ad network's behaviour; the engine's default when empty.
+    std::shared_ptr<const platform::LocalAdNetworkSettings> adNetwork;
     RecordingEvents events;
     std::unique_ptr<platform::Engine> engine;
 

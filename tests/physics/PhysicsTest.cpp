@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,26 @@ TEST_F(PhysicsTest, BodyPassingThroughTriggerEntersAndExitsOnceAndInactiveObject
     Frames(35);  // well past the gate
     EXPECT_EQ(log, (Log{"gate enter ball", "ball enter gate", "gate exit ball", "ball exit gate"}));
     EXPECT_GT(ball.GetTransform().Position().x, 2.5f);
+}
+
+TEST_F(PhysicsTest, AThrowingTriggerCallCostsTheOtherCallsOfTheStepNothing) {
+    GameObject& gate = Make("gate", {0, 0, 0});
+    AddTrigger<BoxCollider>(gate);
+    gate.AddComponent<TriggerLog>(&log).onEnter = [](TriggerLog&, Collider&) {
+        throw std::runtime_error("trigger failed");
+    };
+    for (const char* name : {"a", "b"}) {
+        GameObject& ball = Make(name, {0.5f, 0, 0});
+        ball.AddComponent<SphereCollider>();
+        ball.AddComponent<RigidBody>().isKinematic = true;
+        ball.AddComponent<TriggerLog>(&log);
+    }
+    EXPECT_THROW(world.StepPhysics(kStep), std::runtime_error);
+    EXPECT_EQ(log, (Log{"gate enter a", "a enter gate", "gate enter b", "b enter gate"}));
+    log.clear();
+    gate.GetTransform().SetPosition({5, 0, 0});
+    world.StepPhysics(kStep);  // the pairs were kept: they exit, once each
+    EXPECT_EQ(log, (Log{"gate exit a", "a exit gate", "gate exit b", "b exit gate"}));
 }
 
 TEST_F(PhysicsTest, ChildColliderOfBodyReportsToItsObjectAndTheBodyObject) {

@@ -212,6 +212,19 @@ TEST(SceneDestroy, DestroyingTwiceOrWithAnAncestorIsHarmlessAndHandlesReadEmpty)
     EXPECT_EQ(scene.FindByPath("reuse"), &reuse);
 }
 
+TEST(SceneHandlesDeathTest, DereferencingAnEmptyHandleStopsWithWhatToCheck) {
+    Scene scene;
+    Runtime runtime(scene);
+    GameObject& object = scene.CreateObject("gone");
+    ObjectRef gone(object);
+    Ref<Recorder> never;
+    scene.Destroy(object);
+    runtime.StepFrame();
+    EXPECT_DEATH(static_cast<void>(gone->Name()),
+                 "ObjectRef: dereferenced an empty handle .*check the reference field");
+    EXPECT_DEATH(static_cast<void>(*never), "Ref: dereferenced an empty component handle");
+}
+
 }  // namespace
 }  // namespace platform
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,8 @@ constexpr std::int64_t kSecond = Clock::kNanosecondsPerSecond;
 // A real scene and runtime stepping headless 1/60 s frames with the tween engine in its place.
 struct TweenFixture : ::testing::Test {
     Scene scene;
-    TweenEngine tweens{scene};
     Runtime runtime{scene, {.headlessFrameSeconds = 1.0 / 60.0}};
+    TweenEngine tweens{scene};
     std::vector<std::string> log;
 
     TweenFixture() { runtime.SetTweenSystem(&tweens); }
@@ -415,6 +417,29 @@ TEST(TweenEase, EveryCurveRunsFromZeroToOne) {
 namespace platform {
 namespace {
 
+TEST_F(TweenFixture, ACallbackThatThrowsEndsOnlyItsOwnSequence) {
+    GameObject& object = MakeObject();
+    tweens.LocalMoveX(object, 1.0f, 1.0);  // made before the thrower
+    tweens.NewSequence()
+        .AppendInterval(0.05)
+        .AppendCallback([] { throw std::runtime_error("callback failed"); })
+        .AppendCallback(Mark("after-throw"));
+    tweens.NewSequence().AppendInterval(0.05).AppendCallback(Mark("later"));  // not reached
+
+    StepFrames(2);
+    const float xBefore = object.GetTransform().LocalPosition().x;
+    EXPECT_THROW(runtime.StepFrame(), std::runtime_error);  // frame 3 reaches 0.05 s
+    EXPECT_GT(object.GetTransform().LocalPosition().x, xBefore);
+    EXPECT_EQ(tweens.PlayingCount(), 2u);
+
+    StepFrames(1);  // the walk goes on where it stopped; the engine is not left updating
+    EXPECT_EQ(log, (std::vector<std::string>{"later@4"}));
+    tweens.Advance(Clock::FromSeconds(1.0));
+    EXPECT_EQ(object.GetTransform().LocalPosition().x, 1.0f);
+    EXPECT_EQ(tweens.PlayingCount(), 0u);
+    EXPECT_EQ(log.size(), 1u);
+}
+
 // Makes a 0.5 s interval and a callback in its frame tick of `frame`, and logs the frame the
 // callback runs in.
 class StartsInItsTick : public Component {
@@ -429,15 +454,23 @@ class StartsInItsTick : public Component {
     std::int64_t firedFrame = 0;
 };
 
-TEST(TweenClock, SomethingMadeDuringAFrameCountsFromThatFramesTime) {
-    Scene scene;
-    Runtime runtime(scene, {.headlessFrameSeconds = 1.0 / 60.0});
-    TweenEngine tweens(scene);  // made after the runtime: it follows the runtime's clock
-    runtime.SetTweenSystem(&tweens);
-    auto& maker = scene.CreateObject("maker").AddComponent<StartsInItsTick>();
-    for (int i = 0; i < 60; ++i)
-        runtime.StepFrame();
-    EXPECT_EQ(maker.firedFrame, 40);  // frame 10's time + 0.5 s, like a routine's wait
+TEST(TweenClock, SomethingMadeDuringAFrameCountsFromThatFramesTimeWhicheverWasMadeFirst) {
+    for (const bool tweensFirst : {false, true}) {
+        SCOPED_TRACE(tweensFirst ? "tween engine made first" : "runtime made first");
+        Scene scene;
+        std::unique_ptr<TweenEngine> tweens;
+        if (tweensFirst)
+            tweens = std::make_unique<TweenEngine>(scene);
+        Runtime runtime(scene, {.headlessFrameSeconds = 1.0 / 60.0});
+        if (!tweensFirst)
+            tweens = std::make_unique<TweenEngine>(scene);
+        runtime.SetTweenSystem(tweens.get());
+        auto& maker = scene.CreateObject("maker").AddComponent<StartsInItsTick>();
+        for (int i = 0; i < 60; ++i)
+            runtime.StepFrame();
+        EXPECT_EQ(maker.firedFrame, 40);  // frame 10's time + 0.5 s, like a routine's wait
+        scene.Clear();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -213,10 +214,24 @@ void WorldState::DeliverChanges() {
         batch.push_back({change.enter, change.pair.low->collider, change.pair.high->collider});
     }
     changes_.clear();
+    // The pairs are already counted as entered or left, so a call that throws must not cost the
+    // others theirs: every call is made, and the first exception then goes on up.
+    std::exception_ptr firstError;
+    auto notify = [&](const Delivery& delivery, const Ref<Collider>& receiver,
+                      const Ref<Collider>& other) {
+        try {
+            NotifySide(scene_, delivery.enter, receiver, other);
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+    };
     for (const Delivery& delivery : batch) {
-        NotifySide(scene_, delivery.enter, delivery.low, delivery.high);
-        NotifySide(scene_, delivery.enter, delivery.high, delivery.low);
+        notify(delivery, delivery.low, delivery.high);
+        notify(delivery, delivery.high, delivery.low);
     }
+    if (firstError)
+        std::rethrow_exception(firstError);
 }
 
 void WorldState::NotifyExitOfDestroyed(Collider& destroyed,

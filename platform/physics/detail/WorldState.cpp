@@ -368,9 +368,9 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
         // updateSingleAabb would set right after; made with it, the proxy is placed once).
         const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
                                gContactBreakingThreshold);
-        record.bullet.setBroadphaseHandle(broadphase_.createProxy(
-            aabbMin - margin, aabbMax + margin, shapeType, &record.bullet, kGroupStatic,
-            kGroupDynamic, &dispatcher_));
+        record.bullet.setBroadphaseHandle(
+            broadphase_.createProxy(aabbMin - margin, aabbMax + margin, shapeType, &record.bullet,
+                                    kGroupStatic, kGroupDynamic, &dispatcher_));
     }
     record.inWorld = true;
     hot_[record.index].inWorld = true;

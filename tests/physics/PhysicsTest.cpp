@@ -610,6 +610,25 @@ TEST_F(PhysicsTest, MaterialsSetSlidingAndBouncing) {
     }
 }
 
+// A floor made under a falling ball, and one made beside a ball at rest that then slides onto
+// it: both hold the ball up.
+TEST_F(PhysicsTest, CollidersMadeLaterHoldUpBodiesThatReachThem) {
+    GameObject& ball = Make("ball", {0, 5, 0});
+    ball.AddComponent<SphereCollider>().SetMaterial({.friction = 0.0f});  // slides, no rolling
+    RigidBody& body = ball.AddComponent<RigidBody>();
+    Frames(10);
+    GameObject& floor = Make("floor", {0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().SetSize({4, 1, 4});
+    Frames(150);
+    EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.02f);
+
+    Make("next", {4, -0.5f, 0}).AddComponent<BoxCollider>().SetSize({4, 1, 4});
+    body.SetVelocity({2, 0, 0});
+    Frames(100);  // 4 units along, past the first floor's edge
+    EXPECT_NEAR(ball.GetTransform().Position().x, 4.0f, 0.05f);
+    EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.02f);
+}
+
 TEST_F(PhysicsTest, ComponentsMadeBeforeTheWorldJoinIt) {
     Scene early;
     GameObject& crate = early.CreateObject("crate");

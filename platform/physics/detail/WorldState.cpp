@@ -35,6 +35,10 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     // colliders, for two seconds. The statics join in shuffled order (EnterPendingStatics), so
     // the tree starts shallow; one pass per step, as for the moving objects, is enough.
     broadphase_.m_fupdates = 0;
+    // Pairs are looked for once per step, tree against tree, rather than by a query for each
+    // object as it joins or moves: a level's thousands of static colliders then join without
+    // a search each (a third of their cost), and a body still meets a collider made beside it.
+    broadphase_.m_deferedcollide = true;
     // Components made before the world joins it now; bodies first, so colliders find them.
     for (Transform* root : scene.Roots()) {
         for (RigidBody* body : root->Owner().GetComponentsInChildren<RigidBody>())

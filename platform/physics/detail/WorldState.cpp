@@ -30,11 +30,6 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     world_.setForceUpdateAllAabbs(false);
     // Pairs are never asked of the query broadphase, so moving a proxy must not look for them.
     queries_.m_deferedcollide = true;
-    // Bullet repairs 1% of its tree of resting objects on each step, for a hundred steps after
-    // any object comes to rest: after a level's first step, 250 leaves a step at 25,000 static
-    // colliders, for two seconds. The statics join in shuffled order (EnterPendingStatics), so
-    // the tree starts shallow; one pass per step, as for the moving objects, is enough.
-    broadphase_.m_fupdates = 0;
     // Pairs are looked for once per step, tree against tree, rather than by a query for each
     // object as it joins or moves: a level's thousands of static colliders then join without
     // a search each (a third of their cost), and a body still meets a collider made beside it.

@@ -21,7 +21,7 @@ void BM_ScriptedRun60Seconds(benchmark::State& state) {
         {"at": 6.0, "drag": [300, 0], "over": 1.0, "x": 540, "y": 1500},
         {"at": 12.0, "drag": [-150, 0], "over": 0.5, "x": 540, "y": 1500}]})";
     PlayOptions options;
-    options.assets = RUNNER_ASSETS_DIR;
+    options.assets = RUNNER_TEST_ASSETS_DIR;  // the game's assets and the test levels
     options.store = ":memory:";
     options.script = script.string();
     options.seconds = kGameSeconds;

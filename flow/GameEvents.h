@@ -23,12 +23,27 @@ class GameEvents {
     virtual void LevelLoaded(int level, const std::string& name, bool blocking) {
         (void)level, (void)name, (void)blocking;
     }
+    // A background preload handed its result to the game: `path` is the level asset's path;
+    // `ok` is false when it gave no level asset.
+    virtual void LevelPreloaded(const std::string& path, bool ok) { (void)path, (void)ok; }
     virtual void RunStarted() {}
     virtual void HealthChanged(int health) { (void)health; }
     // "death", "stuck" or "dance".
     virtual void RunEnded(const std::string& outcome) { (void)outcome; }
     // "win" or "lose".
     virtual void PopupShown(const std::string& kind) { (void)kind; }
+    // The first contact of the player with a track object. `kind`: "enemy", "crystal",
+    // "magnet", "reverse", "wall", "multiplier" or "trap"; `object`: its path in the level;
+    // `health`: the player's health after the contact.
+    virtual void TrackContact(const std::string& kind, const std::string& object, int health) {
+        (void)kind, (void)object, (void)health;
+    }
+    // A wall broke (`result` "break") or stopped the character ("stuck"); `multiplier` is the
+    // wall's own, the one its label shows.
+    virtual void WallContact(const std::string& result, const std::string& object,
+                             float multiplier) {
+        (void)result, (void)object, (void)multiplier;
+    }
     // The popup as it opens; the default reports PopupShown(view.kind).
     virtual void PopupOpened(const PopupView& view) { PopupShown(view.kind); }
     // A step of the ad service, on the main thread: `kind` "rewarded" or "interstitial", `step`

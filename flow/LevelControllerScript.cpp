@@ -12,6 +12,7 @@
 #include "platform/assets/AssetPath.h"
 #include "platform/log/Log.h"
 #include "platform/loop/Runtime.h"
+#include "platform/math/Saturating.h"
 #include "platform/routine/RoutineScheduler.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -23,18 +24,6 @@
 namespace {
 
 constexpr const char* kLevelRootType = "LevelDescriptionControllerScript";
-
-// A level asset is one whose root carries the level description; the type name is what the
-// loaded asset records, so this needs no instance.
-bool IsLevelAsset(const platform::Prefab& prefab) {
-    if (prefab.objects.empty())
-        return false;
-    for (const platform::PrefabComponent& component : prefab.objects.front().components) {
-        if (component.type == kLevelRootType)
-            return true;
-    }
-    return false;
-}
 
 // The loader's errors, one per line, without the last line break.
 std::string ErrorLines(const platform::AssetResult& result) {
@@ -53,6 +42,17 @@ int ClampToInt(std::int64_t value) {
 }
 
 }  // namespace
+
+// The type name is what the loaded asset records, so this needs no instance.
+bool LevelControllerScript::IsLevelAsset(const platform::Prefab& prefab) {
+    if (prefab.objects.empty())
+        return false;
+    for (const platform::PrefabComponent& component : prefab.objects.front().components) {
+        if (component.type == kLevelRootType)
+            return true;
+    }
+    return false;
+}
 
 LevelControllerScript::LevelName LevelControllerScript::NameFor(std::int64_t level) const {
     const std::int64_t n = level < 0 ? 0 : level;
@@ -121,8 +121,9 @@ void LevelControllerScript::LoadLevel(int level) {
 }
 
 void LevelControllerScript::SpawnLevel(int index, const std::vector<std::string>& names) {
+    // A counter that nothing reads: at the top of its range it stays there.
     SavedKeys::Write(*store_, SavedKeys::PlayedLevels,
-                     SavedKeys::Read(*store_, SavedKeys::PlayedLevels) + 1);
+                     platform::SaturatingAdd(SavedKeys::Read(*store_, SavedKeys::PlayedLevels), 1));
 
     const std::string& name = names[static_cast<std::size_t>(index)];
     const std::string path = levelsPath + name;
@@ -186,6 +187,8 @@ platform::Routine LevelControllerScript::PreloadLevel(std::string path) {
                                      : ":\n" + ErrorLines(result)));
     }
     preloadedPath_ = path;
+    if (events_ != nullptr)
+        events_->LevelPreloaded(path, preloadedLevel != nullptr);
 }
 
 void LevelControllerScript::RefreshLevel() {

@@ -76,6 +76,11 @@ class LevelControllerScript : public platform::Manager<LevelControllerScript> {
     };
     LevelName NameFor(std::int64_t level) const;
 
+    // Whether `prefab` is a level asset: its root carries a LevelDescriptionControllerScript.
+    static bool IsLevelAsset(const platform::Prefab& prefab);
+    // This controller's scene object, for messages: scene object "Main/LevelController".
+    std::string Where() const;
+
     // Path that preloadedLevel was loaded from; empty until a preload has completed.
     const std::string& PreloadedPath() const { return preloadedPath_; }
 
@@ -92,8 +97,6 @@ class LevelControllerScript : public platform::Manager<LevelControllerScript> {
     // Blocking load of a level asset; null, with the problem reported, when there is none.
     platform::PrefabPtr LoadLevelAsset(const std::string& path) const;
     void ReportDataError(const std::string& message) const;
-    // This controller's scene object, for messages.
-    std::string Where() const;
 
     platform::AssetLoader* assets_ = nullptr;
     platform::SettingsStore* store_ = nullptr;

@@ -1,6 +1,7 @@
 #include "flow/TopBarController.h"
 
 #include "platform/loop/Random.h"
+#include "platform/math/Saturating.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/text/NumberText.h"
@@ -48,7 +49,7 @@ void TopBarController::UpdateLevelTxt(int level) {
 }
 
 void TopBarController::CollideEnemy(int value) {
-    messageStreak = value >= 1 ? messageStreak + 1 : 0;
+    messageStreak = value >= 1 ? platform::SaturatingAdd(messageStreak, 1) : 0;
     if (messageStreak != messageCount)
         return;
     // A message still on screen keeps the streak counting past messageCount.

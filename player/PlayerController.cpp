@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "platform/input/Gesture.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/Joystick.h"
+#include "platform/loop/DeviceTimeOfDay.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -69,16 +69,6 @@ void SetActive(const platform::ObjectRef& object, bool active) {
         target->SetActive(active);
 }
 
-// The local time of day in the long time pattern, e.g. "14:03:27".
-std::string LocalTimeOfDay() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    const std::size_t length = std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return std::string(text, length);
-}
-
 TopBarController* TopBar() {
     return TopBarController::Instance();
 }
@@ -99,6 +89,7 @@ void PlayerController::Created() {
     haptics_ = services.Find<platform::Haptics>();
     store_ = &services.Get<platform::SettingsStore>();
     events_ = services.Find<GameEvents>();
+    timeOfDay_ = services.Find<platform::TimeOfDay>();
 
     mainCamera = platform::Camera::Main(GetScene());
     body = Object().GetComponent<platform::RigidBody>();
@@ -263,7 +254,10 @@ void PlayerController::StartRun() {
         if (topBar->crystalsTxt)
             topBar->crystalsTxt->text = platform::NumberText::Integer(0);
     }
-    SavedKeys::Write(*store_, SavedKeys::StartLevel, LocalTimeOfDay());
+    // The local time of day in the locale's time format, e.g. "14:03:27".
+    const std::string startedAt =
+        timeOfDay_ != nullptr ? timeOfDay_->Text() : platform::DeviceTimeOfDay().Text();
+    SavedKeys::Write(*store_, SavedKeys::StartLevel, startedAt);
     if (events_ != nullptr)
         events_->RunStarted();
 }

@@ -23,6 +23,7 @@ class PhysicsWorld;
 class RigidBody;
 class SettingsStore;
 class Text;
+class TimeOfDay;
 class TweenEngine;
 }  // namespace platform
 class GameEvents;
@@ -154,6 +155,7 @@ class PlayerController : public platform::Manager<PlayerController> {
     platform::Haptics* haptics_ = nullptr;
     platform::SettingsStore* store_ = nullptr;
     GameEvents* events_ = nullptr;
+    const platform::TimeOfDay* timeOfDay_ = nullptr;
     // This frame's steering fingers; kept to reuse its storage.
     std::vector<platform::Finger> fingers_;
 };

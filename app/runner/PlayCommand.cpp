@@ -3,50 +3,60 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
+#include "app/runner/LevelFilesCheck.h"
 #include "app/runner/ProfileTrace.h"
+#include "app/runner/RunLimits.h"
 #include "app/runner/RunScript.h"
+#include "app/runner/RunSummary.h"
 #include "app/runner/TraceLog.h"
 #include "app/runner/TraceWriter.h"
 #include "app/runner/TracingAnalytics.h"
 #include "flow/LevelListOverride.h"
 #include "flow/RegisterGameComponents.h"
-#include "flow/SavedKeys.h"
-#include "flow/TopBarController.h"
 #include "platform/assets/AssetLoader.h"
+#include "platform/assets/AssetPath.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/log/Log.h"
+#include "platform/loop/TimeOfDay.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/LocalAdNetwork.h"
 #include "platform/services/RecordingHaptics.h"
+#include "platform/store/SettingsFiles.h"
 #include "platform/store/SettingsStore.h"
-#include "platform/ui/Text.h"
-#include "player/PlayerController.h"
+#include "platform/text/DeviceLocale.h"
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
+namespace fs = std::filesystem;
+
 constexpr float kScreenWidth = 1080.0f;
 constexpr float kScreenHeight = 1920.0f;
+constexpr int kBrokenInput = 2;
+constexpr int kTraceFailed = 3;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
-    return 2;
+    return kBrokenInput;
 }
 
 // A level given on the command line, as a path inside the assets folder.
-std::string AssetRelative(const std::filesystem::path& assets, const std::string& given) {
+std::string AssetRelative(const fs::path& assets, const std::string& given) {
     std::error_code error;
-    const std::filesystem::path asGiven(given);
-    if (std::filesystem::exists(asGiven, error)) {
-        const auto absolute = std::filesystem::weakly_canonical(asGiven, error);
-        const auto root = std::filesystem::weakly_canonical(assets, error);
+    const fs::path asGiven(given);
+    if (fs::exists(asGiven, error)) {
+        const auto absolute = fs::weakly_canonical(asGiven, error);
+        const auto root = fs::weakly_canonical(assets, error);
         const auto relative = absolute.lexically_relative(root);
         if (!relative.empty() && *relative.begin() != "..")
             return relative.generic_string();
@@ -54,58 +64,52 @@ std::string AssetRelative(const std::filesystem::path& assets, const std::string
     return asGiven.generic_string();
 }
 
+// Whether two paths name the same file: by identity (device and inode, so hard links and
+// symbolic links count) when both exist, else by their resolved spelling.
+bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    if (fs::exists(a, error) && fs::exists(b, error))
+        return fs::equivalent(a, b, error) && !error;
+    const fs::path left = fs::weakly_canonical(a, error);
+    if (error)
+        return false;
+    const fs::path right = fs::weakly_canonical(b, error);
+    return !error && left == right;
+}
+
+// The input file that `trace` would overwrite, or an empty path.
+fs::path InputNamedBy(const fs::path& trace, const std::vector<fs::path>& inputs) {
+    for (const fs::path& input : inputs) {
+        if (!input.empty() && SameFile(trace, input))
+            return input;
+    }
+    return {};
+}
+
+// Whether `file` exists and lies inside `folder` (links resolved).
+bool ExistingFileInside(const fs::path& file, const fs::path& folder) {
+    std::error_code error;
+    if (!fs::exists(file, error))
+        return false;
+    const fs::path resolvedFile = fs::weakly_canonical(file, error);
+    if (error)
+        return false;
+    const fs::path resolvedFolder = fs::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    const fs::path relative = resolvedFile.lexically_relative(resolvedFolder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 const char* HapticName(platform::HapticType type) {
     return type == platform::HapticType::Selection ? "selection" : "light_impact";
 }
 
-nlohmann::ordered_json StoredTable(platform::SettingsStore& store) {
-    nlohmann::ordered_json table = nlohmann::ordered_json::object();
-    for (const SavedKeys::IntKey* key : SavedKeys::IntKeys) {
-        table[std::string(key->name)] = SavedKeys::Read(store, *key);
-    }
-    for (int item = 0; item < SavedKeys::StoreItemCount; ++item) {
-        const std::string key = SavedKeys::StoreItemKey(item);
-        table[key] = store.GetInt(key, SavedKeys::StoreItemDefault);
-    }
-    for (const SavedKeys::TextKey* key : SavedKeys::TextKeys) {
-        table[std::string(key->name)] = SavedKeys::Read(store, *key);
-    }
-    return table;
-}
-
-nlohmann::ordered_json Summary(platform::SettingsStore& store) {
-    nlohmann::ordered_json summary = nlohmann::ordered_json::object();
-    summary["store"] = StoredTable(store);
-    if (const PlayerController* player = PlayerController::Instance()) {
-        summary["health"] = player->health;
-        summary["label"] = player->healthLbl ? player->healthLbl->text : "";
-        summary["CrystalsCount"] = player->CrystalsCount;
-        summary["Multiplier"] = player->Multiplier;
-        const platform::Vec3 at = player->GetTransform().Position();
-        auto millimetres = [](float value) {
-            return std::round(static_cast<double>(value) * 1000.0) / 1000.0 + 0.0;  // no "-0"
-        };
-        summary["position"] = {millimetres(at.x), millimetres(at.y), millimetres(at.z)};
-        // The worn hat: the object under the hat holder, by name; null when none is worn.
-        summary["hat"] = nullptr;
-        if (player->hatHolder) {
-            for (platform::Transform* hat : player->hatHolder->GetTransform().Children()) {
-                if (!hat->Owner().IsBeingDestroyed()) {
-                    summary["hat"] = hat->Owner().Name();
-                    break;
-                }
-            }
-        }
-    }
-    if (const TopBarController* topBar = TopBarController::Instance();
-        topBar != nullptr && topBar->levelTxt) {
-        try {
-            summary["level"] = std::stoi(topBar->levelTxt->text);
-        } catch (const std::exception&) {
-            summary["level"] = topBar->levelTxt->text;
-        }
-    }
-    return summary;
+std::string CheckSeconds(double seconds) {
+    if (std::isfinite(seconds) && seconds >= 0.0 && seconds <= RunLimits::kMaxRunSeconds)
+        return {};
+    return fmt::format("--seconds: must be from 0 to {} game seconds, got {:.6g}",
+                       RunLimits::kMaxRunSeconds, seconds);
 }
 
 // Script paths may leave out the scene's root ("UI/Canvas/ShopBtn" for "Main/UI/Canvas/ShopBtn").
@@ -148,25 +152,46 @@ void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
     }
 }
 
-// Starts the scene once in a separate engine with an in-memory store and returns the first
-// data error the game reports, or an empty text.
-std::string DryStartError(const PlayOptions& options, const platform::Prefab& scene,
-                          LevelListOverride levelOverride,
-                          std::shared_ptr<const platform::LocalAdNetworkSettings> ads) {
-    platform::EngineOptions engineOptions;
-    engineOptions.assetsFolder = options.assets;
-    engineOptions.storePath = ":memory:";
-    engineOptions.adNetwork = std::move(ads);
-    platform::Engine engine(engineOptions);
-    RegisterGameComponents(engine.Registry());
-    if (!levelOverride.levelPaths.empty())
-        engine.GetScene().Services().Provide(&levelOverride);
-    TraceWriter silent(nullptr, [] { return 0.0; });
-    TraceEvents events(silent);
-    engine.GetScene().Services().Provide<GameEvents>(&events);
-    // The scene as already loaded: its values hold no tie to the loader that read them.
-    engine.GetScene().Instantiate(scene);
-    return events.FirstDataError();
+// A store file that this run made: removed again when the run is refused, so that a refused
+// run leaves the disk as it found it.
+class CreatedStoreFile {
+  public:
+    explicit CreatedStoreFile(fs::path file) {
+        std::error_code error;
+        if (!file.empty() && !fs::exists(file, error) && !error)
+            file_ = std::move(file);
+    }
+    void Remove() const {
+        if (file_.empty())
+            return;
+        std::error_code error;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            fs::remove(fs::path(file_.string() + suffix), error);
+    }
+
+  private:
+    fs::path file_;
+};
+
+// Undoes SettingsFiles::MoveAside: the fresh store made in its place goes, the damaged file
+// and its companions return to their names.
+void PutBackMovedStore(const fs::path& file, const fs::path& movedTo) {
+    std::error_code error;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        fs::remove(fs::path(file.string() + suffix), error);
+    fs::rename(movedTo, file, error);
+    if (error) {
+        std::fprintf(stderr, "the damaged store stays at %s: could not move it back to %s: %s\n",
+                     movedTo.string().c_str(), file.string().c_str(), error.message().c_str());
+        return;
+    }
+    for (const char* companion : {"-wal", "-shm"}) {
+        const fs::path from(movedTo.string() + companion);
+        if (fs::exists(from, error))
+            fs::rename(from, fs::path(file.string() + companion), error);
+    }
+    std::fprintf(stderr, "the damaged store was put back at %s, as it was\n",
+                 file.string().c_str());
 }
 
 }  // namespace
@@ -176,84 +201,159 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
     play->add_option("--scene", options.scene, "Scene asset to run (inside the assets folder)");
     play->add_option("--store", options.store,
                      "Settings store file; :memory: for a throwaway one (default: the user's)");
-    play->add_option("--seed", options.seed, "Seed of the engine's random generator");
+    // Read by hand: a number beyond 64 bits must be refused, not wrapped into another seed.
+    play->add_option_function<std::string>(
+            "--seed",
+            [&options](const std::string& text) {
+                std::uint64_t seed = 0;
+                const char* end = text.data() + text.size();
+                const auto [stop, error] = std::from_chars(text.data(), end, seed);
+                if (error != std::errc() || stop != end || text.empty()) {
+                    throw CLI::ValidationError(
+                        "--seed", "expected a whole number from 0 to 18446744073709551615");
+                }
+                options.seed = seed;
+            },
+            "Seed of the engine's random generator (default 1)")
+        ->type_name("UINT");
     play->add_option("--script", options.script,
                      "Run script (JSON: store values and timed actions)");
-    play->add_option("--seconds", options.seconds, "Game seconds to run")
-        ->check(CLI::NonNegativeNumber);
+    play->add_option(
+        "--seconds", options.seconds,
+        fmt::format("Game seconds to run, 0 to {} (default 30)", RunLimits::kMaxRunSeconds));
     play->add_option("--trace", options.trace,
                      "Write the JSON-lines trace here; - for standard output");
     play->add_option("--levels", options.levels,
                      "Play these level files, in this order and then in rotation");
+    play->add_option("--time-of-day", options.timeOfDay,
+                     "Local time of day at the start, HH:MM:SS (default 12:00:00)");
+    play->add_option("--locale", options.locale,
+                     "Device culture for number and time texts (default C)");
     play->add_flag("--profile", options.profile,
                    "Write the frame profile (time per phase, counts) into the trace each second");
     return play;
 }
 
 int RunPlay(const PlayOptions& options) {
+    // Everything is checked before the store is touched, and the start's own writes are held
+    // until every level the scene may play has loaded.
+    if (const std::string problem = CheckSeconds(options.seconds); !problem.empty())
+        return Fail(problem);
+    const std::optional<std::int32_t> startTime = platform::TimeOfDay::Parse(options.timeOfDay);
+    if (!startTime) {
+        return Fail(fmt::format("--time-of-day: expected HH:MM:SS on a 24-hour clock, got \"{}\"",
+                                options.timeOfDay.substr(0, 40)));
+    }
+    const platform::DeviceLocale::Scope restoreLocale;
+    if (const std::string problem = platform::DeviceLocale::Adopt(options.locale);
+        !problem.empty()) {
+        return Fail("--locale: " + problem);
+    }
     RunScript script;
     if (!options.script.empty()) {
-        auto loaded = RunScript::Load(options.script, kFrameSeconds, kScreenWidth, kScreenHeight);
+        auto loaded =
+            RunScript::Load(options.script, RunLimits::kFrameSeconds, kScreenWidth, kScreenHeight);
         if (auto* error = std::get_if<std::string>(&loaded))
             return Fail(*error);
         script = std::move(std::get<RunScript>(loaded));
     }
 
-    platform::EngineOptions engineOptions;
-    engineOptions.runtime.headlessFrameSeconds = kFrameSeconds;
-    engineOptions.seed = options.seed;
-    engineOptions.assetsFolder = options.assets;
-    engineOptions.storePath = options.store;
+    const bool inMemoryStore = options.store == ":memory:";
+    const fs::path storeFile = inMemoryStore           ? fs::path()
+                               : options.store.empty() ? platform::SettingsFiles::DefaultPath()
+                                                       : fs::path(options.store);
+    // The recovery that moves a damaged store aside is for databases and the user's own store;
+    // a path given by hand that names some other file is more likely a slip.
+    if (!options.store.empty() && !inMemoryStore &&
+        !platform::SettingsFiles::MayBeStore(storeFile)) {
+        return Fail(fmt::format(
+            "--store {}: the file exists and is not a settings store (no SQLite database); it was "
+            "left alone",
+            options.store));
+    }
+    const bool traceToFile = !options.trace.empty() && options.trace != "-";
+    // Files the trace must not overwrite; the scene's and the levels' files join once known.
+    std::vector<fs::path> inputs;
+    if (!storeFile.empty()) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            inputs.emplace_back(storeFile.string() + suffix);
+    }
+    if (!options.script.empty())
+        inputs.emplace_back(options.script);
+    auto traceOverwrites = [&](const fs::path& input) {
+        return fmt::format(
+            "--trace {}: names an input of the run ({}); the trace would "
+            "overwrite it",
+            options.trace, input.string());
+    };
+    if (traceToFile) {
+        if (const fs::path input = InputNamedBy(options.trace, inputs); !input.empty())
+            return Fail(traceOverwrites(input));
+    }
+
     // The ad network's clock is the game's: the loop below moves it frame by frame.
     auto adSettings = std::make_shared<platform::LocalAdNetworkSettings>(script.ads);
     adSettings->manualTime = true;
     adSettings->fillSeed = options.seed;
-    engineOptions.adNetwork = adSettings;
-    platform::Engine engine(engineOptions);
-    RegisterGameComponents(engine.Registry());  // the engine registered its own types
-    if (!engine.StoreWarning().empty())
-        platform::Log::Warning("{}", engine.StoreWarning());
 
-    // Everything is checked before the store is touched.
-    const platform::AssetResult scene = engine.Assets().LoadBlocking(options.scene);
+    const CreatedStoreFile createdStore(storeFile);
+    auto engine = [&] {
+        platform::EngineOptions engineOptions;
+        engineOptions.runtime.headlessFrameSeconds = RunLimits::kFrameSeconds;
+        engineOptions.seed = options.seed;
+        engineOptions.assetsFolder = options.assets;
+        engineOptions.storePath = options.store;
+        engineOptions.timeOfDayStart = *startTime;
+        engineOptions.adNetwork = adSettings;
+        return std::make_unique<platform::Engine>(engineOptions);
+    }();
+    // A refused start: the engine (and its store connection) goes first, then what it created;
+    // a damaged store that opening moved aside goes back, as it was.
+    auto refuse = [&](const std::string& message) {
+        const fs::path movedAside = engine->StoreMovedAsideTo();
+        engine.reset();
+        createdStore.Remove();
+        if (!movedAside.empty())
+            PutBackMovedStore(storeFile, movedAside);
+        return Fail(message);
+    };
+    RegisterGameComponents(engine->Registry());  // the engine registered its own types
+    if (!engine->StoreWarning().empty())
+        platform::Log::Warning("{}", engine->StoreWarning());
+    engine->Assets().SetHandoverFrames(script.loadFrames.value_or(1));
+
+    const platform::AssetResult scene = engine->Assets().LoadBlocking(options.scene);
     if (!scene)
-        return Fail(scene.ErrorText());
+        return refuse(scene.ErrorText());
+    if (const platform::AssetPath sceneFile =
+            platform::AssetPath::Resolve(engine->Assets().Folder(), options.scene);
+        sceneFile.Ok()) {
+        inputs.push_back(sceneFile.file);
+    }
     LevelListOverride levelOverride;
     for (const std::string& level : options.levels) {
-        const std::string path = AssetRelative(engine.Assets().Folder(), level);
-        const platform::AssetResult loaded = engine.Assets().LoadBlocking(path);
+        const std::string path = AssetRelative(engine->Assets().Folder(), level);
+        const platform::AssetResult loaded = engine->Assets().LoadBlocking(path);
         if (!loaded)
-            return Fail(loaded.ErrorText());
+            return refuse(loaded.ErrorText());
         levelOverride.levelPaths.push_back(path);
     }
     if (!levelOverride.levelPaths.empty())
-        engine.GetScene().Services().Provide(&levelOverride);
-    // The scene's own data (its level lists) is checked on a dry start with a throwaway store,
-    // since the game goes on past such errors and its start already writes progress.
-    if (const std::string error = DryStartError(options, *scene.prefab, levelOverride, adSettings);
-        !error.empty()) {
-        return Fail(error);
-    }
+        engine->GetScene().Services().Provide(&levelOverride);
 
-    std::FILE* traceFile = nullptr;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> ownedTrace(nullptr, &std::fclose);
-    if (options.trace == "-") {
-        traceFile = stdout;
-    } else if (!options.trace.empty()) {
-        ownedTrace.reset(std::fopen(options.trace.c_str(), "w"));
-        if (!ownedTrace)
-            return Fail(fmt::format("{}: cannot write the trace file", options.trace));
-        traceFile = ownedTrace.get();
-    }
-    const platform::Clock& clock = engine.GetRuntime().GetClock();
-    TraceWriter trace(traceFile, [&clock] { return clock.Time(); });
+    platform::SettingsStore& store = engine->Store();
+    if (!store.BeginBatch())
+        return refuse("the store cannot be written: " + store.LastError());
+    const platform::Clock& clock = engine->GetRuntime().GetClock();
+    TraceWriter trace(nullptr, [&clock] { return clock.Time(); });
+    trace.Hold();
     TraceEvents events(trace);
-    engine.GetScene().Services().Provide<GameEvents>(&events);
-    const TraceLog traceLog(trace, engine.GetRuntime().MainQueue());
-    TracingAnalytics analytics(engine.GetAnalytics(), trace);
-    engine.GetScene().Services().Provide<platform::Analytics>(&analytics);
-
-    platform::SettingsStore& store = engine.Store();
+    engine->GetScene().Services().Provide<GameEvents>(&events);
+    // Log records join the trace from here; it goes before the engine on every way out.
+    std::optional<TraceLog> traceLog;
+    traceLog.emplace(trace, engine->GetRuntime().MainQueue());
+    TracingAnalytics analytics(engine->GetAnalytics(), trace);
+    engine->GetScene().Services().Provide<platform::Analytics>(&analytics);
     for (const auto& [key, value] : script.store) {
         if (const int* number = std::get_if<int>(&value)) {
             store.SetInt(key, *number);
@@ -268,44 +368,98 @@ int RunPlay(const PlayOptions& options) {
                 value = std::stoll(text);
             trace.Write("store", {{"key", key}, {"value", value}});
         });
-    engine.Haptics().SetObserver([&trace](platform::HapticType type) {
+    engine->Haptics().SetObserver([&trace](platform::HapticType type) {
         trace.Write("haptic", {{"type", HapticName(type)}});
     });
-
-    platform::GameObject& sceneRoot = engine.GetScene().Instantiate(*scene.prefab);
-    if (!events.FirstDataError().empty()) {
+    auto refuseStarted = [&](const std::string& message) {
+        traceLog.reset();
         store.SetWriteObserver({});
-        return Fail(events.FirstDataError());
+        engine->Haptics().SetObserver({});
+        store.EndBatch(false);
+        return refuse(message);
+    };
+
+    platform::GameObject& sceneRoot = engine->GetScene().Instantiate(*scene.prefab);
+    if (!events.FirstDataError().empty())
+        return refuseStarted(events.FirstDataError());
+    const LevelFilesCheck levels = LevelFilesCheck::Run(engine->Assets());
+    if (!levels.problems.empty()) {
+        std::string message;
+        for (const std::string& problem : levels.problems)
+            message += (message.empty() ? "" : "\n") + problem;
+        return refuseStarted(message);
     }
 
-    platform::ScriptedInput& input = engine.Script();
-    auto* ads = engine.GetScene().Services().Find<platform::LocalAdNetwork>();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> ownedTrace(nullptr, &std::fclose);
+    std::FILE* traceFile = nullptr;
+    if (options.trace == "-") {
+        traceFile = stdout;
+    } else if (traceToFile) {
+        inputs.insert(inputs.end(), levels.files.begin(), levels.files.end());
+        for (const std::string& level : levelOverride.levelPaths) {
+            if (const platform::AssetPath file =
+                    platform::AssetPath::Resolve(engine->Assets().Folder(), level);
+                file.Ok()) {
+                inputs.push_back(file.file);
+            }
+        }
+        if (const fs::path input = InputNamedBy(options.trace, inputs); !input.empty())
+            return refuseStarted(traceOverwrites(input));
+        // Prefabs and other assets the game loads as it goes are inputs too.
+        if (ExistingFileInside(options.trace, engine->Assets().Folder())) {
+            return refuseStarted(fmt::format(
+                "--trace {}: names a file in the assets folder {}; the trace would overwrite it",
+                options.trace, engine->Assets().Folder().string()));
+        }
+        ownedTrace.reset(std::fopen(options.trace.c_str(), "w"));
+        if (!ownedTrace) {
+            return refuseStarted(fmt::format("{}: cannot write the trace file: {}", options.trace,
+                                             std::strerror(errno)));
+        }
+        traceFile = ownedTrace.get();
+    }
+    if (!store.EndBatch(true)) {
+        traceLog.reset();
+        store.SetWriteObserver({});
+        engine->Haptics().SetObserver({});
+        return refuse("the store cannot be written: " + store.LastError());
+    }
+    trace.Attach(traceFile);
+
+    auto traceFailed = [&] {
+        store.SetWriteObserver({});
+        engine->Haptics().SetObserver({});
+        std::fprintf(stderr, "%s: the trace could not be written (%s); the run stopped\n",
+                     options.trace.c_str(), trace.Error().c_str());
+        return kTraceFailed;
+    };
+    platform::ScriptedInput& input = engine->Script();
+    auto* ads = engine->GetScene().Services().Find<platform::LocalAdNetwork>();
     std::int64_t adsTimeNs = 0;
     std::size_t clicksSeen = 0;
     std::vector<std::string> clickPaths;  // as scripted, in the order the clicks are recorded
     std::size_t problemsSeen = 0;
-    const long frames = static_cast<long>(std::ceil(options.seconds / kFrameSeconds - 1e-9));
+    const long frames =
+        static_cast<long>(std::ceil(options.seconds / RunLimits::kFrameSeconds - 1e-9));
     std::optional<ProfileTrace> profile;
     if (options.profile)
-        profile.emplace(trace, engine.GetRuntime());
+        profile.emplace(trace, engine->GetRuntime());
     for (long frame = 1; frame <= frames; ++frame) {
-        if (auto steps = script.frames.find(frame); steps != script.frames.end()) {
-            for (const RunScript::Step& step : steps->second) {
-                if (step.kind == RunScript::Step::Kind::Click)
-                    clickPaths.push_back(step.path);
-                Apply(step, sceneRoot, input, ads);
-            }
+        for (const RunScript::Step& step : script.StepsAt(frame)) {
+            if (step.kind == RunScript::Step::Kind::Click)
+                clickPaths.push_back(step.path);
+            Apply(step, sceneRoot, input, ads);
         }
         // The network raises on its own thread everything due by this frame's time before the
         // frame starts, and the frame drains what its handlers handed over: the same inputs
         // always hand the same events over in the same frame.
         if (ads != nullptr) {
             const std::int64_t frameTimeNs =
-                clock.TimeNanoseconds() + platform::Clock::FromSeconds(kFrameSeconds);
+                clock.TimeNanoseconds() + platform::Clock::FromSeconds(RunLimits::kFrameSeconds);
             ads->AdvanceTime(frameTimeNs - adsTimeNs);
             adsTimeNs = frameTimeNs;
         }
-        engine.StepFrame();
+        engine->StepFrame();
         if (profile)
             profile->AfterFrame();
         for (; clicksSeen < input.Clicks().size(); ++clicksSeen) {
@@ -319,9 +473,18 @@ int RunPlay(const PlayOptions& options) {
         for (; problemsSeen < input.Problems().size(); ++problemsSeen) {
             platform::Log::Warning("script: {}", input.Problems()[problemsSeen]);
         }
+        if (!trace.Flush())
+            return traceFailed();
     }
-    trace.Write("summary", Summary(store));
+    trace.Write("summary", RunSummary(store));
     store.SetWriteObserver({});
-    engine.Haptics().SetObserver({});
+    engine->Haptics().SetObserver({});
+    if (!trace.Flush())
+        return traceFailed();
+    if (ownedTrace && std::fclose(ownedTrace.release()) != 0) {
+        std::fprintf(stderr, "%s: the trace could not be written (%s)\n", options.trace.c_str(),
+                     std::strerror(errno));
+        return kTraceFailed;
+    }
     return 0;
 }

@@ -10,21 +10,32 @@ class App;
 }
 
 // `runner play`: runs the main scene with no window, frame by frame at a fixed frame length.
+// A run is a function of its options, the files they name and the starting store: the time of
+// day comes from --time-of-day, the culture from --locale, and background loads are handed over
+// at a frame fixed by the script (see RunScript.h).
 struct PlayOptions {
     std::filesystem::path assets;            // the assets folder
     std::string scene = "Scenes/Main.json";  // inside the assets folder
     std::string store;                       // empty: the user's store; ":memory:" keeps nothing
     std::uint64_t seed = 1;
-    std::string script;               // a run script (see RunScript.h), optional
-    double seconds = 30.0;            // game seconds to run
-    std::string trace;                // JSON-lines trace: a file, "-" for standard output
-    std::vector<std::string> levels;  // level files to play in place of the scene's lists
-    bool profile = false;             // a `profile` trace line each second of game time
+    std::string script;                  // a run script (see RunScript.h), optional
+    double seconds = 30.0;               // game seconds to run, 0 to RunLimits::kMaxRunSeconds
+    std::string trace;                   // JSON-lines trace: a file, "-" for standard output
+    std::vector<std::string> levels;     // level files to play in place of the scene's lists
+    std::string timeOfDay = "12:00:00";  // local time of day at game time 0, HH:MM:SS
+    std::string locale = "C";            // the device culture for numbers and times
+    bool profile = false;                // a `profile` trace line each second of game time
 };
 
 // Adds the subcommand; `options` is filled when it is parsed.
 CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options);
 
-// Returns the exit status: 0 for a run that went through, 2 for a broken scene, level, script
-// or trace file (with the error on standard error, and the store left as it was).
+// Returns the exit status:
+// - 0 for a run that went through;
+// - 2 for bad options or a broken scene, level or script, for a trace path that names one of
+//   the run's input files, and for a --store file that is no store: the error goes to standard
+//   error and the store file is left byte for byte as it was (every level the scene may play is
+//   checked before the start's writes are committed);
+// - 3 when the trace could not be written (a full disk, a closed output): the run stops there,
+//   and keeps what it saved so far.
 int RunPlay(const PlayOptions& options);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -10,7 +11,8 @@
 #include "platform/services/LocalAdNetworkSettings.h"
 
 // A scripted run for the headless runner, read from JSON:
-//   {"store": {"UserCoins": 40, "OpenItems": "0,3"},
+//   {"loadFrames": 1,
+//    "store": {"UserCoins": 40, "OpenItems": "0,3"},
 //    "actions": [{"at": 0.5, "joystick": [0, 1]},
 //                {"at": 1.0, "finger": "down", "x": 540, "y": 1500},
 //                {"at": 1.1, "finger": "move", "dx": 30, "dy": 0},
@@ -24,9 +26,17 @@
 // movement over the frames of "over" seconds and lifts the finger in the frame after.
 // "ad": "close" ends the advertisement on screen early, as a user leaving it (no reward).
 // "ads" sets the ad network's delays and fill (AdScriptSettings.h).
+// "loadFrames" (1 or more) is the number of frames after which a background load is handed to
+// the game, whatever the machine's speed.
+//
+// Refused, with the file, the action index and the key in the message: a key that means nothing
+// for its action, a number that does not fit a float, "at" or "over" beyond RunLimits'
+// longest run, a stored integer outside the 32-bit range, nesting deeper than
+// RunLimits::kMaxScriptDepth, a file larger than RunLimits::kMaxScriptBytes, and a folder.
 struct RunScript {
     using StoredValue = std::variant<int, std::string>;
     std::map<std::string, StoredValue> store;
+    std::optional<int> loadFrames;
     // The ad network's behaviour, with manualTime set: the run hands its events over between
     // frames. Defaults when the script has no "ads".
     platform::LocalAdNetworkSettings ads;
@@ -35,16 +45,30 @@ struct RunScript {
     struct Step {
         enum class Kind { Joystick, Down, Move, Up, Click, CloseAd };
         Kind kind = Kind::Joystick;
-        float x = 0.0f;    // joystick horizontal, finger x, or move dx
-        float y = 0.0f;    // joystick vertical, finger y, or move dy
-        std::string path;  // Click
+        float x = 0.0f;          // joystick horizontal, finger x, or move dx
+        float y = 0.0f;          // joystick vertical, finger y, or move dy
+        std::string path;        // Click
+        std::size_t action = 0;  // index of the action it comes from
     };
-    // Steps by the frame they run in (1 = the first frame).
-    std::map<long, std::vector<Step>> frames;
-    long lastFrame = 0;
+
+    // The steps of frame `frame` (1 = the first frame), in the order of their actions.
+    std::vector<Step> StepsAt(long frame) const;
 
     // Reads and checks a script. Errors name the file, the action index and the key.
     static std::variant<RunScript, std::string> Load(const std::filesystem::path& file,
                                                      double frameSeconds, float screenWidth,
                                                      float screenHeight);
+
+  private:
+    // The moves of a drag, one per frame from `firstFrame` to `lastFrame`, kept as a range so
+    // that a long drag costs no more than a short one.
+    struct DragMoves {
+        long firstFrame = 0;
+        long lastFrame = 0;
+        float dx = 0.0f;
+        float dy = 0.0f;
+        std::size_t action = 0;
+    };
+    std::map<long, std::vector<Step>> frames_;
+    std::vector<DragMoves> drags_;
 };

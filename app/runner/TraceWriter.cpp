@@ -1,9 +1,11 @@
 #include "app/runner/TraceWriter.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 void TraceWriter::Write(const std::string& event, nlohmann::ordered_json fields) {
-    if (file_ == nullptr)
+    if (file_ == nullptr && !holding_)
         return;
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
     // Game seconds rounded to the microsecond, so lines read the same on every machine.
@@ -11,13 +13,42 @@ void TraceWriter::Write(const std::string& event, nlohmann::ordered_json fields)
     line["event"] = event;
     for (auto& [key, value] : fields.items())
         line[key] = std::move(value);
-    const std::string text = line.dump();
-    std::fputs(text.c_str(), file_);
-    std::fputc('\n', file_);
+    std::string text = line.dump();
+    text += '\n';
+    if (holding_) {
+        held_ += text;
+        return;
+    }
+    Put(text);
+}
+
+void TraceWriter::Put(const std::string& text) {
+    if (file_ == nullptr || Failed())
+        return;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+        error_ = std::strerror(errno);
+}
+
+void TraceWriter::Attach(std::FILE* file) {
+    file_ = file;
+    holding_ = false;
+    Put(held_);
+    held_.clear();
+    held_.shrink_to_fit();
+}
+
+bool TraceWriter::Flush() {
+    if (file_ != nullptr && !Failed() && (std::fflush(file_) != 0 || std::ferror(file_) != 0))
+        error_ = std::strerror(errno != 0 ? errno : EIO);
+    return !Failed();
 }
 
 void TraceEvents::LevelLoaded(int level, const std::string& name, bool blocking) {
     trace_->Write("level_load", {{"level", level}, {"name", name}, {"blocking", blocking}});
+}
+
+void TraceEvents::LevelPreloaded(const std::string& path, bool ok) {
+    trace_->Write("preload", {{"path", path}, {"ok", ok}});
 }
 
 void TraceEvents::RunStarted() {
@@ -58,6 +89,15 @@ void TraceEvents::DataError(const std::string& message) {
     if (firstDataError_.empty())
         firstDataError_ = message;
     trace_->Write("data_error", {{"message", message}});
+}
+
+void TraceEvents::TrackContact(const std::string& kind, const std::string& object, int health) {
+    trace_->Write("contact", {{"kind", kind}, {"object", object}, {"health", health}});
+}
+
+void TraceEvents::WallContact(const std::string& result, const std::string& object,
+                              float multiplier) {
+    trace_->Write("wall", {{"result", result}, {"object", object}, {"multiplier", multiplier}});
 }
 
 void TraceEvents::ShopChanged(const std::string& action, int item, int price,

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/runner/SceneStartCheck.h"
 #include "platform/assets/AssetLoader.h"
 
 namespace runner {
@@ -54,8 +55,14 @@ int RunValidate(const platform::ComponentRegistry& registry, const fs::path& ass
             continue;
         }
         const platform::AssetResult result = loader.LoadBlocking(path);
-        if (result.Ok())
+        if (result.Ok()) {
+            const std::vector<std::string> problems =
+                SceneStartProblems(assetsFolder, *result.prefab);
+            for (const std::string& startProblem : problems)
+                err << path << ": " << startProblem << '\n';
+            broken += problems.empty() ? 0 : 1;
             continue;
+        }
         ++broken;
         for (const platform::AssetError& error : result.errors)
             err << error.ToString() << '\n';

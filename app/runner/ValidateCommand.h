@@ -14,6 +14,8 @@ namespace runner {
 
 // `runner validate FILE...`: loads each asset file, with every component type the game
 // registers, and prints every error one per line on stderr; on success one OK line on stdout.
+// A scene (a file with a level controller) is also started once as `runner play` starts it
+// (SceneStartProblems), so validate and play agree on which scenes are good.
 // Exit code 0 when every file loads, 1 when any is broken.
 void AddValidateCommand(CLI::App& app, CommandContext& context);
 

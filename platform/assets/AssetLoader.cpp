@@ -35,10 +35,49 @@ struct AssetLoader::Impl {
         std::shared_ptr<const Blueprint> blueprint;
         PrefabPtr prefab;  // built on first use as a whole asset
     };
+    // A result the worker leaves for a handover at a fixed frame.
+    struct Slot {
+        std::mutex mutex;
+        std::condition_variable ready;
+        bool filled = false;
+        AssetResult result;
+
+        void Fill(AssetResult value) {
+            {
+                std::lock_guard lock(mutex);
+                result = std::move(value);
+                filled = true;
+            }
+            ready.notify_all();
+        }
+        AssetResult Take() {
+            std::unique_lock lock(mutex);
+            ready.wait(lock, [this] { return filled; });
+            return std::move(result);
+        }
+    };
     struct Job {
         std::string path;
         std::shared_ptr<AssetRequest::State> state;
         MainThreadQueue* queue = nullptr;
+        std::shared_ptr<Slot> slot;  // set for a handover at a fixed frame
+    };
+    // Posted on the main thread; each drain counts one frame down and posts it again, and the
+    // last one takes the worker's result.
+    struct Handover {
+        std::shared_ptr<AssetRequest::State> state;
+        std::shared_ptr<Slot> slot;
+        MainThreadQueue* queue = nullptr;
+        int remaining = 1;
+
+        void operator()() {
+            if (--remaining > 0) {
+                queue->Post(*this);
+                return;
+            }
+            state->result = slot->Take();
+            state->done = true;
+        }
     };
 
     Impl(std::filesystem::path folderPath, const ComponentRegistry& registryRef)
@@ -67,6 +106,7 @@ struct AssetLoader::Impl {
     std::deque<Job> jobs;
     bool stopping = false;
     std::thread worker;
+    int handoverFrames = 0;  // main thread only
 };
 
 // One top-level load: the errors it gathers, the files being parsed (for cycles) and the files
@@ -239,6 +279,10 @@ void AssetLoader::Impl::WorkerLoop() {
             jobs.pop_front();
         }
         AssetResult result = Load(job.path);
+        if (job.slot) {
+            job.slot->Fill(std::move(result));
+            continue;
+        }
         // Only the main thread touches the request's state, when it drains the queue.
         job.queue->Post([state = std::move(job.state), result = std::move(result)]() mutable {
             state->result = std::move(result);
@@ -261,9 +305,15 @@ AssetLoader::~AssetLoader() {
     if (impl_->worker.joinable())
         impl_->worker.join();
     for (Impl::Job& job : notStarted) {
-        job.state->result.errors.push_back(
+        AssetResult result;
+        result.errors.push_back(
             ErrorAt(AssetError::In(job.path), "the asset loader shut down before this load ran"));
-        job.state->done = true;
+        if (job.slot) {
+            job.slot->Fill(std::move(result));  // its handover is still queued
+        } else {
+            job.state->result = std::move(result);
+            job.state->done = true;
+        }
     }
 }
 
@@ -274,14 +324,23 @@ AssetResult AssetLoader::LoadBlocking(std::string_view path) {
 AssetRequest AssetLoader::LoadAsync(std::string path, MainThreadQueue& queue) {
     auto state = std::make_shared<AssetRequest::State>();
     state->path = path;
+    std::shared_ptr<Impl::Slot> slot;
+    if (impl_->handoverFrames > 0) {
+        slot = std::make_shared<Impl::Slot>();
+        queue.Post(Impl::Handover{state, slot, &queue, impl_->handoverFrames});
+    }
     {
         std::lock_guard lock(impl_->jobMutex);
         if (!impl_->worker.joinable())
             impl_->worker = std::thread([this] { impl_->WorkerLoop(); });
-        impl_->jobs.push_back(Impl::Job{std::move(path), state, &queue});
+        impl_->jobs.push_back(Impl::Job{std::move(path), state, &queue, std::move(slot)});
     }
     impl_->jobReady.notify_one();
     return AssetRequest(std::move(state));
+}
+
+void AssetLoader::SetHandoverFrames(int frames) {
+    impl_->handoverFrames = frames < 0 ? 0 : frames;
 }
 
 void AssetLoader::ClearCache() {

@@ -40,9 +40,17 @@ class AssetLoader {
     AssetResult LoadBlocking(std::string_view path);
 
     // The same on the worker thread. The result is handed to the main thread through `queue`,
-    // and the request becomes done when the queue is drained (at the start of a frame, after
-    // the frame in which the load finished). `queue` must outlive the load.
+    // and the request becomes done when the queue is drained (at the start of a frame): by
+    // default at the first drain after the worker finished (so the frame depends on the
+    // machine's speed), or at a fixed drain with SetHandoverFrames. `queue` must outlive the
+    // load.
     AssetRequest LoadAsync(std::string path, MainThreadQueue& queue);
+
+    // Makes every later LoadAsync hand its result over at exactly the `frames`-th drain of its
+    // queue after the request (1: at the start of the next frame), waiting for the worker there
+    // when it is not done yet, so that a headless run is reproducible. 0 (the default) restores
+    // the handover as soon as the worker is done, for the window. Main thread only.
+    void SetHandoverFrames(int frames);
 
     void ClearCache();
 

@@ -5,6 +5,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/log/Check.h"
+#include "platform/loop/DeviceTimeOfDay.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/routine/RoutineScheduler.h"
 #include "platform/scene/Scene.h"
@@ -30,6 +31,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
                                              : SettingsStore::Open(options_.storePath);
         store_ = std::move(opened.store);
         storeWarning_ = std::move(opened.warning);
+        storeMovedAsideTo_ = std::move(opened.movedAsideTo);
     }
     if (options_.makeHaptics) {
         haptics_ = options_.makeHaptics();
@@ -48,6 +50,12 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
 
     scene_ = std::make_unique<Scene>();
     runtime_ = std::make_unique<Runtime>(*scene_, options_.runtime);
+    if (options_.timeOfDayStart) {
+        timeOfDay_ =
+            std::make_unique<FixedTimeOfDay>(runtime_->GetClock(), *options_.timeOfDayStart);
+    } else {
+        timeOfDay_ = std::make_unique<DeviceTimeOfDay>();
+    }
     if (options_.makeAdNetwork) {
         ads_ = options_.makeAdNetwork(runtime_->MainQueue());
     } else {
@@ -84,6 +92,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
     services.Provide<AssetLoader>(assets_.get());
     services.Provide<ComponentRegistry>(registry_.get());
     services.Provide<ScriptedInput>(script_.get());
+    services.Provide<TimeOfDay>(timeOfDay_.get());
 }
 
 RecordingHaptics& Engine::Haptics() {

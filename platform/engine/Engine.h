@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/loop/FixedTimeOfDay.h"
 #include "platform/loop/Random.h"
 #include "platform/loop/Runtime.h"
 
@@ -42,6 +44,9 @@ struct EngineOptions {
     std::filesystem::path analyticsFile;
     // Behaviour of the local ad network (delays, fill, rewards).
     std::shared_ptr<const LocalAdNetworkSettings> adNetwork;
+    // The time of day the game reads (TimeOfDay): this many seconds after midnight at game time
+    // 0, advancing with game time, for headless runs; nothing for the device's clock (the window).
+    std::optional<std::int32_t> timeOfDayStart = FixedTimeOfDay::kDefaultStartSecondsOfDay;
 
     // The device services' backends. Each factory left empty gets the local backend, the
     // default: RecordingHaptics; JsonLinesAnalytics into analyticsFile, or MemoryAnalytics when
@@ -55,7 +60,7 @@ struct EngineOptions {
 // The composition root of one running game: a scene with every engine system made, provided to
 // the scene's services and wired into the runtime's frame. Headless: the owner steps frames.
 // Components reach the systems through GetScene().Services().Get<T>(), for T one of the
-// systems below, and Random, SettingsStore, Haptics, Analytics, AdNetwork.
+// systems below, and Random, SettingsStore, Haptics, Analytics, AdNetwork, TimeOfDay.
 class Engine {
   public:
     explicit Engine(EngineOptions options);
@@ -83,8 +88,12 @@ class Engine {
     // options gave another backend.
     RecordingHaptics& Haptics();
     LocalAdNetwork& Ads();
+    const TimeOfDay& GetTimeOfDay() const { return *timeOfDay_; }
     // What opening the store reported (empty when it opened cleanly).
     const std::string& StoreWarning() const { return storeWarning_; }
+    // Where opening moved a damaged store file (empty when nothing was moved), so that a tool
+    // that refuses to go on may put it back.
+    const std::filesystem::path& StoreMovedAsideTo() const { return storeMovedAsideTo_; }
 
     void StepFrame() { runtime_->StepFrame(); }
     void StepSeconds(double seconds) { runtime_->StepSeconds(seconds); }
@@ -95,11 +104,13 @@ class Engine {
     std::unique_ptr<ComponentRegistry> registry_;
     std::unique_ptr<SettingsStore> store_;
     std::string storeWarning_;
+    std::filesystem::path storeMovedAsideTo_;
     std::unique_ptr<platform::Haptics> haptics_;
     RecordingHaptics* localHaptics_ = nullptr;  // haptics_ when it is the local backend
     std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Runtime> runtime_;
+    std::unique_ptr<TimeOfDay> timeOfDay_;
     std::unique_ptr<AdNetwork> ads_;
     LocalAdNetwork* localAds_ = nullptr;  // ads_ when it is the local backend
     std::unique_ptr<AssetLoader> assets_;

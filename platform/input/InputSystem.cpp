@@ -1,5 +1,8 @@
 #include "platform/input/InputSystem.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/input/Joystick.h"
 #include "platform/loop/Clock.h"
 #include "platform/scene/Scene.h"
@@ -7,6 +10,12 @@
 #include "platform/ui/UiSystem.h"
 
 namespace platform {
+
+float InputSystem::ClampScreenCoordinate(float pixels) {
+    if (std::isnan(pixels))
+        return pixels;
+    return std::clamp(pixels, -kMaxScreenPixels, kMaxScreenPixels);
+}
 
 InputSystem::InputSystem(Scene& scene, FingerSource* source) : scene_(&scene), source_(source) {
     scene.Services().Provide(this);
@@ -47,7 +56,13 @@ void InputSystem::Update(const Clock& clock) {
     events_.clear();
     if (source_ != nullptr)
         source_->Poll(events_);
-    for (const FingerEvent& event : events_) {
+    for (FingerEvent& event : events_) {
+        if (std::isnan(event.x) || std::isnan(event.y)) {
+            ++ignoredEvents_;
+            continue;
+        }
+        event.x = ClampScreenCoordinate(event.x);
+        event.y = ClampScreenCoordinate(event.y);
         if (event.kind == FingerEvent::Kind::kDown) {
             PressFinger(event);
             continue;

@@ -25,8 +25,10 @@ class Scene;
 //    until it lifts;
 //  - a finger that went down on a button and lifts on the same button clicks it (Button::Click),
 //    when click on tap is on (the default).
-// Events that make no sense (a move or lift of a finger that is not down) are skipped and
-// counted in IgnoredEventCount(); a second down of a finger that is down starts it afresh.
+// Events that make no sense (a move or lift of a finger that is not down, a position that is not
+// a number) are skipped and counted in IgnoredEventCount(); a second down of a finger that is
+// down starts it afresh. Positions are held within kMaxScreenPixels of the origin, so that an
+// infinite point or an overflowing move never becomes a non-finite delta.
 class InputSystem : public FrameSystem {
   public:
     // Provides itself to scene.Services(). Without a source there are no fingers.
@@ -45,6 +47,11 @@ class InputSystem : public FrameSystem {
     // The finger with this device index that is listed this frame, or null.
     const Finger* FindFinger(int index) const;
     int IgnoredEventCount() const { return ignoredEvents_; }
+
+    // Far beyond any screen, small enough that differences of two positions stay exact enough.
+    static constexpr float kMaxScreenPixels = 1.0e6f;
+    // `pixels` held within +-kMaxScreenPixels; NaN stays NaN.
+    static float ClampScreenCoordinate(float pixels);
 
   private:
     // What the UI took hold of when the finger went down; kept beside fingers_ at equal index.

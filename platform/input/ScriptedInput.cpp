@@ -1,9 +1,11 @@
 #include "platform/input/ScriptedInput.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
+#include "platform/input/InputSystem.h"
 #include "platform/input/Joystick.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
@@ -138,9 +140,10 @@ void ScriptedInput::PerformFinger(const Action& action, std::vector<FingerEvent>
                 fmt::format("frame {}: finger {} is already down", sampledFrames_, action.finger));
             return;
         }
-        down_.push_back({action.finger, action.x, action.y});
-        events.push_back(
-            {FingerEvent::Kind::kDown, action.finger, action.x, action.y, action.mouseButtons});
+        const float x = std::isnan(action.x) ? 0.0f : InputSystem::ClampScreenCoordinate(action.x);
+        const float y = std::isnan(action.y) ? 0.0f : InputSystem::ClampScreenCoordinate(action.y);
+        down_.push_back({action.finger, x, y});
+        events.push_back({FingerEvent::Kind::kDown, action.finger, x, y, action.mouseButtons});
         return;
     }
     if (finger == nullptr) {
@@ -148,12 +151,18 @@ void ScriptedInput::PerformFinger(const Action& action, std::vector<FingerEvent>
             fmt::format("frame {}: finger {} is not down", sampledFrames_, action.finger));
         return;
     }
+    // Held on the screen's far bounds, so that a huge move and its way back stay finite; a
+    // coordinate that is not a number leaves the finger where it is.
+    auto place = [](float& coordinate, float to) {
+        if (!std::isnan(to))
+            coordinate = InputSystem::ClampScreenCoordinate(to);
+    };
     if (action.kind == Kind::kMove) {
-        finger->x += action.x;
-        finger->y += action.y;
+        place(finger->x, finger->x + action.x);
+        place(finger->y, finger->y + action.y);
     } else if (action.kind == Kind::kMoveTo) {
-        finger->x = action.x;
-        finger->y = action.y;
+        place(finger->x, action.x);
+        place(finger->y, action.y);
     }
     const FingerEvent::Kind kind =
         action.kind == Kind::kUp ? FingerEvent::Kind::kUp : FingerEvent::Kind::kMove;

@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <system_error>
 
 namespace platform {
@@ -64,6 +66,24 @@ SettingsFiles::MoveResult SettingsFiles::MoveAside(const std::filesystem::path& 
             std::filesystem::remove(from, error);
     }
     return {target, {}};
+}
+
+bool SettingsFiles::MayBeStore(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return true;
+    if (error || status.type() != std::filesystem::file_type::regular)
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    static constexpr char kHeader[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+    char start[sizeof kHeader] = {};
+    in.read(start, sizeof start);
+    if (in.gcount() == 0)
+        return true;
+    return in.gcount() == sizeof start && std::equal(start, start + sizeof start, kHeader);
 }
 
 }  // namespace platform

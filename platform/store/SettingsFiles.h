@@ -21,6 +21,11 @@ class SettingsFiles {
     // "-2", "-3"... suffix when that name is taken), and its "-wal" and "-shm" companions to the
     // same name with their suffix, so the old data stays together and readable by tools.
     static MoveResult MoveAside(const std::filesystem::path& file);
+
+    // Whether `file` could be a store a program wrote: it is absent, empty, or a regular file
+    // that starts with the SQLite header. False for anything else (a level file, a folder), which
+    // a tool that is given a store path should refuse rather than have moved aside.
+    static bool MayBeStore(const std::filesystem::path& file);
 };
 
 }  // namespace platform

@@ -391,7 +391,8 @@ bool SettingsStore::Write(std::string_view key, const Value& value) {
                                               Describe(), key, ErrorText(db_, code));
             // An autocommit statement that fails rolls itself back; make sure nothing is left
             // open that a later write would commit by accident.
-            if (sqlite3_get_autocommit(db_) == 0) {
+            // (A batch's own transaction is the batch's to end.)
+            if (!inBatch_ && sqlite3_get_autocommit(db_) == 0) {
                 sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             }
             ReportFailure(std::move(message));
@@ -406,6 +407,70 @@ bool SettingsStore::Write(std::string_view key, const Value& value) {
     if (observer_)
         observer_(keyText, valueText, value.kind == Value::Kind::kInteger);
     return true;
+}
+
+bool SettingsStore::BeginBatch() {
+    if (inBatch_) {
+        ReportFailure(fmt::format("Settings store {}: a batch is already open", Describe()));
+        return false;
+    }
+    // IMMEDIATE: the write lock is taken now, so a commit cannot fail for another writer.
+    const int code = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        ReportFailure(fmt::format("Settings store {}: could not begin a batch: {}", Describe(),
+                                  ErrorText(db_, code)));
+        return false;
+    }
+    inBatch_ = true;
+    return true;
+}
+
+bool SettingsStore::EndBatch(bool keep) {
+    if (!inBatch_)
+        return false;
+    inBatch_ = false;
+    // A failed write inside may already have ended the transaction.
+    if (sqlite3_get_autocommit(db_) != 0) {
+        cache_.clear();
+        return !keep;
+    }
+    if (keep) {
+        const int code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK)
+            return true;
+        ReportFailure(fmt::format("Settings store {}: could not commit a batch: {}", Describe(),
+                                  ErrorText(db_, code)));
+    }
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // The cache holds the forgotten writes.
+    cache_.clear();
+    return !keep;
+}
+
+std::vector<SettingsStore::Entry> SettingsStore::Entries() const {
+    std::vector<Entry> entries;
+    SqliteStatement statement;
+    if (statement.Prepare(db_, "SELECT key, value FROM settings ORDER BY key") != SQLITE_OK)
+        return entries;
+    auto scope = statement.Use();
+    while (scope.Step() == SQLITE_ROW) {
+        Entry entry;
+        entry.key = scope.ColumnText(0);
+        switch (scope.ColumnType(1)) {
+            case SQLITE_INTEGER:
+                entry.type = 'i';
+                entry.value = std::to_string(scope.ColumnInt64(1));
+                break;
+            case SQLITE_TEXT:
+                entry.type = 't';
+                entry.value = scope.ColumnText(1);
+                break;
+            default:
+                break;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/store/SqliteStatement.h"
 
@@ -91,6 +92,23 @@ class SettingsStore {
     // The store's file; empty for an in-memory store.
     const std::filesystem::path& Path() const { return path_; }
 
+    // Holds the writes that follow in one transaction, for a start that may still be refused:
+    // reads see them at once, but nothing reaches the file until EndBatch(true) commits them
+    // all; EndBatch(false) forgets them (and the cache), leaving the file as it was. A write in
+    // a batch is not durable until the batch ends. Return false, with LastError set, when
+    // SQLite refuses (a batch already open, a locked file, a full disk on commit).
+    bool BeginBatch();
+    bool EndBatch(bool keep);
+
+    // Every stored key with its value, in key order, straight from the file (a tool's view:
+    // values of other types than integer and text show as "?").
+    struct Entry {
+        std::string key;
+        char type = '?';  // 'i' integer, 't' text, '?' other
+        std::string value;
+    };
+    std::vector<Entry> Entries() const;
+
   private:
     struct Value {
         enum class Kind : std::uint8_t { kAbsent, kInteger, kText, kOther };
@@ -119,6 +137,7 @@ class SettingsStore {
     WriteObserver observer_;
     mutable std::string lastError_;
     mutable bool failureReported_ = false;
+    bool inBatch_ = false;
 };
 
 }  // namespace platform

@@ -200,19 +200,9 @@ TEST_F(RunnerAds, ARewardedAdLeftEarlyPaysNothingAndRunsRepeatExactly) {
     EXPECT_EQ(trace.back()["store"]["UserCoins"], 7);
     EXPECT_EQ(trace.back()["store"]["CurrentLevel"], 1);
 
-    // The time of day the run stores is not one of the inputs here; everything else is.
-    auto withoutTimeOfDay = [](const std::string& text) {
-        std::string kept;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) {
-            if (line.find("StartLevel") == std::string::npos)
-                kept += line + "\n";
-        }
-        return kept;
-    };
-    const std::string first = withoutTimeOfDay(TraceText());
+    const std::string first = TraceText();
     ASSERT_EQ(RunPlay(options_), 0);
-    EXPECT_EQ(withoutTimeOfDay(TraceText()), first);
+    EXPECT_EQ(TraceText(), first);
     options_.seed = 2;  // fills neither kind: the popup offers only the plain button
     ASSERT_EQ(RunPlay(options_), 0);
     EXPECT_EQ(Lines(Trace(), {"popup"}),

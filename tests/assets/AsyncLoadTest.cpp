@@ -115,5 +115,54 @@ TEST_F(AssetsAsyncLoad, LoaderMayBeDestroyedWhileLoadsRunOrWait) {
     }
 }
 
+// With a fixed handover, a load is done at exactly the chosen frame however fast the worker is:
+// a quick one waits for it, a slow one is waited for.
+TEST_F(AssetsAsyncLoad, AFixedHandoverCompletesAtTheChosenFrame) {
+    assets.Write("Levels/Small.json", R"({"name": "Small"})");
+    assets.Write("Levels/Big.json", BigLevel(20000));
+    AssetLoader loader(assets.Root(), registry);
+    loader.SetHandoverFrames(3);
+    AssetRequest small = loader.LoadAsync("Levels/Small", runtime.MainQueue());
+    AssetRequest big = loader.LoadAsync("Levels/Big", runtime.MainQueue());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // time for the small one
+    for (int frame = 1; frame <= 2; ++frame) {
+        runtime.StepFrame();
+        EXPECT_FALSE(small.IsDone()) << "frame " << frame;
+        EXPECT_FALSE(big.IsDone()) << "frame " << frame;
+    }
+    runtime.StepFrame();
+    ASSERT_TRUE(small.IsDone());
+    ASSERT_TRUE(big.IsDone());
+    ASSERT_TRUE(big.Result().Ok()) << big.Result().ErrorText();
+    EXPECT_EQ(big.Prefab()->objects.size(), 20001u);
+
+    // Back to handing over as soon as the worker is done.
+    loader.SetHandoverFrames(0);
+    AssetRequest again = loader.LoadAsync("Levels/Small", runtime.MainQueue());
+    ASSERT_TRUE(WaitForPost(runtime.MainQueue()));
+    runtime.StepFrame();
+    EXPECT_TRUE(again.IsDone());
+}
+
+TEST_F(AssetsAsyncLoad, AFixedHandoverStillCompletesWhenTheLoaderGoesFirst) {
+    assets.Write("Levels/Big.json", BigLevel(3000));
+    std::vector<AssetRequest> requests;
+    {
+        AssetLoader loader(assets.Root(), registry);
+        loader.SetHandoverFrames(2);
+        for (int i = 0; i < 4; ++i)
+            requests.push_back(loader.LoadAsync("Levels/Big", runtime.MainQueue()));
+    }
+    runtime.StepFrame();
+    runtime.StepFrame();
+    for (const AssetRequest& request : requests) {
+        ASSERT_TRUE(request.IsDone());
+        if (!request.Result().Ok()) {
+            EXPECT_EQ(request.Result().errors.at(0).message,
+                      "the asset loader shut down before this load ran");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace platform::assets_test

@@ -126,6 +126,26 @@ TEST_F(FlowTest, ALoadBeforeItsPreloadCompletedLoadsItsOwnLevelBlocking) {
     EXPECT_EQ(LevelRoots(), Names{"B1"});
 }
 
+// With the loader's handover fixed at a number of frames (as headless runs fix it), whether a
+// load finds its preload depends on the frame alone, never on the worker's speed.
+TEST_F(FlowTest, WithAFixedHandoverALoadFindsItsPreloadByFrameAlone) {
+    constexpr int kHandoverFrames = 5;
+    Start(":memory:", [](platform::Engine& e) { e.Assets().SetHandoverFrames(kHandoverFrames); });
+    for (int frame = 1; frame < kHandoverFrames; ++frame)
+        engine->StepFrame();
+    EXPECT_FALSE(Levels().preloadedLevel);  // one frame early, however fast the worker was
+    WinAndContinue();
+    EXPECT_EQ(PlayingLevel(), "A1");
+    EXPECT_TRUE(events.loads.back().blocking);
+
+    for (int frame = 1; frame <= kHandoverFrames; ++frame)
+        engine->StepFrame();
+    EXPECT_EQ(Levels().PreloadedPath(), "Levels/B0");  // waited for, had the worker been slow
+    WinAndContinue();
+    EXPECT_EQ(PlayingLevel(), "B0");
+    EXPECT_FALSE(events.loads.back().blocking);
+}
+
 TEST_F(FlowTest, ContinueAfterALossInstancesThePreviousAssetWithoutLoading) {
     StartWithStored(3);  // B1
     WaitForPreload("Levels/B2");

@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,18 @@ TEST_F(TopBarTest, StreakMessagesFollowTheRunOfAbsorptions) {
             EXPECT_EQ(EnabledLabels(), c.showing[i] ? 1 : 0) << "contact " << i;
         }
     }
+}
+
+TEST_F(TopBarTest, AStreakAtTheTopOfItsRangeStaysThere) {
+    Start();
+    engine->StepFrame();
+    TopBarController& topBar = TopBar();
+    topBar.messageStreak = std::numeric_limits<int>::max();
+    topBar.CollideEnemy(1);
+    EXPECT_EQ(topBar.messageStreak, std::numeric_limits<int>::max());
+    EXPECT_FALSE(topBar.IsMessageShowing());
+    topBar.CollideEnemy(-1);
+    EXPECT_EQ(topBar.messageStreak, 0);
 }
 
 TEST_F(TopBarTest, AMessageHidesAfterTwoAndAHalfSeconds) {

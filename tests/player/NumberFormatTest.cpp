@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/loop/TimeOfDay.h"
+#include "platform/text/DeviceLocale.h"
 #include "platform/text/NumberText.h"
 #include "player/NumberFormat.h"
 
@@ -31,6 +35,31 @@ TEST(FormatCompact, UsesTheLocaleDecimalSeparator) {
     EXPECT_EQ(NumberFormat::FormatCompact(1250), "1,3K");
     EXPECT_EQ(platform::NumberText::Float(7.5f), "7,5");
     platform::NumberText::SetDecimalSeparatorOverride("");
+}
+
+// The device culture itself, not an override: labels and time-of-day texts follow the locale the
+// process adopts (the runner's --locale). tools/install-deps generates these locales.
+TEST(DeviceCulture, LabelsAndTimesFollowTheAdoptedLocale) {
+    const platform::DeviceLocale::Scope restore;
+    if (const std::string problem = platform::DeviceLocale::Adopt("de_DE.UTF-8"); !problem.empty())
+        GTEST_SKIP() << problem << "; tools/install-deps generates it";
+    EXPECT_EQ(NumberFormat::FormatCompact(1250), "1,3K");
+    EXPECT_EQ(NumberFormat::FormatCompact(-5), "-5");
+    EXPECT_EQ(platform::NumberText::Float(-7.5f), "-7,5");
+    EXPECT_EQ(platform::TimeOfDay::Format(15 * 3600 + 4 * 60 + 5), "15:04:05");
+
+    if (const std::string problem = platform::DeviceLocale::Adopt("en_US.UTF-8"); !problem.empty())
+        GTEST_SKIP() << problem << "; tools/install-deps generates it";
+    EXPECT_EQ(NumberFormat::FormatCompact(1250), "1.3K");
+    EXPECT_EQ(platform::TimeOfDay::Format(15 * 3600 + 4 * 60 + 5), "03:04:05 PM");
+    EXPECT_EQ(platform::TimeOfDay::Format(0), "12:00:00 AM");
+
+    ASSERT_EQ(platform::DeviceLocale::Adopt("C"), "");
+    EXPECT_EQ(platform::NumberText::Float(-7.5f), "-7.5");
+    EXPECT_EQ(platform::TimeOfDay::Format(15 * 3600 + 4 * 60 + 5), "15:04:05");
+    // An unknown name changes nothing.
+    EXPECT_NE(platform::DeviceLocale::Adopt("xx_NOWHERE.UTF-8"), "");
+    EXPECT_EQ(platform::DeviceLocale::NumericName(), "C");
 }
 
 TEST(NumberText, FloatsInTheGeneralSingleFormat) {

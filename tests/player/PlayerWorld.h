@@ -22,6 +22,7 @@
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
+#include "platform/text/NumberText.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/ParticleSystem.h"
@@ -39,7 +40,9 @@ using platform::Vec3;
 class RecordingEvents : public GameEvents {
   public:
     struct Entry {
-        std::string what;  // "run", "health:<n>", "end:<outcome>", "popup:<kind>"
+        // "run", "health:<n>", "end:<outcome>", "popup:<kind>", "contact:<kind>:<object>:<n>",
+        // "wall:<result>:<object>:<multiplier>"
+        std::string what;
         double time;
     };
     // The game clock whose time each entry records; set once the engine exists.
@@ -49,6 +52,13 @@ class RecordingEvents : public GameEvents {
     void HealthChanged(int health) override { Add("health:" + std::to_string(health)); }
     void RunEnded(const std::string& outcome) override { Add("end:" + outcome); }
     void PopupShown(const std::string& kind) override { Add("popup:" + kind); }
+    void TrackContact(const std::string& kind, const std::string& object, int health) override {
+        Add("contact:" + kind + ":" + object + ":" + std::to_string(health));
+    }
+    void WallContact(const std::string& result, const std::string& object,
+                     float multiplier) override {
+        Add("wall:" + result + ":" + object + ":" + platform::NumberText::Float(multiplier));
+    }
 
     int Count(const std::string& what) const {
         int count = 0;

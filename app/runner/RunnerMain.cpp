@@ -1,0 +1,62 @@
+#include "app/runner/RunnerMain.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+
+#include "app/runner/CommandContext.h"
+#include "app/runner/PlayCommand.h"
+#include "app/runner/ValidateCommand.h"
+#include "flow/RegisterGameComponents.h"
+#include "platform/assets/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+// CLI11 quotes the offending value; a value thousands of characters long is cut.
+constexpr std::size_t kMaxMessageCharacters = 200;
+
+}  // namespace
+
+int RunnerMain(int argc, char** argv) {
+    // Every type a file may name, as an Engine's registry holds them once the game's are added.
+    platform::ComponentRegistry registry;
+    platform::RegisterPlatformComponents(registry);
+    RegisterGameComponents(registry);
+
+    runner::CommandContext context;
+    context.registry = &registry;
+    context.executable = runner::CommandContext::FindExecutable(argc > 0 ? argv[0] : nullptr);
+
+    CLI::App app{"runner: the game's command-line program"};
+    app.require_subcommand(1);
+    app.fallthrough();  // shared options may also follow the subcommand
+    app.add_option(
+        "--assets", context.assetsOption,
+        "Assets folder (default: 'assets' beside the executable, else the source tree's)");
+
+    runner::AddValidateCommand(app, context);
+    PlayOptions playOptions;
+    CLI::App* play = AddPlayCommand(app, playOptions);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        std::string message = error.what();
+        if (message.size() > kMaxMessageCharacters)
+            message = message.substr(0, kMaxMessageCharacters) + "...";
+        std::fprintf(stderr, "runner: %s\nRun with --help for the options.\n", message.c_str());
+        return kUsageError;
+    }
+    if (play->parsed()) {
+        playOptions.assets = context.AssetsFolder();
+        return RunPlay(playOptions);
+    }
+    return context.exitCode;
+}

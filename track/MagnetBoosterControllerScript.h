@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/scene/Component.h"
+
+namespace platform {
+class Haptics;
+}
+class GameEvents;
+
+// A single-use pickup: the player's first touch plays a selection haptic, starts the player's
+// magnet and destroys the booster.
+class MagnetBoosterControllerScript : public platform::Component {
+  public:
+    template <class D>
+    static void Describe(D&) {}
+
+    void Created() override;
+    void TriggerEnter(platform::Collider& other) override;
+
+  private:
+    bool isTriggered = false;
+    platform::Haptics* haptics_ = nullptr;
+    GameEvents* events_ = nullptr;
+};

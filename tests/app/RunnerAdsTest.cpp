@@ -26,7 +26,7 @@ class RunnerAds : public ::testing::Test {
              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        options_.assets = RUNNER_ASSETS_DIR;
+        options_.assets = RUNNER_TEST_ASSETS_DIR;  // the game's assets and the test levels
         options_.store = ":memory:";
         options_.trace = (folder_ / "trace.jsonl").string();
         // Every level is the tutorial: a run from the first joystick input to its win popup

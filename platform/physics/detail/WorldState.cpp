@@ -222,20 +222,60 @@ void WorldState::CollectWatchedChanges() {
 void WorldState::EnterPendingStatics() {
     if (pendingStatics_.empty())
         return;
-    // Bullet's tree inserts each object next to its nearest neighbour. Objects that arrive in
-    // track order (a level builds front to back) would make it a chain as deep as the level,
-    // which every later query and its per-step upkeep walk (measured at 2,000 colliders in a
-    // row: 160 ms to add in track order, 5 ms shuffled). A fixed shuffle keeps it shallow and
-    // the result the same in every run. Bullet's full rebuild (optimize) costs more than that.
+    const std::size_t count = pendingStatics_.size();
+    // Prepared in the order they came (that of their records in memory)...
+    std::vector<RestingEntry> entries;
+    entries.reserve(count);
+    for (auto [record, role] : pendingStatics_)
+        entries.push_back(PrepareEntry(*record, role));
+    // ...and handed to the broadphases in a fixed shuffle. Bullet's tree inserts each object
+    // next to its nearest neighbour: objects in track order (a level builds front to back) one
+    // by one would make it a chain as deep as the level, which every later query and its
+    // per-step upkeep walk (measured at 2,000 colliders in a row: 160 ms to add in track order,
+    // 5 ms shuffled). A large batch is built in one pass instead (AddRestingProxies), which
+    // needs no shuffle, but the ids stay those of the one-by-one order all the same.
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = static_cast<std::uint32_t>(i);
     std::uint32_t state = 0x9E3779B9u;
-    for (std::size_t i = pendingStatics_.size(); i > 1; --i) {
+    for (std::size_t i = count; i > 1; --i) {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        std::swap(pendingStatics_[i - 1], pendingStatics_[state % i]);
+        std::swap(order[i - 1], order[state % i]);
     }
-    for (auto [record, role] : pendingStatics_)
-        EnterCollider(*record, role);
+    // The solid ones go into the simulation's broadphase, the triggers into the query one.
+    std::vector<RestingEntry> solids;
+    std::vector<RestingEntry> triggers;
+    std::vector<std::uint32_t> solidAt;
+    std::vector<std::uint32_t> triggerAt;
+    for (std::uint32_t at : order) {
+        if (pendingStatics_[at].second == ColliderRole::Static) {
+            solids.push_back(entries[at]);
+            solidAt.push_back(at);
+        } else {
+            triggers.push_back(entries[at]);
+            triggerAt.push_back(at);
+        }
+    }
+    std::vector<btBroadphaseProxy*> proxies(count);
+    const std::vector<btBroadphaseProxy*> solidProxies =
+        AddRestingProxies(broadphase_, dispatcher_, solids);
+    for (std::size_t i = 0; i < solidAt.size(); ++i)
+        proxies[solidAt[i]] = solidProxies[i];
+    const std::vector<btBroadphaseProxy*> triggerProxies =
+        AddRestingProxies(queries_, dispatcher_, triggers);
+    for (std::size_t i = 0; i < triggerAt.size(); ++i)
+        proxies[triggerAt[i]] = triggerProxies[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        auto [record, role] = pendingStatics_[i];
+        if (role == ColliderRole::Static) {
+            record->bullet.setBroadphaseHandle(proxies[i]);
+        } else {
+            record->queryProxy = proxies[i];
+        }
+        Entered(*record);
+    }
     pendingStatics_.clear();
 }
 
@@ -340,7 +380,7 @@ void WorldState::SyncCollider(ColliderRecord& record) {
     hot.stamp = transform.ChangeStamp();
 }
 
-void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
+RestingEntry WorldState::PrepareEntry(ColliderRecord& record, ColliderRole role) {
     record.role = role;
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (role != ColliderRole::Static)
@@ -350,27 +390,48 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
     // own static objects do.
     record.bullet.forceActivationState(role == ColliderRole::BodyPart ? DISABLE_DEACTIVATION
                                                                       : ISLAND_SLEEPING);
-    btVector3 aabbMin;
-    btVector3 aabbMax;
-    record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
-    const int shapeType = record.bullet.getCollisionShape()->getShapeType();
+    RestingEntry entry;
+    entry.object = &record.bullet;
+    record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), entry.aabbMin,
+                                               entry.aabbMax);
     // Colliders stay out of the collision world's object list: Bullet walks that list several
     // times per step (bounding boxes, islands, kinematic state), which would make every static
     // collider cost time each step. Pairing with bodies needs only the broadphase handle.
     // Solid static colliders, the bulk of a level, are looked up there by the queries too:
     // one tree to join instead of two halves what a level's first step costs.
     if (role != ColliderRole::Static) {
-        record.queryProxy =
-            queries_.createProxy(aabbMin, aabbMax, shapeType, &record.bullet, 1, 0, &dispatcher_);
+        entry.group = 1;
+        entry.mask = 0;
     } else {
         // With the contact margin that the world adds to every object's box (what
         // updateSingleAabb would set right after; made with it, the proxy is placed once).
         const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
                                gContactBreakingThreshold);
-        record.bullet.setBroadphaseHandle(
-            broadphase_.createProxy(aabbMin - margin, aabbMax + margin, shapeType, &record.bullet,
-                                    kGroupStatic, kGroupDynamic, &dispatcher_));
+        entry.aabbMin -= margin;
+        entry.aabbMax += margin;
+        entry.group = kGroupStatic;
+        entry.mask = kGroupDynamic;
     }
+    return entry;
+}
+
+void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
+    const RestingEntry entry = PrepareEntry(record, role);
+    const int shapeType = record.bullet.getCollisionShape()->getShapeType();
+    btBroadphaseProxy* proxy =
+        (role == ColliderRole::Static ? static_cast<btBroadphaseInterface&>(broadphase_)
+                                      : queries_)
+            .createProxy(entry.aabbMin, entry.aabbMax, shapeType, entry.object, entry.group,
+                         entry.mask, &dispatcher_);
+    if (role == ColliderRole::Static) {
+        record.bullet.setBroadphaseHandle(proxy);
+    } else {
+        record.queryProxy = proxy;
+    }
+    Entered(record);
+}
+
+void WorldState::Entered(ColliderRecord& record) {
     record.inWorld = true;
     hot_[record.index].inWorld = true;
     if (record.body != nullptr)

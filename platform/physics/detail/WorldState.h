@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/detail/Records.h"
+#include "platform/physics/detail/RestingTree.h"
 #include "platform/physics/detail/TriggerTracker.h"
 
 namespace platform {
@@ -70,6 +71,8 @@ class WorldState {
     void CollectWatchedChanges();
     void SyncCollider(ColliderRecord& record);
     void EnterCollider(ColliderRecord& record, ColliderRole role);
+    RestingEntry PrepareEntry(ColliderRecord& record, ColliderRole role);
+    void Entered(ColliderRecord& record);
     void EnterPendingStatics();
     void RefreshBounds(ColliderRecord& record);
     void LeaveCollider(ColliderRecord& record);

@@ -36,10 +36,11 @@ btDbvtNode* Build(std::vector<Leaf>& leaves, std::size_t begin, std::size_t end,
     }
     const int axis = (high - low).maxAxis();
     const std::size_t middle = begin + (end - begin) / 2;
-    std::nth_element(leaves.begin() + static_cast<std::ptrdiff_t>(begin),
-                     leaves.begin() + static_cast<std::ptrdiff_t>(middle),
-                     leaves.begin() + static_cast<std::ptrdiff_t>(end),
-                     [axis](const Leaf& a, const Leaf& b) { return a.center[axis] < b.center[axis]; });
+    std::nth_element(
+        leaves.begin() + static_cast<std::ptrdiff_t>(begin),
+        leaves.begin() + static_cast<std::ptrdiff_t>(middle),
+        leaves.begin() + static_cast<std::ptrdiff_t>(end),
+        [axis](const Leaf& a, const Leaf& b) { return a.center[axis] < b.center[axis]; });
     btDbvtNode* node = NewNode(parent);
     node->childs[0] = Build(leaves, begin, middle, node);
     node->childs[1] = Build(leaves, middle, end, node);
@@ -95,8 +96,8 @@ std::vector<btBroadphaseProxy*> AddRestingProxies(btDbvtBroadphase& broadphase,
     for (const RestingEntry& entry : entries) {
         // What createProxy does, but into the resting set and its list, as a proxy that stayed
         // put for the broadphase's stages would be.
-        auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(
-            entry.aabbMin, entry.aabbMax, entry.object, entry.group, entry.mask);
+        auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
+            btDbvtProxy(entry.aabbMin, entry.aabbMax, entry.object, entry.group, entry.mask);
         proxy->stage = btDbvtBroadphase::STAGECOUNT;
         proxy->m_uniqueId = ++broadphase.m_gid;
         Append(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);

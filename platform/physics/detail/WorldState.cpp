@@ -419,8 +419,7 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
     const RestingEntry entry = PrepareEntry(record, role);
     const int shapeType = record.bullet.getCollisionShape()->getShapeType();
     btBroadphaseProxy* proxy =
-        (role == ColliderRole::Static ? static_cast<btBroadphaseInterface&>(broadphase_)
-                                      : queries_)
+        (role == ColliderRole::Static ? static_cast<btBroadphaseInterface&>(broadphase_) : queries_)
             .createProxy(entry.aabbMin, entry.aabbMax, shapeType, entry.object, entry.group,
                          entry.mask, &dispatcher_);
     if (role == ColliderRole::Static) {

@@ -1,13 +1,15 @@
 #include "platform/physics/detail/RestingTree.h"
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 
 namespace platform::detail {
 
 namespace {
 
-// Nodes are allocated as btDbvt allocates its own, so that its remove and clear free them.
+// Nodes and proxies are allocated as Bullet allocates its own, so that its remove, destroyProxy
+// and clear free them.
 btDbvtNode* NewNode(btDbvtNode* parent) {
     auto* node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
     node->parent = parent;
@@ -21,7 +23,10 @@ struct Leaf {
     btVector3 center;
 };
 
-// Builds the tree over leaves[begin, end) below `parent` and returns its root.
+// Builds the tree over leaves[begin, end) below `parent` and returns its root. Each node splits
+// its leaves at the middle of their centres along the widest axis; a split that leaves less than
+// a quarter on one side (leaves bunched at one end) takes the median instead, which keeps the
+// depth within log(n) / log(4/3).
 btDbvtNode* Build(std::vector<Leaf>& leaves, std::size_t begin, std::size_t end,
                   btDbvtNode* parent) {
     if (end - begin == 1) {
@@ -35,12 +40,22 @@ btDbvtNode* Build(std::vector<Leaf>& leaves, std::size_t begin, std::size_t end,
         high.setMax(leaves[i].center);
     }
     const int axis = (high - low).maxAxis();
-    const std::size_t middle = begin + (end - begin) / 2;
-    std::nth_element(
-        leaves.begin() + static_cast<std::ptrdiff_t>(begin),
-        leaves.begin() + static_cast<std::ptrdiff_t>(middle),
-        leaves.begin() + static_cast<std::ptrdiff_t>(end),
-        [axis](const Leaf& a, const Leaf& b) { return a.center[axis] < b.center[axis]; });
+    const btScalar cut = (low[axis] + high[axis]) / 2;
+    const auto first = leaves.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = leaves.begin() + static_cast<std::ptrdiff_t>(end);
+    std::size_t middle =
+        begin +
+        static_cast<std::size_t>(
+            std::partition(first, last, [&](const Leaf& leaf) { return leaf.center[axis] < cut; }) -
+            first);
+    const std::size_t quarter = (end - begin) / 4;
+    if (middle - begin < std::max<std::size_t>(quarter, 1) ||
+        end - middle < std::max<std::size_t>(quarter, 1)) {
+        middle = begin + (end - begin) / 2;
+        std::nth_element(
+            first, leaves.begin() + static_cast<std::ptrdiff_t>(middle), last,
+            [axis](const Leaf& a, const Leaf& b) { return a.center[axis] < b.center[axis]; });
+    }
     btDbvtNode* node = NewNode(parent);
     node->childs[0] = Build(leaves, begin, middle, node);
     node->childs[1] = Build(leaves, middle, end, node);
@@ -60,6 +75,7 @@ void TakeLeaves(btDbvtNode* node, std::vector<Leaf>& leaves) {
     btAlignedFree(node);
 }
 
+// The broadphase's stage lists: a proxy joins at the front.
 void Append(btDbvtProxy* proxy, btDbvtProxy*& list) {
     proxy->links[0] = nullptr;
     proxy->links[1] = list;
@@ -70,38 +86,41 @@ void Append(btDbvtProxy* proxy, btDbvtProxy*& list) {
 
 }  // namespace
 
-std::vector<btBroadphaseProxy*> AddRestingProxies(btDbvtBroadphase& broadphase,
-                                                  btDispatcher& dispatcher,
-                                                  const std::vector<RestingEntry>& entries) {
-    std::vector<btBroadphaseProxy*> proxies;
-    proxies.reserve(entries.size());
-    if (entries.size() < kRestingBatchMinimum) {
-        for (const RestingEntry& entry : entries) {
-            proxies.push_back(broadphase.createProxy(
-                entry.aabbMin, entry.aabbMax, entry.object->getCollisionShape()->getShapeType(),
-                entry.object, entry.group, entry.mask, &dispatcher));
+btDbvtProxy* MakeRestingProxy(const RestingEntry& entry) {
+    return new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
+        btDbvtProxy(entry.aabbMin, entry.aabbMax, entry.object, entry.group, entry.mask);
+}
+
+void AddRestingProxies(btDbvtBroadphase& broadphase, const std::vector<btDbvtProxy*>& proxies) {
+    assert(broadphase.m_deferedcollide);
+    if (proxies.size() < kRestingBatchMinimum) {
+        // What createProxy does with a proxy it made.
+        for (btDbvtProxy* proxy : proxies) {
+            proxy->stage = broadphase.m_stageCurrent;
+            proxy->m_uniqueId = ++broadphase.m_gid;
+            proxy->leaf = broadphase.m_sets[0].insert(
+                btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax), proxy);
+            Append(proxy, broadphase.m_stageRoots[broadphase.m_stageCurrent]);
         }
-        return proxies;
+        return;
     }
     btDbvt& resting = broadphase.m_sets[1];
     // A batch small next to the tree there joins it leaf by leaf: cheaper than a rebuild.
-    const bool rebuild = entries.size() * 4 >= static_cast<std::size_t>(resting.m_leaves);
+    const bool rebuild = proxies.size() * 4 >= static_cast<std::size_t>(resting.m_leaves);
     std::vector<Leaf> leaves;
     if (rebuild) {
-        leaves.reserve(static_cast<std::size_t>(resting.m_leaves) + entries.size());
+        leaves.reserve(static_cast<std::size_t>(resting.m_leaves) + proxies.size());
         if (resting.m_root != nullptr)
             TakeLeaves(resting.m_root, leaves);
         resting.m_root = nullptr;
     }
-    for (const RestingEntry& entry : entries) {
-        // What createProxy does, but into the resting set and its list, as a proxy that stayed
-        // put for the broadphase's stages would be.
-        auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
-            btDbvtProxy(entry.aabbMin, entry.aabbMax, entry.object, entry.group, entry.mask);
+    for (btDbvtProxy* proxy : proxies) {
+        // In the resting set and its list, as a proxy that stayed put for the broadphase's
+        // stages would be.
         proxy->stage = btDbvtBroadphase::STAGECOUNT;
         proxy->m_uniqueId = ++broadphase.m_gid;
         Append(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
-        const btDbvtVolume volume = btDbvtVolume::FromMM(entry.aabbMin, entry.aabbMax);
+        const btDbvtVolume volume = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
         if (rebuild) {
             btDbvtNode* leaf = NewNode(nullptr);
             leaf->volume = volume;
@@ -112,13 +131,11 @@ std::vector<btBroadphaseProxy*> AddRestingProxies(btDbvtBroadphase& broadphase,
         } else {
             proxy->leaf = resting.insert(volume, proxy);
         }
-        proxies.push_back(proxy);
     }
     if (rebuild) {
         resting.m_root = Build(leaves, 0, leaves.size(), nullptr);
         resting.m_leaves = static_cast<int>(leaves.size());
     }
-    return proxies;
 }
 
 }  // namespace platform::detail

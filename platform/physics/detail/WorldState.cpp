@@ -222,61 +222,27 @@ void WorldState::CollectWatchedChanges() {
 void WorldState::EnterPendingStatics() {
     if (pendingStatics_.empty())
         return;
-    const std::size_t count = pendingStatics_.size();
-    // Prepared in the order they came (that of their records in memory)...
-    std::vector<RestingEntry> entries;
-    entries.reserve(count);
-    for (auto [record, role] : pendingStatics_)
-        entries.push_back(PrepareEntry(*record, role));
-    // ...and handed to the broadphases in a fixed shuffle. Bullet's tree inserts each object
-    // next to its nearest neighbour: objects in track order (a level builds front to back) one
-    // by one would make it a chain as deep as the level, which every later query and its
-    // per-step upkeep walk (measured at 2,000 colliders in a row: 160 ms to add in track order,
-    // 5 ms shuffled). A large batch is built in one pass instead (AddRestingProxies), which
-    // needs no shuffle, but the ids stay those of the one-by-one order all the same.
-    std::vector<std::uint32_t> order(count);
-    for (std::size_t i = 0; i < count; ++i)
-        order[i] = static_cast<std::uint32_t>(i);
+    // Handed to the broadphases in a fixed shuffle. Bullet's tree inserts each object next to
+    // its nearest neighbour: objects in track order (a level builds front to back) one by one
+    // would make it a chain as deep as the level, which every later query and its per-step
+    // upkeep walk (measured at 2,000 colliders in a row: 160 ms to add in track order, 5 ms
+    // shuffled). A large batch is built in one pass instead (AddRestingProxies), which needs no
+    // shuffle, but its ids stay those of the one-by-one order all the same.
     std::uint32_t state = 0x9E3779B9u;
-    for (std::size_t i = count; i > 1; --i) {
+    for (std::size_t i = pendingStatics_.size(); i > 1; --i) {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        std::swap(order[i - 1], order[state % i]);
+        std::swap(pendingStatics_[i - 1], pendingStatics_[state % i]);
     }
     // The solid ones go into the simulation's broadphase, the triggers into the query one.
-    std::vector<RestingEntry> solids;
-    std::vector<RestingEntry> triggers;
-    std::vector<std::uint32_t> solidAt;
-    std::vector<std::uint32_t> triggerAt;
-    for (std::uint32_t at : order) {
-        if (pendingStatics_[at].second == ColliderRole::Static) {
-            solids.push_back(entries[at]);
-            solidAt.push_back(at);
-        } else {
-            triggers.push_back(entries[at]);
-            triggerAt.push_back(at);
-        }
-    }
-    std::vector<btBroadphaseProxy*> proxies(count);
-    const std::vector<btBroadphaseProxy*> solidProxies =
-        AddRestingProxies(broadphase_, dispatcher_, solids);
-    for (std::size_t i = 0; i < solidAt.size(); ++i)
-        proxies[solidAt[i]] = solidProxies[i];
-    const std::vector<btBroadphaseProxy*> triggerProxies =
-        AddRestingProxies(queries_, dispatcher_, triggers);
-    for (std::size_t i = 0; i < triggerAt.size(); ++i)
-        proxies[triggerAt[i]] = triggerProxies[i];
-    for (std::size_t i = 0; i < count; ++i) {
-        auto [record, role] = pendingStatics_[i];
-        if (role == ColliderRole::Static) {
-            record->bullet.setBroadphaseHandle(proxies[i]);
-        } else {
-            record->queryProxy = proxies[i];
-        }
-        Entered(*record);
-    }
+    std::vector<btDbvtProxy*> solids;
+    std::vector<btDbvtProxy*> triggers;
+    for (auto [proxy, solid] : pendingStatics_)
+        (solid ? solids : triggers).push_back(proxy);
     pendingStatics_.clear();
+    AddRestingProxies(broadphase_, solids);
+    AddRestingProxies(queries_, triggers);
 }
 
 BodyRecord* WorldState::FindBody(const ColliderRecord& record) const {
@@ -370,8 +336,16 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         if (role == ColliderRole::BodyPart) {
             EnterCollider(record, role);
         } else {
-            pendingStatics_.emplace_back(&record, role);
-            record.role = role;
+            // Static colliders that join in one Sync are added together at its end
+            // (EnterPendingStatics); their proxies are made now, while the record is at hand.
+            btDbvtProxy* proxy = MakeRestingProxy(PrepareEntry(record, role));
+            if (role == ColliderRole::Static) {
+                record.bullet.setBroadphaseHandle(proxy);
+            } else {
+                record.queryProxy = proxy;
+            }
+            pendingStatics_.emplace_back(proxy, role == ColliderRole::Static);
+            Entered(record);
         }
     } else {
         RefreshBounds(record);

@@ -106,8 +106,9 @@ class WorldState {
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     TriggerTracker triggers_;
     std::vector<TriggerChange> changes_;
-    // Static colliders that join in one Sync, added together at its end (see EnterPendingStatics).
-    std::vector<std::pair<ColliderRecord*, ColliderRole>> pendingStatics_;
+    // The proxies of the static colliders that join in one Sync, added together at its end (see
+    // EnterPendingStatics); true for a solid one. Their records count as in the world already.
+    std::vector<std::pair<btDbvtProxy*, bool>> pendingStatics_;
 };
 
 }  // namespace platform::detail

@@ -4,7 +4,7 @@ find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
     set(bench_assets ${CMAKE_CURRENT_BINARY_DIR}/runner_assets)
     set(generated_levels "")
-    foreach(objects 1000 10000 50000)
+    foreach(objects 1000 5000 10000 50000)
         set(level ${bench_assets}/Levels/Generated${objects}.json)
         add_custom_command(
             OUTPUT ${level}

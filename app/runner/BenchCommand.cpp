@@ -1,9 +1,9 @@
 #include "app/runner/BenchCommand.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/core.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -180,9 +180,9 @@ std::optional<FrameCost> MeasureFrames(const BenchOptions& options, const std::s
     for (int i = 0; i < options.frames; ++i) {
         frames.push_back(game.Frame());
         const platform::FrameProfile& profile = runtime.LastProfile();
-        logic.push_back(
-            static_cast<double>(profile.ticksNs + profile.lateTicksNs + profile.tweensAndRoutinesNs) /
-            1e3);
+        logic.push_back(static_cast<double>(profile.ticksNs + profile.lateTicksNs +
+                                            profile.tweensAndRoutinesNs) /
+                        1e3);
     }
     FrameCost cost;
     cost.objects = game.GetEngine().GetScene().ObjectCount();
@@ -210,8 +210,8 @@ std::optional<FrameCost> MeasureFrames(const BenchOptions& options, const std::s
 }
 
 struct LevelChange {
-    double loadUs = 0.0;      // the longest LoadLevel call
-    double withFrameUs = 0.0; // the longest LoadLevel call and the frame after it
+    double loadUs = 0.0;       // the longest LoadLevel call
+    double withFrameUs = 0.0;  // the longest LoadLevel call and the frame after it
     int changes = 0;
 };
 
@@ -341,7 +341,8 @@ TweenFigures MeasureTweens() {
         const Clock::time_point start = Clock::now();
         for (int round = 0; round < kRounds; ++round)
             tweens.Advance(kFrameNs);
-        const double ns = MicrosecondsSince(start) * 1e3 / (kRunning * static_cast<double>(kRounds));
+        const double ns =
+            MicrosecondsSince(start) * 1e3 / (kRunning * static_cast<double>(kRounds));
         (sequenced ? figures.sequenceNs : figures.singleNs) = ns;
     }
     return figures;

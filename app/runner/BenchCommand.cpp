@@ -274,7 +274,9 @@ std::optional<LoadStall> MeasureLoadStall(const BenchOptions& options, const std
         engine.Assets().ClearCache();  // parsed afresh, not taken from the cache
         const platform::AssetRequest request =
             engine.Assets().LoadAsync(level, engine.GetRuntime().MainQueue());
-        for (int i = 0; i < 6000 && !request.IsDone(); ++i) {
+        // However slow the machine (a sanitizer build), the load gets half a minute.
+        const Clock::time_point loadStart = Clock::now();
+        while (!request.IsDone() && MicrosecondsSince(loadStart) < 30e6) {
             stall.longestUs = std::max(stall.longestUs, game.Frame());
             ++stall.framesDuringLoads;
         }

@@ -257,7 +257,9 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     // Walk by index: callbacks may kill entries (they are only marked) or add new ones (to
     // pending_), but never change active_ itself. An entry that stopped being a root was
     // appended to a sequence by a callback earlier in this walk; that sequence plays and frees it.
-    for (; i < active_.size(); ++i) {
+    // Callbacks never change active_ (above), so its length is read once.
+    const std::size_t count = active_.size();
+    for (; i < count; ++i) {
         const RootEntry entry = active_[i];
         const std::int64_t stepNs =
             i < firstNew ? deltaNs : std::clamp<std::int64_t>(nowNs - entry.madeAtNs, 0, deltaNs);

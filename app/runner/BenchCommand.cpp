@@ -70,6 +70,14 @@ class RunningGame {
     RunningGame(const std::filesystem::path& assets, std::vector<std::string> levels)
         : engine_(Options(assets)) {
         RegisterGameComponents(engine_.Registry());
+        // A level that does not load would leave an empty track to measure.
+        for (const std::string& level : levels) {
+            const platform::AssetResult loaded = engine_.Assets().LoadBlocking(level);
+            if (!loaded) {
+                error_ = loaded.ErrorText();
+                return;
+            }
+        }
         levels_.levelPaths = std::move(levels);
         engine_.GetScene().Services().Provide(&levels_);
         const platform::AssetResult scene = engine_.Assets().LoadBlocking("Scenes/Main.json");

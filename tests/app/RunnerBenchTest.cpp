@@ -50,14 +50,21 @@ TEST(RunnerBench, PrintsARowForEveryRealLevelAndEveryFigure) {
     }
 }
 
+// Whether it is a level to play or one to measure frames on.
 TEST(RunnerBench, ALevelThatDoesNotLoadStopsTheBenchWithItsName) {
-    BenchOptions options = ShortBench();
-    options.levels = {"Levels/NoSuchLevel.json"};
-    testing::internal::CaptureStderr();
-    const int status = RunBench(options);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 2);
-    EXPECT_NE(errors.find("Levels/NoSuchLevel.json"), std::string::npos) << errors;
+    for (const bool played : {true, false}) {
+        BenchOptions options = ShortBench();
+        options.levels = {"Levels/GreenMeadow.json"};
+        (played ? options.levels : options.frameLevels) = {"Levels/NoSuchLevel.json"};
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = RunBench(options);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string table = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 2) << played;
+        EXPECT_NE(errors.find("Levels/NoSuchLevel.json"), std::string::npos) << errors;
+        EXPECT_EQ(table.find("| frame, Levels/NoSuchLevel.json"), std::string::npos) << table;
+    }
 }
 
 }  // namespace

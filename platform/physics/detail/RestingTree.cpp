@@ -98,8 +98,11 @@ void Append(btDbvtProxy* proxy, btDbvtProxy*& list) {
 }  // namespace
 
 btDbvtProxy* MakeRestingProxy(const RestingEntry& entry) {
-    return new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
+    auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
         btDbvtProxy(entry.aabbMin, entry.aabbMax, entry.object, entry.group, entry.mask);
+    proxy->leaf = nullptr;
+    proxy->stage = btDbvtBroadphase::STAGECOUNT;
+    return proxy;
 }
 
 void AddRestingProxies(btDbvtBroadphase& broadphase, const std::vector<btDbvtProxy*>& proxies) {

@@ -184,18 +184,24 @@ void WorldState::Sync() {
         SyncBody(*bodies_[i]);
     CollectWatchedChanges();
     // Syncing a collider lists no other; the walk goes by index all the same.
-    for (std::size_t i = 0; i < dirty_.size(); ++i) {
-        ColliderRecord* record = dirty_[i];
-        if (record == nullptr)
-            continue;
-        record->dirtySlot = ColliderRecord::kNotDirty;
-        const ColliderHotEntry& hot = hot_[record->index];
-        const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
-        if (wanted == hot.inWorld && !hot.dirty &&
-            (!wanted || hot.object->GetTransform().ChangeStamp() == hot.stamp)) {
-            continue;
+    try {
+        for (std::size_t i = 0; i < dirty_.size(); ++i) {
+            ColliderRecord* record = dirty_[i];
+            if (record == nullptr)
+                continue;
+            record->dirtySlot = ColliderRecord::kNotDirty;
+            const ColliderHotEntry& hot = hot_[record->index];
+            const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
+            if (wanted == hot.inWorld && !hot.dirty &&
+                (!wanted || hot.object->GetTransform().ChangeStamp() == hot.stamp)) {
+                continue;
+            }
+            SyncCollider(*record);
         }
-        SyncCollider(*record);
+    } catch (...) {
+        // The colliders synced so far count as in the world: their proxies must be there.
+        EnterPendingStatics();
+        throw;
     }
     dirty_.clear();
     EnterPendingStatics();

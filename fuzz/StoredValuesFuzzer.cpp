@@ -8,10 +8,12 @@
 //   one byte: the stored type (modulo 5): 32-bit integer (4 bytes follow), 64-bit integer
 //             (8 bytes), text (a length byte, then the bytes), real (8 bytes), blob (a length
 //             byte, then the bytes)
-// An entry cut short by the end of the input is left out.
+// An entry cut short by the end of the input, or a real that is NaN (which SQLite cannot keep),
+// ends the input.
 #include <sqlite3.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -99,7 +101,8 @@ void WriteEntries(const std::filesystem::path& file, Input& input) {
             }
             case 3: {
                 double value = 0;
-                complete = input.Take(&value, sizeof value);
+                // SQLite keeps no NaN (it would be a NULL, which the table refuses).
+                complete = input.Take(&value, sizeof value) && !std::isnan(value);
                 sqlite3_bind_double(insert, 2, value);
                 break;
             }
@@ -108,9 +111,13 @@ void WriteEntries(const std::filesystem::path& file, Input& input) {
                 complete = input.Take(&length, 1);
                 bytes.resize(length);
                 complete = complete && input.Take(bytes.data(), length);
+                // A zero-length value bound from a buffer may reach SQLite as NULL; bind
+                // empty texts and blobs as such.
                 if (type % 5 == 2) {
-                    sqlite3_bind_text(insert, 2, bytes.data(), static_cast<int>(bytes.size()),
-                                      SQLITE_TRANSIENT);
+                    sqlite3_bind_text(insert, 2, bytes.empty() ? "" : bytes.data(),
+                                      static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+                } else if (bytes.empty()) {
+                    sqlite3_bind_zeroblob(insert, 2, 0);
                 } else {
                     sqlite3_bind_blob(insert, 2, bytes.data(), static_cast<int>(bytes.size()),
                                       SQLITE_TRANSIENT);

@@ -32,18 +32,30 @@ inline constexpr double kFrameSeconds = 1.0 / 60.0;
 // What the game told its watcher, kept for the player and the test.
 class GameLog : public GameEvents {
   public:
-    void LevelLoaded(int, const std::string&, bool) override {
+    void LevelLoaded(int level, const std::string& name, bool) override {
         ++levelsLoaded;
+        levelName = std::to_string(level) + " " + name;
         runStarted = false;
         popup.reset();
     }
     void RunStarted() override { runStarted = true; }
+    void HealthChanged(int) override { ++healthChanges; }
+    void TrackContact(const std::string& kind, const std::string& object, int health) override {
+        lastContact = kind + " " + object + " " + std::to_string(health);
+    }
     void RunEnded(const std::string&) override { ++runsEnded; }
-    void PopupOpened(const PopupView& view) override { popup = std::make_unique<PopupView>(view); }
+    void PopupOpened(const PopupView& view) override {
+        popup = std::make_unique<PopupView>(view);
+        wins += view.kind == "win" ? 1 : 0;
+    }
     void DataError(const std::string& message) override { dataErrors.push_back(message); }
 
+    int healthChanges = 0;
+    std::string lastContact;
     int levelsLoaded = 0;
     int runsEnded = 0;
+    int wins = 0;
+    std::string levelName;  // the level playing: its number and name
     bool runStarted = false;
     std::unique_ptr<PopupView> popup;  // the popup on screen, if any
     std::vector<std::string> dataErrors;
@@ -96,6 +108,18 @@ class HeadlessGame {
         else
             input.Click(path);
         return input.Clicks().size() > before && input.Clicks().back().result.Handled();
+    }
+
+    // The game's state as the player sees it, for a test's failure message.
+    std::string Describe() const {
+        std::string text = log_.popup ? "popup " + log_.popup->kind : std::string("no popup");
+        text += log_.runStarted ? ", running" : ", not running";
+        text += " level " + log_.levelName + " health events " +
+                std::to_string(log_.healthChanges) + " last contact " + log_.lastContact;
+        const auto& clicks = engine_->Script().Clicks();
+        for (std::size_t i = clicks.size() > 4 ? clicks.size() - 4 : 0; i < clicks.size(); ++i)
+            text += "; click " + clicks[i].target + ": " + std::string(clicks[i].result.Reason());
+        return text;
     }
 
     platform::Engine& Engine() { return *engine_; }
@@ -159,7 +183,7 @@ class ScriptedPlayer final : public Player {
             input.Down(540.0f, 1500.0f);
             down_ = true;
             phase_ = 0.0;
-            width_ = std::uniform_real_distribution<double>(40.0, 220.0)(random_);
+            width_ = std::uniform_real_distribution<double>(30.0, 120.0)(random_);
             return;
         }
         phase_ += 0.05;

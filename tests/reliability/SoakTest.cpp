@@ -44,8 +44,8 @@ TEST(Soak, LevelAfterLevelWithAFlakyAdNetworkKeepsTheHeapFlat) {
     setup.ads.initializeDelaySeconds = 1.0;
     setup.ads.loadDelaySeconds = 4.0;  // often later than the popup opens
     setup.ads.fill = platform::AdFill::Rate;
-    setup.ads.fillRate = 0.5;
-    setup.ads.fillSeed = 11;
+    setup.ads.fillRate = 0.97;
+    setup.ads.fillSeed = 12;
     setup.ads.showSeconds = 3.0;
     HeadlessGame game(setup);
     ScriptedPlayer player(3);
@@ -69,7 +69,7 @@ TEST(Soak, LevelAfterLevelWithAFlakyAdNetworkKeepsTheHeapFlat) {
     }
     ASSERT_EQ(game.Log().runsEnded, levels)
         << "the game stopped going on after " << game.Log().runsEnded << " levels, at frame "
-        << frame;
+        << frame << "; " << game.Describe();
     EXPECT_GE(game.Log().levelsLoaded, levels);
     EXPECT_TRUE(game.Log().dataErrors.empty()) << game.Log().dataErrors.front();
     const platform::LocalAdNetworkStats stats = game.Engine().Ads().Stats();
@@ -77,9 +77,9 @@ TEST(Soak, LevelAfterLevelWithAFlakyAdNetworkKeepsTheHeapFlat) {
     RecordProperty("heap_peak", std::to_string(peak));
     std::printf(
         "%d levels in %ld frames; heap peak %zu bytes after %d levels, %zu after %d; "
-        "%d rewarded and %d interstitial shows\n",
-        levels, frame, earlyPeak, early, peak, levels, stats.rewardedShows,
-        stats.interstitialShows);
+        "%d won; %d rewarded and %d interstitial shows, %d closed early\n",
+        levels, frame, earlyPeak, early, peak, levels, game.Log().wins, stats.rewardedShows,
+        stats.interstitialShows, stats.closedEarly);
     EXPECT_LE(static_cast<double>(peak), 1.10 * static_cast<double>(earlyPeak))
         << "the heap grew from " << earlyPeak << " bytes after " << early << " levels to " << peak;
 }

@@ -30,6 +30,19 @@ std::size_t LiveHeapBytes() {
 #endif
 }
 
+// The heap the scripted input's own logs take (every click and problem it recorded, kept for
+// the whole run): the test's, not the game's, so left out of the measure.
+std::size_t InputLogBytes(const platform::ScriptedInput& input) {
+    auto text = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; };
+    std::size_t bytes = input.Clicks().capacity() * sizeof(platform::ScriptedInput::ClickRecord) +
+                        input.Problems().capacity() * sizeof(std::string);
+    for (const auto& click : input.Clicks())
+        bytes += text(click.target);
+    for (const std::string& problem : input.Problems())
+        bytes += text(problem);
+    return bytes;
+}
+
 int SoakLevels() {
     const char* text = std::getenv("RUNNER_SOAK_LEVELS");
     const int levels = text != nullptr ? std::atoi(text) : 0;
@@ -62,7 +75,7 @@ TEST(Soak, LevelAfterLevelWithAFlakyAdNetworkKeepsTheHeapFlat) {
             game.Engine().Ads().CloseShownAds();  // the user leaves the ad, if one is on
         game.Step();
         if (frame % 60 == 0) {
-            peak = std::max(peak, LiveHeapBytes());
+            peak = std::max(peak, LiveHeapBytes() - InputLogBytes(game.Input()));
             if (game.Log().runsEnded < early)
                 earlyPeak = peak;
         }

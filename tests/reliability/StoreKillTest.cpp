@@ -95,23 +95,26 @@ TEST(StoreKill, EveryReturnedWriteSurvivesEachKillAndTheGameStartsFromWhatIsLeft
             RunChild(file, fds[1], 100 + static_cast<std::uint64_t>(round));
         }
         close(fds[1]);
-        // Most kills come while the game plays, some while it is still starting.
+        // Most kills come while the game plays, a random time after a random number of its
+        // writes (so a slow build is killed as often mid-play as a fast one); some come while
+        // it is still starting.
         const bool early = std::uniform_int_distribution<int>(0, 9)(random) == 0;
+        const int writesBeforeKill = std::uniform_int_distribution<int>(0, 10)(random);
         const auto delay = std::chrono::microseconds(
-            std::uniform_int_distribution<int>(0, early ? 30'000 : 150'000)(random));
+            std::uniform_int_distribution<int>(0, early ? 30'000 : 3'000)(random));
+        int writesSeen = 0;
+        std::chrono::steady_clock::time_point armedAt{};
+        bool armed = false;
 
         std::vector<std::string> lines;
         std::string pending;
         bool killed = false;
-        std::chrono::steady_clock::time_point startedAt{};
-        bool childStarted = false;
         const auto forkedAt = std::chrono::steady_clock::now();
         char buffer[4096];
         for (;;) {
             if (!killed) {
                 const auto now = std::chrono::steady_clock::now();
-                if ((early && now - forkedAt >= delay) ||
-                    (childStarted && now - startedAt >= delay)) {
+                if ((early && now - forkedAt >= delay) || (armed && now - armedAt >= delay)) {
                     ASSERT_EQ(kill(child, SIGKILL), 0);
                     killed = true;
                 }
@@ -136,9 +139,12 @@ TEST(StoreKill, EveryReturnedWriteSurvivesEachKillAndTheGameStartsFromWhatIsLeft
             for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
                 lines.push_back(pending.substr(0, end));
                 pending.erase(0, end + 1);
-                if (lines.back().rfind("started ", 0) == 0) {
-                    childStarted = true;
-                    startedAt = std::chrono::steady_clock::now();
+                const bool isStart = lines.back().rfind("started ", 0) == 0;
+                writesSeen += lines.back().rfind("w ", 0) == 0 ? 1 : 0;
+                if (!armed && (isStart || lines.back().rfind("w ", 0) == 0) &&
+                    writesSeen >= writesBeforeKill) {
+                    armed = true;
+                    armedAt = std::chrono::steady_clock::now();
                 }
             }
         }
@@ -172,13 +178,22 @@ TEST(StoreKill, EveryReturnedWriteSurvivesEachKillAndTheGameStartsFromWhatIsLeft
         const std::map<std::string, std::string> actual = Contents(*opened.store);
         // One write may have committed in the moment between its return and its report.
         int differences = 0;
+        std::string listed;
         for (const auto& [key, value] : expected) {
             const auto found = actual.find(key);
-            differences += found == actual.end() || found->second != value ? 1 : 0;
+            if (found == actual.end() || found->second != value) {
+                ++differences;
+                listed += " " + key + ": reported " + value + ", stored " +
+                          (found == actual.end() ? std::string("nothing") : found->second) + ";";
+            }
         }
-        for (const auto& [key, value] : actual)
-            differences += expected.count(key) == 0 ? 1 : 0;
-        ASSERT_LE(differences, 1) << "reported writes are missing from the store";
+        for (const auto& [key, value] : actual) {
+            if (expected.count(key) == 0) {
+                ++differences;
+                listed += " " + key + ": not reported, stored " + value + ";";
+            }
+        }
+        ASSERT_LE(differences, 1) << "reported writes are missing from the store:" << listed;
         expected = actual;  // the in-flight write, if any, is now part of what must stay
     }
     std::printf("%d kills, %d games started, %d writes reported, furthest level at a start %d\n",

@@ -67,6 +67,9 @@ struct GameSetup {
     std::vector<std::string> levels = {"Levels/Tutorial.json", "Levels/Narrow.json",
                                        "Levels/Straight.json", "Levels/Long.json"};
     platform::LocalAdNetworkSettings ads;  // manualTime is always set
+    // Runs once the engine is made, before the main scene is instanced (and writes its first
+    // values): the place to watch the store.
+    std::function<void(platform::Engine&)> beforeScene;
 };
 
 class HeadlessGame {
@@ -86,6 +89,8 @@ class HeadlessGame {
         platform::ServiceRegistry& services = engine_->GetScene().Services();
         services.Provide(&levels_);
         services.Provide<GameEvents>(&log_);
+        if (setup.beforeScene)
+            setup.beforeScene(*engine_);
         const platform::AssetResult scene = engine_->Assets().LoadBlocking("Scenes/Main.json");
         if (!scene)
             throw std::runtime_error("the main scene does not load: " + scene.ErrorText());

@@ -44,11 +44,14 @@ void Send(int fd, const std::string& line) {
     setup.ads.initializeDelaySeconds = 0.0;
     setup.ads.loadDelaySeconds = 0.5;
     setup.ads.showSeconds = 0.5;
+    setup.beforeScene = [reportFd](platform::Engine& engine) {
+        engine.Store().SetWriteObserver(
+            [reportFd](const std::string& key, const std::string& value, bool) {
+                Send(reportFd, "w " + key + " " + value);
+            });
+    };
     HeadlessGame game(setup);
     platform::SettingsStore& store = game.Engine().Store();
-    store.SetWriteObserver([reportFd](const std::string& key, const std::string& value, bool) {
-        Send(reportFd, "w " + key + " " + value);
-    });
     Send(reportFd, "started " + std::to_string(SavedKeys::Read(store, SavedKeys::CurrentLevel)));
     ScriptedPlayer player(seed);
     std::size_t errorsSent = 0;

@@ -34,6 +34,8 @@ class GameLog : public GameEvents {
   public:
     void LevelLoaded(int level, const std::string& name, bool) override {
         ++levelsLoaded;
+        if (firstLevel < 0)
+            firstLevel = level;
         levelName = std::to_string(level) + " " + name;
         runStarted = false;
         popup.reset();
@@ -53,6 +55,7 @@ class GameLog : public GameEvents {
     int healthChanges = 0;
     std::string lastContact;
     int levelsLoaded = 0;
+    int firstLevel = -1;  // the number of the first level loaded
     int runsEnded = 0;
     int wins = 0;
     std::string levelName;  // the level playing: its number and name

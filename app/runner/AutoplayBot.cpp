@@ -289,8 +289,11 @@ float AutoplayBot::ScoreLane(const PlayerController& player, float fromX, float 
         const float first = sideAt(std::max(0.0f, along - reach));
         const float last = sideAt(std::max(0.0f, along + reach));
         const float width = thing.halfWidth + radius;
+        // Harm counts when the character may touch the object on its way, gain only when it
+        // touches it for sure.
         if (thing.x <= std::min(first, last) - width || thing.x >= std::max(first, last) + width)
             continue;
+        const bool sure = std::fabs(thing.x - first) < width && std::fabs(thing.x - last) < width;
         switch (thing.kind) {
             case Thing::Kind::Enemy: {
                 const EnemyController* enemy = object->GetComponent<EnemyController>();
@@ -298,7 +301,8 @@ float AutoplayBot::ScoreLane(const PlayerController& player, float fromX, float 
                     break;
                 const std::int64_t value = reversed ? -std::int64_t{enemy->health} : enemy->health;
                 if (value >= 0) {
-                    health += value;
+                    if (sure)
+                        health += value;
                 } else {
                     health += value;
                     if (health <= 0)
@@ -318,14 +322,16 @@ float AutoplayBot::ScoreLane(const PlayerController& player, float fromX, float 
             }
             case Thing::Kind::Crystal:
                 if (const auto* crystal = object->GetComponent<CrystalControllerScript>();
-                    crystal != nullptr && !crystal->isTriggered) {
+                    sure && crystal != nullptr && !crystal->isTriggered) {
                     bonus += 0.4f;
                 }
                 break;
             case Thing::Kind::Magnet:
-                bonus += 1.0f;
+                bonus += sure ? 1.0f : 0.0f;
                 break;
             case Thing::Kind::Reverse: {
+                if (!sure)
+                    break;
                 // Worth what flipping the figures still ahead of it gives: red ones turn green.
                 float change = 0.0f;
                 for (std::size_t j = i + 1; j < things_.size(); ++j) {

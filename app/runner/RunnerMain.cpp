@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/runner/CheckLevelsCommand.h"
 #include "app/runner/CommandContext.h"
 #include "app/runner/PlayCommand.h"
 #include "app/runner/ValidateCommand.h"
@@ -38,6 +39,7 @@ int RunnerMain(int argc, char** argv) {
         "Assets folder (default: 'assets' beside the executable, else the source tree's)");
 
     runner::AddValidateCommand(app, context);
+    runner::AddCheckLevelsCommand(app, context);
     PlayOptions playOptions;
     CLI::App* play = AddPlayCommand(app, playOptions);
 

@@ -137,7 +137,8 @@ void AutoplayBot::AtMenu(PlayerController& player, double now) {
         if (now - menuSeenAt_ < kShopPauseSeconds)
             return;
         menuSeenAt_ = now;
-        const int coins = store_->GetInt(SavedKeys::UserCoins.name, SavedKeys::UserCoins.defaultValue);
+        const int coins =
+            store_->GetInt(SavedKeys::UserCoins.name, SavedKeys::UserCoins.defaultValue);
         platform::GameObject* buy = shop->buyBtn.Get();
         if (!shopBought_ && coins >= shop->currentPrice && ClickIfShown(buy)) {
             shopBought_ = true;
@@ -246,7 +247,8 @@ void AutoplayBot::CollectThings(platform::GameObject& level, PlayerController& p
     };
     for (EnemyController* enemy : level.GetComponentsInChildren<EnemyController>())
         add(Thing::Kind::Enemy, enemy->Object());
-    for (CrystalControllerScript* crystal : level.GetComponentsInChildren<CrystalControllerScript>())
+    for (CrystalControllerScript* crystal :
+         level.GetComponentsInChildren<CrystalControllerScript>())
         add(Thing::Kind::Crystal, crystal->Object());
     for (TrapControllerScript* trap : level.GetComponentsInChildren<TrapControllerScript>())
         add(Thing::Kind::Trap, trap->Object());
@@ -342,7 +344,8 @@ float AutoplayBot::ScoreLane(const PlayerController& player, float fromX, float 
                         other != nullptr ? other->GetComponent<EnemyController>() : nullptr;
                     if (enemy == nullptr || enemy->isConsumed || enemy->isTriggered)
                         continue;
-                    const float value = static_cast<float>(reversed ? -enemy->health : enemy->health);
+                    const float value =
+                        static_cast<float>(reversed ? -enemy->health : enemy->health);
                     change -= value;
                 }
                 // Only some of the figures are ever met: count a share of the change.

@@ -18,12 +18,12 @@ class PlayerController;
 
 // How one run of a level went, as the bot saw it.
 struct BotRun {
-    std::string level;            // the level's root object name
-    bool ended = false;           // the run reached death, a wall or the dance ground
-    bool won = false;             // stuck at a wall or dancing
-    std::string outcome;          // "death", "stuck", "dance"; empty while running
-    double startSeconds = 0.0;    // game time the run started
-    double endSeconds = 0.0;      // game time it ended
+    std::string level;          // the level's root object name
+    bool ended = false;         // the run reached death, a wall or the dance ground
+    bool won = false;           // stuck at a wall or dancing
+    std::string outcome;        // "death", "stuck", "dance"; empty while running
+    double startSeconds = 0.0;  // game time the run started
+    double endSeconds = 0.0;    // game time it ended
     std::int32_t highestHealth = 0;
     std::int32_t crystalsTaken = 0;
     std::int32_t crystalsAvailable = 0;  // crystals in the level when the run started

@@ -44,8 +44,9 @@ void AddCheckLevelsCommand(CLI::App& app, CommandContext& context) {
                         "Level files, a pattern (default Levels/*.json in the assets folder)");
     command->add_option("--runs", options->runs, "Seeds per level (default 5)")
         ->check(CLI::Range(1, CheckLevelsOptions::kMaxRuns));
-    command->add_option("--seconds", options->seconds,
-                        "Game seconds a run may take before it counts as lost (default 180)")
+    command
+        ->add_option("--seconds", options->seconds,
+                     "Game seconds a run may take before it counts as lost (default 180)")
         ->check(CLI::Range(1.0, 86400.0));
     command->callback([&context, options] {
         context.exitCode = RunCheckLevels(*context.registry, context.AssetsFolder(), *options,
@@ -109,13 +110,14 @@ int RunCheckLevels(const platform::ComponentRegistry& registry, const fs::path& 
             const BotRun& run = runs.front();
             const bool wonRun = run.ended && run.won;
             won += wonRun ? 1 : 0;
-            const double seconds = (run.ended ? run.endSeconds : options.seconds) - run.startSeconds;
+            const double seconds =
+                (run.ended ? run.endSeconds : options.seconds) - run.startSeconds;
             out << fmt::format("  {:>6}  {:<5}  {:>7.2f}  {:>10}  {:>8}  {:>10}\n", seed,
                                wonRun ? "won" : "lost", seconds, run.highestHealth,
                                fmt::format("{}/{}", run.crystalsTaken, run.crystalsAvailable),
                                fmt::format("x{:g}", run.multiplier));
         }
-        const char* verdict = broken                  ? "broken"
+        const char* verdict = broken                ? "broken"
                               : won == options.runs ? "ok"
                               : won > 0             ? "sometimes lost"
                                                     : "never won";

@@ -15,8 +15,8 @@ struct CheckLevelsOptions {
     // Level files: a shell pattern, relative to the working directory or else to the assets
     // folder.
     std::string levels = "Levels/*.json";
-    int runs = 5;           // seeds per level, 1 to kMaxRuns; seed k plays run k
-    double seconds = 180;   // game seconds one run may take before it counts as lost
+    int runs = 5;          // seeds per level, 1 to kMaxRuns; seed k plays run k
+    double seconds = 180;  // game seconds one run may take before it counts as lost
     static constexpr int kMaxRuns = 100000;
 };
 

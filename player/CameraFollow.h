@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/assets/FieldSchema.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Manager.h"
 #include "platform/scene/Ref.h"
@@ -14,11 +15,17 @@ class CameraFollow : public platform::Manager<CameraFollow> {
 
     template <class D>
     static void Describe(D& d) {
-        d.Field("target", &CameraFollow::target);
+        d.Field("target", &CameraFollow::target, platform::FieldUse::Required);
     }
 
     void Created() override;
+    // Runs Follow.
     void LateTick(float deltaSeconds) override;
+    // Moves the rig by the target's vertical and forward movement since the last call, so the
+    // rig stands where this frame's late tick would put it. Code that takes the camera's world
+    // position during a frame (before the late ticks) calls it first; the late tick then adds
+    // only what the target moves after that.
+    void Follow();
     // Back to the designed place; the runner's jump back to its start does not move the rig.
     void ReloadPosition();
 };

@@ -41,7 +41,7 @@ constexpr float kPlayerRadius = 0.4f;  // the character's capsule at size 1
 constexpr float kLookAheadUnits = 16.0f;
 constexpr float kClearanceUnits = 0.2f;
 // Track the character runs while it moves over by one lane.
-constexpr float kUnitsPerLaneChange = 4.0f;
+constexpr float kUnitsPerLaneChange = 1.5f;
 // A person's pauses on a screen before pressing, in game seconds.
 constexpr double kMenuPauseSeconds = 0.5;
 constexpr double kShopPauseSeconds = 0.4;

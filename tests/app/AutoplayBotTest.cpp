@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -160,7 +161,7 @@ TEST(CheckLevels, TheBotsTableOverEveryRealLevelIsTheSameTwiceAndEveryLevelPasse
     EXPECT_EQ(second.status, first.status);
 }
 
-TEST(CheckLevels, ValidationErrorsComeFirstAndFailTheCheck) {
+TEST(CheckLevels, ValidationErrorsComeFirstAndThemOrALevelTheBotNeverWinsFailTheCheck) {
     const fs::path folder = fs::temp_directory_path() / "runner-check-levels";
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -182,6 +183,31 @@ TEST(CheckLevels, ValidationErrorsComeFirstAndFailTheCheck) {
     EXPECT_NE(check.out.find("GreenMeadow.json"), std::string::npos) << check.out << check.err;
     EXPECT_NE(check.out.find("verdict: ok (won 2 of 2)"), std::string::npos) << check.out;
     EXPECT_EQ(check.out.find("Broken.json"), std::string::npos) << check.out;
+
+    // A row of red figures across the track early on: no seed gets past it.
+    std::string level;
+    {
+        std::ifstream in(folder / "Levels" / "GreenMeadow.json");
+        level.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string first =
+        R"({"prefab": "Prefabs/Track/Enemy", "name": "E1", "position": [0, 0, 20], )"
+        R"("overrides": {"EnemyController": {"health": 3}}},)";
+    const std::size_t at = level.find(first);
+    ASSERT_NE(at, std::string::npos) << "GreenMeadow's first figure moved; update this test";
+    std::string reds;
+    for (const char* x : {"-2.2", "0", "2.2"}) {
+        reds += std::string(R"({"prefab": "Prefabs/Track/Enemy", "name": "Red)") + x +
+                R"(", "position": [)" + x +
+                R"(, 0, 12], "overrides": {"EnemyController": {"health": -50}}},)";
+    }
+    level.insert(at, reds);
+    std::ofstream(folder / "Levels" / "Impossible.json") << level;
+    options.levels = "Levels/Impossible.json";
+    const Check impossible = CheckLevels(options, folder);
+    EXPECT_EQ(impossible.status, 1) << impossible.out << impossible.err;
+    EXPECT_NE(impossible.out.find("verdict: never won (won 0 of 2)"), std::string::npos)
+        << impossible.out << impossible.err;
 
     options.levels = "Levels/Nothing*.json";
     const Check none = CheckLevels(options, folder);

@@ -73,12 +73,23 @@ AutoplayBot::AutoplayBot(platform::Scene& scene, platform::ScriptedInput& input,
                          platform::SettingsStore& store, std::uint64_t seed)
     : scene_(&scene), input_(&input), store_(&store), random_(seed) {}
 
+// `path` leaves out the scene's root object, as the runner's scripts do.
 platform::GameObject* AutoplayBot::FindButton(const std::string& path) const {
     for (platform::Transform* root : scene_->Roots()) {
-        if (platform::Transform* found = root->Find(path))
-            return &found->Owner();
+        if (platform::GameObject* found = scene_->FindByPath(root->Owner().Name() + "/" + path))
+            return found;
     }
     return nullptr;
+}
+
+void AutoplayBot::AdStep(const std::string& kind, const std::string& step) {
+    (void)kind;
+    if (step == "show") {
+        adOnScreen_ = true;
+    } else if (step == "close") {
+        adOnScreen_ = false;
+        adJustClosed_ = true;
+    }
 }
 
 bool AutoplayBot::ClickIfShown(platform::GameObject* button) {
@@ -100,6 +111,18 @@ void AutoplayBot::BeforeFrame(double gameSeconds) {
     LevelPopupsControllerScript* popups = LevelPopupsControllerScript::Instance();
     if (player == nullptr)
         return;
+    if (adOnScreen_) {
+        LiftFinger();
+        return;
+    }
+    if (adJustClosed_) {
+        // Back from the advertisement: a look at the screen before the next press.
+        adJustClosed_ = false;
+        if (popupSeenAt_ >= 0.0)
+            popupSeenAt_ = gameSeconds;
+        if (menuSeenAt_ >= 0.0)
+            menuSeenAt_ = gameSeconds;
+    }
     if (popups != nullptr && Shown(&popups->Object())) {
         LiftFinger();
         AnswerPopup(gameSeconds);
@@ -131,7 +154,10 @@ void AutoplayBot::AtMenu(PlayerController& player, double now) {
         menuSeenAt_ = now;
         joystickPhase_ = 0;
     }
-    ShopControllerScript* shop = ShopControllerScript::Instance();
+    // The shop's object stays inactive until it first opens, so it is reached through the game.
+    ShopControllerScript* shop = nullptr;
+    if (GameControllerScript* game = GameControllerScript::Instance())
+        shop = game->shop.Get();
     if (shop != nullptr && Shown(&shop->Object())) {
         // In the shop: one purchase when the coins cover it, then out again.
         if (now - menuSeenAt_ < kShopPauseSeconds)

@@ -55,6 +55,9 @@ class AutoplayBot {
 
     void BeforeFrame(double gameSeconds);
     void AfterFrame(double gameSeconds);
+    // A step of the ad service (GameEvents::AdStep): a person waits while an advertisement
+    // covers the screen and presses nothing under it.
+    void AdStep(const std::string& kind, const std::string& step);
 
     // Every run so far, the one being played last.
     const std::vector<BotRun>& Runs() const { return runs_; }
@@ -102,6 +105,8 @@ class AutoplayBot {
     double popupSeenAt_ = -1.0;
     bool popupAnswered_ = false;
     int joystickPhase_ = 0;  // 0 idle, 1 pushed, 2 released
+    bool adOnScreen_ = false;
+    bool adJustClosed_ = false;
 
     // Steering.
     bool fingerDown_ = false;

@@ -154,6 +154,18 @@ void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
     }
 }
 
+// The trace's game events, also telling the bot what the ad service does.
+class BotWatchedEvents : public TraceEvents {
+  public:
+    using TraceEvents::TraceEvents;
+    AutoplayBot* bot = nullptr;
+    void AdStep(const std::string& kind, const std::string& step) override {
+        TraceEvents::AdStep(kind, step);
+        if (bot != nullptr)
+            bot->AdStep(kind, step);
+    }
+};
+
 // A store file that this run made: removed again when the run is refused, so that a refused
 // run leaves the disk as it found it.
 class CreatedStoreFile {
@@ -353,7 +365,7 @@ int RunPlay(const PlayOptions& options) {
     const platform::Clock& clock = engine->GetRuntime().GetClock();
     TraceWriter trace(nullptr, [&clock] { return clock.Time(); });
     trace.Hold();
-    TraceEvents events(trace);
+    BotWatchedEvents events(trace);
     engine->GetScene().Services().Provide<GameEvents>(&events);
     // Log records join the trace from here; it goes before the engine on every way out.
     std::optional<TraceLog> traceLog;
@@ -453,6 +465,10 @@ int RunPlay(const PlayOptions& options) {
     std::optional<AutoplayBot> bot;
     if (options.bot)
         bot.emplace(engine->GetScene(), input, store, options.seed);
+    events.bot = bot ? &*bot : nullptr;
+    // The bot goes before the events that point at it, on every way out.
+    const std::unique_ptr<BotWatchedEvents, void (*)(BotWatchedEvents*)> forgetBot(
+        &events, [](BotWatchedEvents* watched) { watched->bot = nullptr; });
     for (long frame = 1; frame <= frames; ++frame) {
         if (bot) {
             const std::size_t queued = bot->ClicksQueued();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,7 +105,7 @@ TEST(AutoplayBot, WinsEveryRealLevelWithFingersAndPressesThePopupsButtons) {
     }
 }
 
-TEST(AutoplayBot, ThePlayCommandsFlagPlaysAndTracesTheBotsClicksByButton) {
+TEST(AutoplayBot, PressesThePopupsAndTheShopsButtonsButNothingUnderAnAdvertisement) {
     const fs::path trace = fs::temp_directory_path() / "runner-bot-trace.jsonl";
     PlayOptions options = BotOptions(3, 40);
     options.levels = {"Levels/GreenMeadow.json"};
@@ -116,19 +117,32 @@ TEST(AutoplayBot, ThePlayCommandsFlagPlaysAndTracesTheBotsClicksByButton) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(nlohmann::json::parse(line));
     fs::remove(trace);
-    bool clicked = false;
+    std::set<std::string> clicked;
     bool won = false;
+    bool bought = false;
+    int adsOnScreen = 0;
     for (const nlohmann::json& line : lines) {
-        if (line["event"] == "click") {
-            clicked = true;
+        const std::string event = line["event"];
+        if (event == "click") {
+            const std::string button = line["button"];
+            clicked.insert(button.substr(button.rfind('/', button.rfind('/') - 1) + 1));
             EXPECT_TRUE(line["handled"].get<bool>()) << line.dump();
-            EXPECT_NE(line["button"].get<std::string>().find("Popup/"), std::string::npos);
+            EXPECT_EQ(adsOnScreen, 0) << "pressed under an advertisement: " << line.dump();
         }
-        if (line["event"] == "run_end")
+        if (event == "ad" && line["step"] == "show")
+            ++adsOnScreen;
+        if (event == "ad" && line["step"] == "close")
+            --adsOnScreen;
+        if (event == "run_end")
             won = won || line["outcome"] != "death";
+        if (event == "shop" && line["action"] == "buy")
+            bought = true;
     }
-    EXPECT_TRUE(clicked);
+    // The first win pays enough for a hat: the shop opens on the next menu.
+    EXPECT_EQ(clicked, (std::set<std::string>{"Popup/BuyBtn", "MainMenu/ShopBtn", "Shop/BuyBtn",
+                                              "Shop/CloseBtn"}));
     EXPECT_TRUE(won);
+    EXPECT_TRUE(bought);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2]["event"], "world");
     EXPECT_EQ(lines.back()["event"], "summary");

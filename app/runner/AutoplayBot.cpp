@@ -255,6 +255,10 @@ void AutoplayBot::AfterFrame(double gameSeconds) {
         run.outcome = outcome != nullptr ? outcome : "";
         run.endSeconds = gameSeconds;
         running_ = false;
+        // A death or a wall leaves nothing more to count; the dance ground sets its multiplier
+        // as the dance ends, so that run is done when its popup opens.
+        if (run.ended && run.outcome != "dance")
+            firstRunDone_ = true;
     }
 }
 

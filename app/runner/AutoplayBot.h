@@ -61,7 +61,8 @@ class AutoplayBot {
 
     // Every run so far, the one being played last.
     const std::vector<BotRun>& Runs() const { return runs_; }
-    // True once the first run has ended and its popup has been answered.
+    // True once the first run's numbers are final: at its end by death or at a wall, when its
+    // popup opens after the dance ground.
     bool FirstRunDone() const { return firstRunDone_; }
     // Clicks queued so far.
     std::size_t ClicksQueued() const { return clicksQueued_; }

@@ -29,8 +29,8 @@ struct PlayOptions {
     bool profile = false;                // a `profile` trace line each second of game time
     bool bot = false;                    // the autoplay bot plays (AutoplayBot.h)
     bool worldHash = false;              // a `world` trace line with the world hash at the end
-    // For tools that play through this function: stop once the bot's first run has ended
-    // and its popup is up, and hand the bot's runs and the world hash back.
+    // For tools that play through this function: stop once the bot's first run is over
+    // (AutoplayBot::FirstRunDone), and hand the bot's runs and the world hash back.
     bool stopAfterFirstRun = false;
     std::vector<BotRun>* botRuns = nullptr;
     std::uint64_t* worldHashOut = nullptr;

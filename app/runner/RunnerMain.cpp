@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/runner/BenchCommand.h"
 #include "app/runner/CheckLevelsCommand.h"
 #include "app/runner/CommandContext.h"
 #include "app/runner/PlayCommand.h"
@@ -42,6 +43,8 @@ int RunnerMain(int argc, char** argv) {
     runner::AddCheckLevelsCommand(app, context);
     PlayOptions playOptions;
     CLI::App* play = AddPlayCommand(app, playOptions);
+    BenchOptions benchOptions;
+    CLI::App* bench = AddBenchCommand(app, benchOptions);
 
     try {
         app.parse(argc, argv);
@@ -59,6 +62,10 @@ int RunnerMain(int argc, char** argv) {
     if (play->parsed()) {
         playOptions.assets = context.AssetsFolder();
         return RunPlay(playOptions);
+    }
+    if (bench->parsed()) {
+        benchOptions.assets = context.AssetsFolder();
+        return RunBench(benchOptions);
     }
     return context.exitCode;
 }

@@ -1,6 +1,7 @@
 #include "platform/physics/detail/TriggerTracker.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::detail {
 
@@ -34,6 +35,21 @@ struct TouchTest : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// Whether the centre of `inner` lies inside the core of `outer`'s shape (a box without its
+// rounded rim, or the whole sphere or capsule): then the two overlap for certain, and the
+// exact test, which works out how deep they overlap, can be skipped. That depth search is
+// what costs when a body rests well inside a trigger (a wall's bricks in the wall's zone).
+bool CentreInsideCore(const ColliderRecord& inner, const ColliderRecord& outer) {
+    const btVector3 local =
+        outer.bullet.getWorldTransform().invXform(inner.bullet.getWorldTransform().getOrigin());
+    if (outer.fitted.kind == ColliderShapeKind::Box) {
+        const btVector3& core = outer.shape->getImplicitShapeDimensions();
+        return std::fabs(local.x()) < core.x() && std::fabs(local.y()) < core.y() &&
+               std::fabs(local.z()) < core.z();
+    }
+    return ContainsPoint(outer.fitted, local);
+}
+
 }  // namespace
 
 void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
@@ -59,10 +75,12 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
         // Two bodies' parts find each other twice; the earlier-registered side tests.
         if (other->body != nullptr && other->sequence < part.sequence)
             continue;
-        TouchTest test;
-        world.contactPairTest(&part.bullet, &other->bullet, test);
-        if (!test.touching)
-            continue;
+        if (!CentreInsideCore(part, *other) && !CentreInsideCore(*other, part)) {
+            TouchTest test;
+            world.contactPairTest(&part.bullet, &other->bullet, test);
+            if (!test.touching)
+                continue;
+        }
         TriggerPair pair =
             part.sequence < other->sequence ? TriggerPair{&part, other} : TriggerPair{other, &part};
         next_.push_back(pair);

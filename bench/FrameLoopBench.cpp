@@ -1,7 +1,8 @@
 // Frame loop cost: 10,000 objects whose frame tick reads the object's position and compares a
-// distance, against a flat std::vector loop doing the same work, in the same run.
+// distance, against a flat std::vector loop doing the same work, interleaved in one benchmark.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/loop/Runtime.h"
@@ -25,40 +26,36 @@ class DistanceCheck : public platform::Component {
     float radius = 48.0f;
 };
 
-void BM_SceneFrameTicks(benchmark::State& state) {
-    const int objects = static_cast<int>(state.range(0));
-    platform::Scene scene;
-    for (int i = 0; i < objects; ++i) {
-        platform::GameObject& object = scene.CreateObject("o");
-        object.GetTransform().SetLocalPosition(
-            {static_cast<float>(i % 7), 0.0f, static_cast<float>(i)});
-        object.AddComponent<DistanceCheck>();
-    }
-    scene.RunFirstFrames();
-    scene.RunTicks(0.016f);
-    for (auto _ : state) {
-        scene.RunTicks(0.016f);
-        benchmark::DoNotOptimize(g_near);
-    }
-    state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(objects),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_SceneFrameTicks)->Arg(kObjects)->Arg(1000)->Unit(benchmark::kMicrosecond);
-
 struct FlatItem {
     Vec3 position;
     float radius = 48.0f;
 };
 
-void BM_FlatVectorLoop(benchmark::State& state) {
+// The scene's frame ticks against a flat std::vector loop doing the same work, taken in turns
+// within each iteration so that both see the same machine (alone, the flat loop's figure swings
+// 2x between runs on a shared machine). The benchmark's time is the scene pass; the counters
+// give both per component and their ratio.
+void BM_FrameTicksAgainstFlatLoop(benchmark::State& state) {
+    using SteadyClock = std::chrono::steady_clock;
     const int objects = static_cast<int>(state.range(0));
+    platform::Scene scene;
     std::vector<FlatItem> items(static_cast<std::size_t>(objects));
     for (int i = 0; i < objects; ++i) {
-        items[static_cast<std::size_t>(i)].position = {static_cast<float>(i % 7), 0.0f,
-                                                       static_cast<float>(i)};
+        const Vec3 position{static_cast<float>(i % 7), 0.0f, static_cast<float>(i)};
+        platform::GameObject& object = scene.CreateObject("o");
+        object.GetTransform().SetLocalPosition(position);
+        object.AddComponent<DistanceCheck>();
+        items[static_cast<std::size_t>(i)].position = position;
     }
+    scene.RunFirstFrames();
+    scene.RunTicks(0.016f);
+    SteadyClock::duration sceneTime{};
+    SteadyClock::duration flatTime{};
     for (auto _ : state) {
+        const auto sceneStart = SteadyClock::now();
+        scene.RunTicks(0.016f);
+        benchmark::DoNotOptimize(g_near);
+        const auto flatStart = SteadyClock::now();
         for (const FlatItem& item : items) {
             const Vec3 d = item.position - g_player;
             if (d.LengthSquared() < item.radius * item.radius)
@@ -66,12 +63,23 @@ void BM_FlatVectorLoop(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(g_near);
         benchmark::ClobberMemory();
+        const auto flatEnd = SteadyClock::now();
+        sceneTime += flatStart - sceneStart;
+        flatTime += flatEnd - flatStart;
+        state.SetIterationTime(std::chrono::duration<double>(flatStart - sceneStart).count());
     }
-    state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(objects),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const double updates = static_cast<double>(state.iterations()) * objects;
+    const double sceneNs = std::chrono::duration<double, std::nano>(sceneTime).count();
+    const double flatNs = std::chrono::duration<double, std::nano>(flatTime).count();
+    state.counters["scene_ns_per_component"] = sceneNs / updates;
+    state.counters["flat_ns_per_component"] = flatNs / updates;
+    state.counters["scene_over_flat"] = flatNs > 0.0 ? sceneNs / flatNs : 0.0;
 }
-BENCHMARK(BM_FlatVectorLoop)->Arg(kObjects)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameTicksAgainstFlatLoop)
+    ->Arg(kObjects)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // A whole runtime frame (all passes, no physics world) with the same objects.
 void BM_RuntimeFrame(benchmark::State& state) {

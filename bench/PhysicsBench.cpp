@@ -148,6 +148,51 @@ void BM_StaticLevelStep(benchmark::State& state) {
 }
 BENCHMARK(BM_StaticLevelStep)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
+// One ground probe in a level that did not change since the last step: what a ray costs on
+// its own, at 2,000, 8,000 and 50,000 colliders.
+void BM_Raycast(benchmark::State& state) {
+    Level level(static_cast<int>(state.range(0)));
+    const Vec3 from = level.runner->GetTransform().Position() + Vec3{1, 1, 0};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(level.world->Raycast(from, Vec3::Down(), 2.0f));
+}
+BENCHMARK(BM_Raycast)->Arg(2000)->Arg(8000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// The first step of a level: its static colliders (floor tiles and walls in track order, half
+// of them triggers) join the world together. Making the objects is not timed.
+void BM_FirstStepAddsStaticColliders(benchmark::State& state) {
+    const int colliders = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto scene = std::make_unique<Scene>();
+            auto world = std::make_unique<PhysicsWorld>(*scene);
+            for (int i = 0; i < colliders; ++i) {
+                GameObject& object = scene->CreateObject("static");
+                object.GetTransform().SetLocalPosition(
+                    {static_cast<float>(i % 3), 0, 2.0f * static_cast<float>(i / 3)});
+                auto& box = object.AddComponent<BoxCollider>();
+                box.SetSize({2, 1, 2});
+                box.SetTrigger(i % 2 == 0);
+            }
+            state.ResumeTiming();
+            world->StepPhysics(kStep);
+            state.PauseTiming();
+            world.reset();
+            scene.reset();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["us_per_collider"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * colliders / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FirstStepAddsStaticColliders)
+    ->Arg(1000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 }  // namespace
 
 BENCHMARK_MAIN();

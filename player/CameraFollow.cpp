@@ -7,6 +7,10 @@ void CameraFollow::Created() {
 }
 
 void CameraFollow::LateTick(float) {
+    Follow();
+}
+
+void CameraFollow::Follow() {
     const platform::Vec3 targetPosition = target->GetTransform().Position();
     const platform::Vec3 moved = targetPosition - lastTargetPosition;
     GetTransform().SetPosition(GetTransform().Position() + platform::Vec3{0.0f, moved.y, moved.z});

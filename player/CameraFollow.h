@@ -18,7 +18,13 @@ class CameraFollow : public platform::Manager<CameraFollow> {
     }
 
     void Created() override;
+    // Runs Follow.
     void LateTick(float deltaSeconds) override;
+    // Moves the rig by the target's vertical and forward movement since the last call, so the
+    // rig stands where this frame's late tick would put it. Code that takes the camera's world
+    // position during a frame (before the late ticks) calls it first; the late tick then adds
+    // only what the target moves after that.
+    void Follow();
     // Back to the designed place; the runner's jump back to its start does not move the rig.
     void ReloadPosition();
 };

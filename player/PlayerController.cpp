@@ -26,6 +26,7 @@
 #include "platform/ui/Camera.h"
 #include "platform/ui/ParticleSystem.h"
 #include "platform/ui/Text.h"
+#include "player/CameraFollow.h"
 #include "player/CameraUpToHealth.h"
 #include "player/NumberFormat.h"
 
@@ -216,20 +217,16 @@ void PlayerController::PhysicsStep(float stepSeconds) {
         target = Vec3::Zero();
 
     // Ledge guard: no ground beside the character in the direction it steers cancels the step
-    // sideways, and the body swings almost straight at once.
-    const Vec3 probe = GetTransform().Position();
-    const Vec3 down = Vec3::Down();
-    if (!physics_->Raycast(probe + Vec3{kLedgeOffset, kRayLift, 0.0f}, down, kRayLength) &&
-        target.x > 0.0f) {
-        target.x = 0.0f;
-        turnAngle = 0.0f;
-        turnTimer = 1.0f;
-    }
-    if (!physics_->Raycast(probe + Vec3{-kLedgeOffset, kRayLift, 0.0f}, down, kRayLength) &&
-        target.x < 0.0f) {
-        target.x = 0.0f;
-        turnAngle = 0.0f;
-        turnTimer = 1.0f;
+    // sideways, and the body swings almost straight at once. Only the side it steers towards
+    // is looked at: the other ray's answer would change nothing.
+    if (target.x > 0.0f || target.x < 0.0f) {
+        const float side = target.x > 0.0f ? kLedgeOffset : -kLedgeOffset;
+        const Vec3 probe = GetTransform().Position() + Vec3{side, kRayLift, 0.0f};
+        if (!physics_->Raycast(probe, Vec3::Down(), kRayLength)) {
+            target.x = 0.0f;
+            turnAngle = 0.0f;
+            turnTimer = 1.0f;
+        }
     }
 
     // The vertical velocity is left to gravity and collisions.
@@ -433,6 +430,10 @@ void PlayerController::EnterDance() {
     platform::SequenceHandle dance =
         tweens_->NewSequence().SetId("cameraCloseMove").SetLink(Object());
     if (mainCamera) {
+        // The rig still has this frame's run to follow; from where it stood before that, the
+        // camera would jump back when the move begins.
+        if (CameraFollow* follow = CameraFollow::Instance())
+            follow->Follow();
         platform::GameObject& camera = mainCamera->Object();
         // 3 units down and 2 forward.
         const Vec3 closer = camera.GetTransform().Position() - Vec3{0.0f, 3.0f, -2.0f};

@@ -36,6 +36,11 @@ void Collider::SetEnabled(bool enabled) {
     ShapeChanged();
 }
 
+void Collider::SetMaterial(const PhysicsMaterial& material) {
+    material_ = material;
+    ShapeChanged();
+}
+
 void Collider::ShapeChanged() {
     if (world_ != nullptr)
         world_->ColliderChanged(*this);

@@ -2,6 +2,7 @@
 
 #include "platform/math/Vec3.h"
 #include "platform/physics/ColliderShape.h"
+#include "platform/physics/PhysicsMaterial.h"
 #include "platform/scene/Component.h"
 
 namespace platform {
@@ -46,6 +47,9 @@ class Collider : public Component {
     // Default true. A disabled collider leaves the world as an inactive object's does.
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
+    // The surface's friction and restitution; default friction 0.5, restitution 0.
+    const PhysicsMaterial& Material() const { return material_; }
+    void SetMaterial(const PhysicsMaterial& material);
 
     // The body this collider belongs to, or null for a static collider.
     RigidBody* AttachedBody() const;
@@ -60,6 +64,7 @@ class Collider : public Component {
         d.Field("isTrigger", static_cast<bool Derived::*>(&Collider::isTrigger_));
         d.Field("center", static_cast<Vec3 Derived::*>(&Collider::center_));
         d.Field("enabled", static_cast<bool Derived::*>(&Collider::enabled_));
+        d.Field("material", static_cast<PhysicsMaterial Derived::*>(&Collider::material_));
     }
     // A concrete collider calls this after changing one of its own shape fields.
     void ShapeChanged();
@@ -75,6 +80,7 @@ class Collider : public Component {
     bool isTrigger_ = false;
     Vec3 center_;
     bool enabled_ = true;
+    PhysicsMaterial material_;
     detail::WorldState* world_ = nullptr;
     detail::ColliderRecord* record_ = nullptr;
 };

@@ -60,6 +60,8 @@ void GameObject::RefreshActiveInHierarchy() {
         const bool now = object->activeSelf_ && parentActive;
         if (now && !object->activeInHierarchy_)
             anyBecameActive = true;
+        if (now != object->activeInHierarchy_ && object->transform_.watchers_ != 0)
+            scene_->NoteWatchedChange(object->transform_);
         object->activeInHierarchy_ = now;
         object->MirrorActiveFlag();
         for (Transform* child : object->transform_.Children())

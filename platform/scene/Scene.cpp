@@ -77,20 +77,6 @@ void Scene::FreeComponentSlot(ComponentId id) {
     freeComponentSlots_.push_back(id.index);
 }
 
-GameObject* Scene::Resolve(ObjectId id) const {
-    if (id.index >= objectSlots_.size())
-        return nullptr;
-    const ObjectSlot& slot = objectSlots_[id.index];
-    return slot.generation == id.generation ? slot.object.get() : nullptr;
-}
-
-Component* Scene::Resolve(ComponentId id) const {
-    if (id.index >= componentSlots_.size())
-        return nullptr;
-    const ComponentSlot& slot = componentSlots_[id.index];
-    return slot.generation == id.generation ? slot.component : nullptr;
-}
-
 void Scene::AddRoot(Transform& transform) {
     roots_.push_back(&transform);
 }
@@ -388,7 +374,36 @@ void Scene::DestroyNow(GameObject& object) {
         --liveObjects_;
         slot.object.reset();
     }
+    destroyedObjects_ += order.size();
     listsDirty_ = true;
+}
+
+void Scene::WatchChanges(GameObject& object) {
+    Transform& transform = object.GetTransform();
+    assert(transform.watchers_ != UINT16_MAX && "WatchChanges: too many watches on one object");
+    ++transform.watchers_;
+}
+
+void Scene::UnwatchChanges(GameObject& object) {
+    Transform& transform = object.GetTransform();
+    assert(transform.watchers_ != 0 && "UnwatchChanges: pair it with one WatchChanges");
+    --transform.watchers_;
+}
+
+void Scene::NoteWatchedChange(Transform& transform) {
+    if (transform.listedChange_)
+        return;
+    transform.listedChange_ = true;
+    watchedChanges_.push_back(transform.Owner().Id());
+}
+
+void Scene::TakeWatchedChanges(std::vector<ObjectId>& changed) {
+    changed.clear();
+    changed.swap(watchedChanges_);
+    for (ObjectId id : changed) {
+        if (GameObject* object = Resolve(id))
+            object->GetTransform().listedChange_ = false;
+    }
 }
 
 GameObject* Scene::FindByPath(std::string_view path) const {

@@ -67,6 +67,20 @@ class Scene {
     void Clear();
 
     std::size_t ObjectCount() const { return liveObjects_; }
+    // Objects removed so far. While it stays the same, every id that resolved still does, so
+    // a holder of many ids can skip checking them again.
+    std::uint64_t DestroyedObjectCount() const { return destroyedObjects_; }
+
+    // Watched changes, for one engine system that mirrors objects (the physics world), so that
+    // it need not compare every object it mirrors each time. An object with at least one watch
+    // is listed once, until the next TakeWatchedChanges, when its world placement (also through
+    // an ancestor or a reparenting) or its active-in-hierarchy flag changes. Watches count:
+    // each WatchChanges is undone by one UnwatchChanges.
+    void WatchChanges(GameObject& object);
+    void UnwatchChanges(GameObject& object);
+    // Moves the listed objects into `changed` (cleared first), in the order they changed. An
+    // object destroyed since it was listed reads as gone (Resolve gives null).
+    void TakeWatchedChanges(std::vector<ObjectId>& changed);
 
   private:
     friend class Component;
@@ -89,6 +103,7 @@ class Scene {
     void RemoveRoot(Transform& transform);
     void MarkStructureChanged() { listsDirty_ = true; }
     void RunCreated(GameObject& object);  // Created for the active subtree
+    void NoteWatchedChange(Transform& transform);
     void RunCreatedFor(Component& component);
     void RebuildHookLists();
     void DestroyNow(GameObject& object);
@@ -118,10 +133,27 @@ class Scene {
     std::vector<HookRun> physicsRuns_;
     std::vector<HookRun> lateRuns_;
     std::vector<Transform*> scratchTransforms_;
+    std::vector<ObjectId> watchedChanges_;
     std::size_t liveObjects_ = 0;
+    std::uint64_t destroyedObjects_ = 0;
     bool listsDirty_ = true;
     bool tearingDown_ = false;
     ServiceRegistry services_;
 };
+
+// Inline: tweens, routines and handles resolve their targets on every frame.
+inline GameObject* Scene::Resolve(ObjectId id) const {
+    if (id.index >= objectSlots_.size())
+        return nullptr;
+    const ObjectSlot& slot = objectSlots_[id.index];
+    return slot.generation == id.generation ? slot.object.get() : nullptr;
+}
+
+inline Component* Scene::Resolve(ComponentId id) const {
+    if (id.index >= componentSlots_.size())
+        return nullptr;
+    const ComponentSlot& slot = componentSlots_[id.index];
+    return slot.generation == id.generation ? slot.component : nullptr;
+}
 
 }  // namespace platform

@@ -23,6 +23,8 @@ void Transform::MarkChanged() {
     if (children_.empty()) {  // the common case: a leaf needs no walk
         worldDirty_ = true;
         changeStamp_ = stamp;
+        if (watchers_ != 0)
+            owner_->GetScene().NoteWatchedChange(*this);
         return;
     }
     std::vector<Transform*>& stack = owner_->GetScene().scratchTransforms_;
@@ -33,6 +35,8 @@ void Transform::MarkChanged() {
         stack.pop_back();
         t->worldDirty_ = true;
         t->changeStamp_ = stamp;
+        if (t->watchers_ != 0)
+            owner_->GetScene().NoteWatchedChange(*t);
         for (Transform* child : t->children_)
             stack.push_back(child);
     }

@@ -58,6 +58,7 @@ class Transform {
 
   private:
     friend class Scene;
+    friend class GameObject;
     struct WorldPose {
         Vec3 position;
         Quat rotation;
@@ -74,6 +75,10 @@ class Transform {
     Quat localRotation_;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
     std::uint64_t changeStamp_ = 0;
+    // Watchers of this object's changes (Scene::WatchChanges), and whether it is on the
+    // scene's list of watched changes now.
+    std::uint16_t watchers_ = 0;
+    bool listedChange_ = false;
     GameObject* owner_;
     std::vector<Transform*> children_;
 };

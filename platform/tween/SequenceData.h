@@ -29,10 +29,17 @@ struct SequenceData {
     // Objects whose loss kills the sequence: those set with SetLink and, on the outermost
     // sequence once it starts, the targets of every tween in its tree.
     std::vector<ObjectId> links;
+    // The scene's DestroyedObjectCount when every link last resolved; kLinksUnchecked until
+    // the first check.
+    static constexpr std::uint64_t kLinksUnchecked = UINT64_MAX;
+    std::uint64_t linksCheckedAt = kLinksUnchecked;
     std::int64_t stepDurationNs = 0;
     std::int64_t stepElapsedNs = 0;
     std::uint32_t cursor = 0;   // first item of the current step
     std::uint32_t stepEnd = 0;  // one past its last item
+    // The tween slot when the current step is that one tween alone (the common case, played
+    // without reading the items), else kNoTweenParent.
+    std::uint32_t stepTween = kNoTweenParent;
     std::uint32_t generation = 1;
     std::uint32_t id = 0;
     std::uint32_t parent = kNoTweenParent;
@@ -47,10 +54,12 @@ struct SequenceData {
         items.clear();
         callbacks.clear();
         links.clear();
+        linksCheckedAt = kLinksUnchecked;
         stepDurationNs = 0;
         stepElapsedNs = 0;
         cursor = 0;
         stepEnd = 0;
+        stepTween = kNoTweenParent;
         id = 0;
         parent = kNoTweenParent;
         started = false;

@@ -312,11 +312,15 @@ bool TweenEngine::RunSequence(std::uint32_t index, std::int64_t deltaNs) {
     SequenceData& sequence = *sequences_[index];
     if (!sequence.killed && !sequence.started)
         StartTree(index, index);
-    for (const ObjectId& link : sequence.links) {
-        if (scene_->Resolve(link) == nullptr) {
-            sequence.killed = true;
-            break;
+    // Objects only go at the frame's destroy flush: while none went, the links still hold.
+    if (sequence.linksCheckedAt != scene_->DestroyedObjectCount()) {
+        for (const ObjectId& link : sequence.links) {
+            if (scene_->Resolve(link) == nullptr) {
+                sequence.killed = true;
+                break;
+            }
         }
+        sequence.linksCheckedAt = scene_->DestroyedObjectCount();
     }
     if (!sequence.killed && AdvanceSequence(index, deltaNs, index) && !sequence.Finished()) {
         return true;
@@ -369,6 +373,11 @@ bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs, std
             }
             sequence.stepElapsedNs = 0;
             sequence.stepStarted = true;
+            const SequenceItem& first = sequence.items[sequence.cursor];
+            sequence.stepTween =
+                sequence.stepEnd == sequence.cursor + 1 && first.kind == SequenceItemKind::Tween
+                    ? first.index
+                    : kNoTweenParent;
             for (std::uint32_t i = sequence.cursor; i < sequence.stepEnd; ++i) {
                 const SequenceItem item = sequence.items[i];
                 if (item.kind == SequenceItemKind::Tween) {
@@ -383,7 +392,17 @@ bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs, std
         }
         const std::int64_t before = sequence.stepElapsedNs;
         const std::int64_t after = before + std::min(deltaNs, sequence.stepDurationNs - before);
-        for (std::uint32_t i = sequence.cursor; i < sequence.stepEnd; ++i) {
+        // A step of one tween alone plays without reading the items.
+        const std::uint32_t first =
+            sequence.stepTween != kNoTweenParent ? sequence.stepEnd : sequence.cursor;
+        if (sequence.stepTween != kNoTweenParent) {
+            TweenData& tween = tweens_[sequence.stepTween];
+            if (tween.state == TweenState::Playing && !tween.AdvanceTo(*scene_, after)) {
+                rootKilled = true;
+                return false;
+            }
+        }
+        for (std::uint32_t i = first; i < sequence.stepEnd; ++i) {
             const SequenceItem item = sequence.items[i];
             if (item.kind == SequenceItemKind::Tween) {
                 TweenData& tween = tweens_[item.index];

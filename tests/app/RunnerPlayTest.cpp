@@ -224,6 +224,23 @@ TEST_F(RunnerPlay, TheTraceShowsEachTrackObjectsFirstContactAndTheWallThatStoppe
     EXPECT_EQ(summary["health"], 3);
 }
 
+// The character's collider slides on the ground without friction, so the run holds its speed
+// between the velocity changes of the physics steps: 5 units in one second.
+TEST_F(RunnerPlay, TheCharacterCoversItsSpeedInOneSecondOnFlatGround) {
+    options_.script = WriteFile("run.json", R"({"actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]}]})");
+    options_.levels = {"Levels/Straight.json"};
+    std::vector<double> forward;
+    for (double seconds : {2.0, 3.0}) {
+        options_.seconds = seconds;
+        ASSERT_EQ(RunPlay(options_), 0);
+        const json position = Trace().back()["position"];
+        EXPECT_NEAR(position[1].get<double>(), 0.0, 0.01);  // on the ground
+        forward.push_back(position[2].get<double>());
+    }
+    EXPECT_NEAR(forward[1] - forward[0], 5.0, 0.01);
+}
+
 TEST_F(RunnerPlay, StoredLevelAndLevelFilesFromTheCommandLine) {
     options_.script = WriteFile("run.json", R"({"store": {"CurrentLevel": 4}})");
     options_.levels = {"Levels/Straight.json",

@@ -381,6 +381,66 @@ TEST_F(PhysicsTest, CodeMovedAndScaledCollidersAreHitAtTheirNewPlaceAtOnce) {
     }
 }
 
+// Boxes turned and scaled through a parent: the hit lies on the face the ray meets first, with
+// that face's normal, also when the ray comes in at a slant.
+TEST_F(PhysicsTest, RaysMeetTurnedAndScaledBoxesOnTheirFaces) {
+    GameObject& holder = Make("holder", {0, 0, 0});
+    holder.GetTransform().SetLocalScale({2, 1, 1});
+    holder.GetTransform().SetRotation(Quat::AngleAxis(30.0f, Vec3::Up()));
+    Make("crate", {0, 0, 0}, &holder.GetTransform()).AddComponent<BoxCollider>();  // 2 x 1 x 1
+    const Vec3 faceX = Quat::AngleAxis(30.0f, Vec3::Up()).Rotate({1, 0, 0});
+    const Vec3 faceZ = Quat::AngleAxis(30.0f, Vec3::Up()).Rotate({0, 0, 1});
+    struct Case {
+        Vec3 origin;
+        Vec3 direction;
+        Vec3 normal;
+        float faceDistance;  // of the face's plane from the centre, along the normal
+    };
+    const Case cases[] = {
+        {{0, 0, -10}, {0, 0, 1}, -faceZ, 0.5f},
+        {{10, 0.2f, 0}, {-1, 0, 0}, faceZ, 0.5f},  // the long side is further out
+        {{0.3f, 10, 0.1f}, {0, -1, 0}, Vec3::Up(), 0.5f},
+        {{-6, 3, 1}, Vec3{6, -3.2f, -1}.Normalized(), -faceX, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin.x << " " << c.origin.y << " " << c.origin.z);
+        // The plane n . p = d met at origin + t * direction.
+        const float along = c.normal.Dot(c.direction);
+        const float t = (c.faceDistance - c.normal.Dot(c.origin)) / along;
+        auto hit = world.Raycast(c.origin, c.direction, 100.0f);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->distance, t, 1e-4f);
+        EXPECT_NEAR(Distance(hit->normal, c.normal), 0.0f, 1e-4f);
+    }
+    // Just past the corner in x and z misses; a ray that stops short of the face misses.
+    EXPECT_EQ(HitName({2.0f, 10, 1.2f}, Vec3::Down()), "");
+    EXPECT_EQ(HitName({0, 10, 0}, Vec3::Down(), 9.4f), "");
+}
+
+// Moves and switches that reach a collider through its ancestors or a new parent count too.
+TEST_F(PhysicsTest, AncestorMovesAndReparentingReachRaysAtOnce) {
+    GameObject& track = Make("track", {0, 0, 0});
+    GameObject& segment = Make("segment", {0, 0, 0}, &track.GetTransform());
+    Make("tile", {0, 0, 0}, &segment.GetTransform()).AddComponent<BoxCollider>();
+    GameObject& elsewhere = Make("elsewhere", {50, 0, 0});
+    Frames(1);
+    EXPECT_EQ(HitName({0, 10, 0}, Vec3::Down()), "tile");
+
+    track.GetTransform().SetPosition({0, 0, 30});
+    EXPECT_EQ(HitName({0, 10, 0}, Vec3::Down()), "");
+    EXPECT_EQ(HitName({0, 10, 30}, Vec3::Down()), "tile");
+
+    segment.GetTransform().SetParent(&elsewhere.GetTransform(), false);
+    EXPECT_EQ(HitName({0, 10, 30}, Vec3::Down()), "");
+    EXPECT_EQ(HitName({50, 10, 0}, Vec3::Down()), "tile");
+
+    elsewhere.SetActive(false);
+    EXPECT_EQ(HitName({50, 10, 0}, Vec3::Down()), "");
+    elsewhere.GetTransform().SetPosition({-50, 0, 0});  // moved while off
+    elsewhere.SetActive(true);
+    EXPECT_EQ(HitName({-50, 10, 0}, Vec3::Down()), "tile");
+}
+
 TEST_F(PhysicsTest, InactiveObjectsAreOutOfRayCastsUntilSwitchedOn) {
     GameObject& parent = Make("parent", {0, 0, 0});
     Make("child", {0, 0, 0}, &parent.GetTransform()).AddComponent<CapsuleCollider>();
@@ -484,6 +544,89 @@ TEST_F(PhysicsTest, SwitchedOffBodyReturnsAtRestAndGravityFollowsTheSetting) {
     body.useGravity = false;
     Frames(5);
     EXPECT_EQ(body.Velocity(), Vec3::Zero());
+}
+
+// A crate pushed along a floor, and a ball dropped on it, for pairs of materials: friction and
+// restitution multiply, out-of-range values read as their safe values.
+TEST_F(PhysicsTest, MaterialsSetSlidingAndBouncing) {
+    struct Case {
+        const char* name;
+        PhysicsMaterial floor;
+        PhysicsMaterial mover;
+        bool keepsSpeed;  // the crate slides on at 4 units/s
+        bool bounces;     // the ball comes back up most of the way
+    };
+    const Case cases[] = {
+        {"defaults", {}, {}, false, false},
+        {"slippery mover", {}, {.friction = 0.0f}, true, false},
+        {"slippery floor", {.friction = 0.0f}, {}, true, false},
+        {"negative friction reads as none", {}, {.friction = -3.0f}, true, false},
+        {"NaN friction reads as none", {}, {.friction = std::nanf("")}, true, false},
+        {"bouncy pair", {.restitution = 1.0f}, {.restitution = 1.0f}, false, true},
+        {"bounce above 1 reads as 1", {.restitution = 1.0f}, {.restitution = 7.0f}, false, true},
+        {"one side without bounce", {.restitution = 1.0f}, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene caseScene;
+        Runtime caseRuntime{caseScene,
+                            {.physicsStepSeconds = kStep, .headlessFrameSeconds = kStep}};
+        PhysicsWorld caseWorld{caseScene};
+        caseRuntime.SetPhysicsSystem(&caseWorld);
+        GameObject& floor = caseScene.CreateObject("floor");
+        floor.GetTransform().SetLocalPosition({0, -0.5f, 0});
+        auto& floorBox = floor.AddComponent<BoxCollider>();
+        floorBox.SetSize({100, 1, 100});
+        floorBox.SetMaterial(c.floor);
+
+        GameObject& crate = caseScene.CreateObject("crate");
+        crate.GetTransform().SetLocalPosition({0, 0.5f, 0});
+        crate.AddComponent<BoxCollider>().SetMaterial(c.mover);
+        RigidBody& crateBody = crate.AddComponent<RigidBody>();
+        crateBody.freezeRotationX = crateBody.freezeRotationY = crateBody.freezeRotationZ = true;
+
+        GameObject& ball = caseScene.CreateObject("ball");
+        ball.GetTransform().SetLocalPosition({20, 3, 0});
+        ball.AddComponent<SphereCollider>().SetMaterial(c.mover);
+        ball.AddComponent<RigidBody>();
+
+        caseRuntime.StepFrame();
+        crateBody.SetVelocity({0, 0, 4});
+        float highest = 0.0f;
+        for (int i = 0; i < 100; ++i) {
+            caseRuntime.StepFrame();
+            if (i > 40)
+                highest = std::max(highest, ball.GetTransform().Position().y);
+        }
+        const float speed = crateBody.Velocity().z;
+        if (c.keepsSpeed)
+            EXPECT_NEAR(speed, 4.0f, 1e-3f);
+        else
+            EXPECT_LT(speed, 3.0f);
+        if (c.bounces)
+            EXPECT_GT(highest, 2.0f);
+        else
+            EXPECT_LT(highest, 0.7f);
+    }
+}
+
+// A floor made under a falling ball, and one made beside a ball at rest that then slides onto
+// it: both hold the ball up.
+TEST_F(PhysicsTest, CollidersMadeLaterHoldUpBodiesThatReachThem) {
+    GameObject& ball = Make("ball", {0, 5, 0});
+    ball.AddComponent<SphereCollider>().SetMaterial({.friction = 0.0f});  // slides, no rolling
+    RigidBody& body = ball.AddComponent<RigidBody>();
+    Frames(10);
+    GameObject& floor = Make("floor", {0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().SetSize({4, 1, 4});
+    Frames(150);
+    EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.02f);
+
+    Make("next", {4, -0.5f, 0}).AddComponent<BoxCollider>().SetSize({4, 1, 4});
+    body.SetVelocity({2, 0, 0});
+    Frames(100);  // 4 units along, past the first floor's edge
+    EXPECT_NEAR(ball.GetTransform().Position().x, 4.0f, 0.05f);
+    EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.02f);
 }
 
 TEST_F(PhysicsTest, ComponentsMadeBeforeTheWorldJoinIt) {

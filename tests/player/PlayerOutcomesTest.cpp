@@ -183,6 +183,27 @@ TEST(PlayerOutcomes, StuckAtAWallKnocksBackDancesAndWinsFiveSecondsLater) {
     EXPECT_TRUE(world.winImg->ActiveSelf());
 }
 
+// The camera comes to the dance from the finish run at 25 units/s and glides 2 units on: frame
+// after frame it only goes forward, also on the frame the dance begins and the one after.
+TEST(PlayerOutcomes, TheDanceCameraMoveStartsWhereTheCameraIs) {
+    PlayerWorld world({.grounds = {{{0.0f, -0.5f, 0.0f}, {20.0f, 1.0f, 10.0f}},
+                                   {{0.0f, -0.5f, 10.0f}, {20.0f, 1.0f, 10.0f}, "Finish"},
+                                   {{0.0f, -0.5f, 40.0f}, {20.0f, 1.0f, 50.0f}, "Dance"}},
+                       .tune = [](PlayerController& p) { p.centerX = 0.0f; }});
+    PlayerController& player = *world.player;
+    world.StartRun();
+    ASSERT_TRUE(world.StepUntil([&] { return player.isFinishing; }));
+    float lastZ = world.camera->GetTransform().Position().z;
+    int framesDancing = 0;
+    while (framesDancing < 90) {
+        world.Step();
+        const float z = world.camera->GetTransform().Position().z;
+        EXPECT_GE(z, lastZ - 1e-4f) << "frame " << framesDancing << " of the dance";
+        lastZ = z;
+        framesDancing += player.isDancing ? 1 : 0;
+    }
+}
+
 TEST(PlayerOutcomes, DanceGroundWinsWithElevenAndTheResetStartsTheNextLevel) {
     PlayerWorld world({.grounds = {{{0.0f, -0.5f, 0.0f}, {20.0f, 1.0f, 10.0f}},
                                    {{0.0f, -0.5f, 10.0f}, {20.0f, 1.0f, 10.0f}, "Finish"},

@@ -69,11 +69,56 @@ struct QueryRay : btBroadphaseRayCallback {
             return false;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         const auto* record = static_cast<const ColliderRecord*>(object->getUserPointer());
-        if (record != nullptr && result->Eligible(*record)) {
+        if (record == nullptr || !result->Eligible(*record))
+            return true;
+        if (record->fitted.kind == ColliderShapeKind::Box) {
+            HitBox(*record, *object);
+        } else {
             btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
                                             object->getWorldTransform(), *result);
         }
         return true;
+    }
+
+    // Slab test in the box's own frame: the general convex cast that Bullet uses for a box
+    // iterates towards the surface and costs several times more. The fraction is exact and the
+    // normal is the face's; Eligible has already left out a box around the origin.
+    void HitBox(const ColliderRecord& record, const btCollisionObject& object) {
+        const btTransform& placement = object.getWorldTransform();
+        const btVector3 start = placement.invXform(from.getOrigin());
+        const btVector3 travel = (to.getOrigin() - from.getOrigin()) * placement.getBasis();
+        const btVector3& half = record.fitted.halfExtents;
+        btScalar enter = 0;
+        btScalar leave = result->m_closestHitFraction;
+        int enterAxis = -1;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (travel[axis] == btScalar(0)) {
+                if (std::fabs(start[axis]) > half[axis])
+                    return;
+                continue;
+            }
+            const btScalar inverse = 1 / travel[axis];
+            btScalar slabIn = (-half[axis] - start[axis]) * inverse;
+            btScalar slabOut = (half[axis] - start[axis]) * inverse;
+            if (slabIn > slabOut)
+                std::swap(slabIn, slabOut);
+            if (slabIn > enter) {
+                enter = slabIn;
+                enterAxis = axis;
+            }
+            leave = std::min(leave, slabOut);
+            if (enter > leave)
+                return;
+        }
+        // Nothing entered: the origin lies on the surface (inside was left out already).
+        if (enterAxis < 0 || !(enter < result->m_closestHitFraction))
+            return;
+        btVector3 localNormal(0, 0, 0);
+        localNormal[enterAxis] = travel[enterAxis] > 0 ? btScalar(-1) : btScalar(1);
+        result->m_closestHitFraction = enter;
+        result->m_collisionObject = &object;
+        result->hit = &record;
+        result->normal = placement.getBasis() * localNormal;
     }
 };
 
@@ -101,6 +146,7 @@ std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& di
     callback.hitTriggers = queriesHitTriggers_;
     QueryRay ray(from, to, callback);
     queries_.rayTest(from, to, ray);
+    broadphase_.rayTest(from, to, ray);  // the solid static colliders (bodies have no record)
     if (callback.hit == nullptr)
         return std::nullopt;
 

@@ -10,6 +10,7 @@
 
 #include "platform/math/Vec3.h"
 #include "platform/physics/ColliderShape.h"
+#include "platform/physics/PhysicsMaterial.h"
 #include "platform/physics/detail/ShapeFitter.h"
 
 namespace platform {
@@ -24,8 +25,9 @@ struct BodyRecord;
 
 // Groups in the simulation's broadphase, which holds the rigid bodies and the solid static
 // colliders: static colliders pair with dynamic bodies only, kinematic bodies with dynamic ones
-// only. Every collider is also in the query broadphase (WorldState::queries_), which never
-// looks for pairs: ray casts and the trigger tests look objects up in it.
+// only. The other colliders (body parts, static triggers) are in the query broadphase
+// (WorldState::queries_), which never looks for pairs: ray casts and the trigger tests look
+// objects up in both.
 enum CollisionGroup : int {
     kGroupStatic = 1 << 0,
     kGroupDynamic = 1 << 1,
@@ -42,8 +44,10 @@ enum class ColliderRole : std::uint8_t {
 struct ColliderRecord {
     Collider* collider = nullptr;
     GameObject* object = nullptr;
-    std::uint64_t sequence = 0;  // registration order: the stable order of trigger calls
-    std::size_t index = 0;       // position in WorldState's collider arrays
+    std::uint64_t sequence = 0;         // registration order: the stable order of trigger calls
+    std::size_t index = 0;              // position in WorldState's collider arrays
+    std::size_t dirtySlot = kNotDirty;  // position in WorldState's dirty list
+    static constexpr std::size_t kNotDirty = SIZE_MAX;
     BodyRecord* body = nullptr;  // null: static
     ColliderRole role = ColliderRole::Static;
     bool inWorld = false;
@@ -51,10 +55,12 @@ struct ColliderRecord {
     ColliderShape appliedShape;
     Vec3 appliedScale;
     FittedShape fitted;
+    PhysicsMaterial material;  // as applied to Bullet, in range
     std::unique_ptr<btConvexInternalShape> shape;
     // The collider's own object: the solid or trigger itself when static, a query copy of the
     // part when it belongs to a body. Its user pointer leads back here. Solid static colliders
-    // also have a handle in the simulation's broadphase (the object's own handle).
+    // have a handle in the simulation's broadphase (the object's own handle), the others one
+    // in the query broadphase (queryProxy).
     btCollisionObject bullet;
     btBroadphaseProxy* queryProxy = nullptr;
     btTransform localToBody = btTransform::getIdentity();  // parts only

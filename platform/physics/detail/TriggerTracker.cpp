@@ -37,7 +37,7 @@ struct TouchTest : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
-                              ColliderRecord& part) {
+                              btBroadphaseInterface& statics, ColliderRecord& part) {
     const btBroadphaseProxy* proxy = part.queryProxy;
     if (proxy == nullptr)
         return;
@@ -47,6 +47,10 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
     collector.aabbMin = proxy->m_aabbMin;
     collector.aabbMax = proxy->m_aabbMax;
     queries.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collector);
+    // Solid static colliders live in the simulation's broadphase only; a solid part meets them
+    // by collision, a trigger part reports them.
+    if (part.isTrigger)
+        statics.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collector);
     for (ColliderRecord* other : candidates_) {
         if (other == &part || other->body == part.body)
             continue;
@@ -66,6 +70,7 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
 }
 
 void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& queries,
+                            btBroadphaseInterface& statics,
                             const std::vector<std::unique_ptr<BodyRecord>>& bodies,
                             std::vector<TriggerChange>& changes) {
     next_.clear();
@@ -74,7 +79,7 @@ void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& quer
             continue;
         for (ColliderRecord* part : body->parts) {
             if (part->inWorld)
-                TestPart(world, queries, *part);
+                TestPart(world, queries, statics, *part);
         }
     }
     std::sort(next_.begin(), next_.end());

@@ -32,8 +32,10 @@ struct TriggerChange {
 class TriggerTracker {
   public:
     // Appends the exits, then the enters, each in pair order, relative to the last Update.
-    // `queries` holds every collider in the world; `world` runs the contact tests.
+    // `queries` holds the parts and the static triggers, `statics` the solid static colliders
+    // (and the bodies, which have no record); `world` runs the contact tests.
     void Update(btCollisionWorld& world, btBroadphaseInterface& queries,
+                btBroadphaseInterface& statics,
                 const std::vector<std::unique_ptr<BodyRecord>>& bodies,
                 std::vector<TriggerChange>& changes);
     // Drops every pair of a record that is going away and appends its partners to `partners`.
@@ -41,7 +43,8 @@ class TriggerTracker {
     std::size_t PairCount() const { return current_.size(); }
 
   private:
-    void TestPart(btCollisionWorld& world, btBroadphaseInterface& queries, ColliderRecord& part);
+    void TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
+                  btBroadphaseInterface& statics, ColliderRecord& part);
 
     std::vector<TriggerPair> current_;  // sorted
     std::vector<TriggerPair> next_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -9,6 +10,17 @@
 #include "platform/scene/Scene.h"
 
 namespace platform::detail {
+
+namespace {
+
+PhysicsMaterial InRange(const PhysicsMaterial& material) {
+    PhysicsMaterial safe;
+    safe.friction = material.friction > 0.0f ? material.friction : 0.0f;  // NaN too
+    safe.restitution = material.restitution > 0.0f ? std::min(material.restitution, 1.0f) : 0.0f;
+    return safe;
+}
+
+}  // namespace
 
 WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     : scene_(scene), gravity_(settings.gravity), queriesHitTriggers_(settings.queriesHitTriggers) {
@@ -18,6 +30,10 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     world_.setForceUpdateAllAabbs(false);
     // Pairs are never asked of the query broadphase, so moving a proxy must not look for them.
     queries_.m_deferedcollide = true;
+    // Pairs are looked for once per step, tree against tree, rather than by a query for each
+    // object as it joins or moves: a level's thousands of static colliders then join without
+    // a search each (a third of their cost), and a body still meets a collider made beside it.
+    broadphase_.m_deferedcollide = true;
     // Components made before the world joins it now; bodies first, so colliders find them.
     for (Transform* root : scene.Roots()) {
         for (RigidBody* body : root->Owner().GetComponentsInChildren<RigidBody>())
@@ -36,6 +52,7 @@ WorldState::~WorldState() {
     for (auto& record : colliders_) {
         if (record->inWorld)
             LeaveCollider(*record);
+        scene_.UnwatchChanges(*record->object);
         record->collider->world_ = nullptr;
         record->collider->record_ = nullptr;
     }
@@ -62,7 +79,16 @@ void WorldState::AddCollider(Collider& collider) {
     collider.record_ = record.get();
     hot_.push_back(
         {.object = record->object, .record = record.get(), .enabled = collider.Enabled()});
+    scene_.WatchChanges(*record->object);
+    MarkDirty(*record);
     colliders_.push_back(std::move(record));
+}
+
+void WorldState::MarkDirty(ColliderRecord& record) {
+    if (record.dirtySlot != ColliderRecord::kNotDirty)
+        return;
+    record.dirtySlot = dirty_.size();
+    dirty_.push_back(&record);
 }
 
 void WorldState::RemoveCollider(Collider& collider) {
@@ -77,6 +103,9 @@ void WorldState::RemoveCollider(Collider& collider) {
         std::erase(body->parts, record);
         RebuildCompound(*body);  // now: the compound must not keep a shape that is about to go
     }
+    if (record->dirtySlot != ColliderRecord::kNotDirty)
+        dirty_[record->dirtySlot] = nullptr;
+    scene_.UnwatchChanges(*record->object);
     const std::size_t index = record->index;
     if (index + 1 != colliders_.size()) {
         colliders_[index] = std::move(colliders_.back());
@@ -98,6 +127,7 @@ void WorldState::ColliderChanged(Collider& collider) {
     ColliderHotEntry& hot = hot_[collider.record_->index];
     hot.enabled = collider.Enabled();
     hot.dirty = true;
+    MarkDirty(*collider.record_);
 }
 
 void WorldState::AddBody(RigidBody& body) {
@@ -116,8 +146,10 @@ void WorldState::AddBody(RigidBody& body) {
     bodies_.push_back(std::move(record));
     // Colliders below may have been static or part of an outer body until now.
     for (Collider* collider : body.Object().GetComponentsInChildren<Collider>()) {
-        if (collider->record_ != nullptr)
+        if (collider->record_ != nullptr) {
             hot_[collider->record_->index].dirty = true;
+            MarkDirty(*collider->record_);
+        }
     }
 }
 
@@ -133,6 +165,7 @@ void WorldState::RemoveBody(RigidBody& body) {
             LeaveCollider(*part);
         part->body = nullptr;
         hot_[part->index].dirty = true;
+        MarkDirty(*part);
     }
     const std::size_t index = record->index;
     if (index + 1 != bodies_.size()) {
@@ -149,19 +182,40 @@ void WorldState::RemoveBody(RigidBody& body) {
 void WorldState::Sync() {
     for (std::size_t i = 0; i < bodies_.size(); ++i)
         SyncBody(*bodies_[i]);
-    for (std::size_t i = 0; i < hot_.size(); ++i) {
-        const ColliderHotEntry& hot = hot_[i];
+    CollectWatchedChanges();
+    // Syncing a collider lists no other; the walk goes by index all the same.
+    for (std::size_t i = 0; i < dirty_.size(); ++i) {
+        ColliderRecord* record = dirty_[i];
+        if (record == nullptr)
+            continue;
+        record->dirtySlot = ColliderRecord::kNotDirty;
+        const ColliderHotEntry& hot = hot_[record->index];
         const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
         if (wanted == hot.inWorld && !hot.dirty &&
             (!wanted || hot.object->GetTransform().ChangeStamp() == hot.stamp)) {
             continue;
         }
-        SyncCollider(*hot.record);
+        SyncCollider(*record);
     }
+    dirty_.clear();
     EnterPendingStatics();
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
         if (bodies_[i]->compoundDirty)
             RebuildCompound(*bodies_[i]);
+    }
+}
+
+void WorldState::CollectWatchedChanges() {
+    scene_.TakeWatchedChanges(watchedChanges_);
+    for (ObjectId id : watchedChanges_) {
+        const GameObject* object = scene_.Resolve(id);
+        if (object == nullptr)
+            continue;
+        for (const auto& component : object->Components()) {
+            auto* collider = dynamic_cast<Collider*>(component.get());
+            if (collider != nullptr && collider->world_ == this && collider->record_ != nullptr)
+                MarkDirty(*collider->record_);
+        }
     }
 }
 
@@ -241,6 +295,15 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         record.appliedScale = scale;
     }
 
+    const PhysicsMaterial material = InRange(record.collider->Material());
+    if (!(material == record.material)) {
+        record.material = material;
+        record.bullet.setFriction(material.friction);
+        record.bullet.setRestitution(material.restitution);
+        if (body != nullptr)
+            body->compoundDirty = true;  // the body may take its contacts' material from it
+    }
+
     const bool trigger = record.collider->IsTrigger();
     const ColliderRole role = body != nullptr ? ColliderRole::BodyPart
                               : trigger       ? ColliderRole::StaticTrigger
@@ -291,16 +354,22 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
     btVector3 aabbMax;
     record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
     const int shapeType = record.bullet.getCollisionShape()->getShapeType();
-    record.queryProxy =
-        queries_.createProxy(aabbMin, aabbMax, shapeType, &record.bullet, 1, 0, &dispatcher_);
     // Colliders stay out of the collision world's object list: Bullet walks that list several
     // times per step (bounding boxes, islands, kinematic state), which would make every static
     // collider cost time each step. Pairing with bodies needs only the broadphase handle.
-    if (role == ColliderRole::Static) {
-        record.bullet.setBroadphaseHandle(broadphase_.createProxy(aabbMin, aabbMax, shapeType,
-                                                                  &record.bullet, kGroupStatic,
-                                                                  kGroupDynamic, &dispatcher_));
-        world_.updateSingleAabb(&record.bullet);  // adds the contact margin, as for any object
+    // Solid static colliders, the bulk of a level, are looked up there by the queries too:
+    // one tree to join instead of two halves what a level's first step costs.
+    if (role != ColliderRole::Static) {
+        record.queryProxy =
+            queries_.createProxy(aabbMin, aabbMax, shapeType, &record.bullet, 1, 0, &dispatcher_);
+    } else {
+        // With the contact margin that the world adds to every object's box (what
+        // updateSingleAabb would set right after; made with it, the proxy is placed once).
+        const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
+                               gContactBreakingThreshold);
+        record.bullet.setBroadphaseHandle(
+            broadphase_.createProxy(aabbMin - margin, aabbMax + margin, shapeType, &record.bullet,
+                                    kGroupStatic, kGroupDynamic, &dispatcher_));
     }
     record.inWorld = true;
     hot_[record.index].inWorld = true;
@@ -312,13 +381,15 @@ void WorldState::RefreshBounds(ColliderRecord& record) {
     btVector3 aabbMin;
     btVector3 aabbMax;
     record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
-    queries_.setAabb(record.queryProxy, aabbMin, aabbMax, &dispatcher_);
+    if (record.queryProxy != nullptr)
+        queries_.setAabb(record.queryProxy, aabbMin, aabbMax, &dispatcher_);
     if (record.bullet.getBroadphaseHandle() != nullptr)
         world_.updateSingleAabb(&record.bullet);
 }
 
 void WorldState::LeaveCollider(ColliderRecord& record) {
-    queries_.destroyProxy(record.queryProxy, &dispatcher_);
+    if (record.queryProxy != nullptr)
+        queries_.destroyProxy(record.queryProxy, &dispatcher_);
     record.queryProxy = nullptr;
     if (btBroadphaseProxy* proxy = record.bullet.getBroadphaseHandle()) {
         broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher_);
@@ -405,6 +476,13 @@ void WorldState::RebuildCompound(BodyRecord& body) {
         }
     }
     compound.recalculateLocalAabb();
+    const auto solid =
+        std::find_if(body.parts.begin(), body.parts.end(),
+                     [](const ColliderRecord* part) { return part->inWorld && !part->isTrigger; });
+    const PhysicsMaterial material =
+        solid != body.parts.end() ? (*solid)->material : PhysicsMaterial{};
+    body.rigid->setFriction(material.friction);
+    body.rigid->setRestitution(material.restitution);
     ApplyMass(body);
     body.compoundDirty = false;
     if (body.inWorld) {

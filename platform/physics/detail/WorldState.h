@@ -21,10 +21,12 @@ namespace platform::detail {
 // Everything behind PhysicsWorld: the Bullet world, the records of the registered colliders and
 // bodies, and the passes that keep Bullet in step with the scene.
 //
-// The scene tells nothing when an object moves or is switched off, so Sync compares: for each
-// collider the object's active flag and ChangeStamp against the values last applied (one small
-// array; a collider that did not change costs that check only), for each body its fields too.
-// Sync runs before every step and every ray cast.
+// Sync runs before every step and every ray cast. It looks only at colliders that may have
+// changed: those on the dirty list, which their setters, their bodies' arrival and departure
+// and the scene's watched changes (each collider's object is watched: a move, also through an
+// ancestor, and a switch on or off) put there. A listed collider whose object's active flag and
+// ChangeStamp still match what was applied costs that check only. Bodies are few; each is
+// compared, fields included.
 class WorldState {
   public:
     WorldState(Scene& scene, const PhysicsSettings& settings);
@@ -64,6 +66,8 @@ class WorldState {
     void TeleportBody(BodyRecord& body);
     void RebuildCompound(BodyRecord& body);
 
+    void MarkDirty(ColliderRecord& record);
+    void CollectWatchedChanges();
     void SyncCollider(ColliderRecord& record);
     void EnterCollider(ColliderRecord& record, ColliderRole role);
     void EnterPendingStatics();
@@ -87,10 +91,15 @@ class WorldState {
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
-    btDbvtBroadphase queries_;  // every collider; never asked for pairs
+    // Body parts and static triggers, for ray casts and trigger tests (which also look up the
+    // solid static colliders in broadphase_); never asked for pairs.
+    btDbvtBroadphase queries_;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<ColliderHotEntry> hot_;  // parallel to colliders_
+    // Colliders to look at in the next Sync; a removed one leaves a null behind.
+    std::vector<ColliderRecord*> dirty_;
+    std::vector<ObjectId> watchedChanges_;  // scratch for the scene's list
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     TriggerTracker triggers_;
     std::vector<TriggerChange> changes_;

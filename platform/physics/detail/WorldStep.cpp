@@ -133,11 +133,16 @@ void WorldState::Step(float stepSeconds) {
     stepSeconds_ = stepSeconds;  // bodies pick up new damping in Sync
     Sync();
     world_.stepSimulation(stepSeconds, 0, stepSeconds);  // no sub-steps: exactly one step
+    // No repairs of the trees: Bullet would go on repairing its tree of resting objects one
+    // leaf a step for as many steps as the tree has leaves after anything comes to rest (at a
+    // level's 25,000 static colliders, a walk down to a leaf and its re-insertion on every
+    // step: a few microseconds that grow with the level), and a repair pass over the query
+    // tree costs the same. The statics join shuffled (EnterPendingStatics), which keeps both
+    // trees shallow; the few moving leaves are re-inserted as they move.
+    broadphase_.m_fixedleft = 0;
     WriteBack();
     changes_.clear();
-    // One repair pass over the query tree per step, as Bullet gives its own trees.
-    queries_.m_sets[0].optimizeIncremental(1);
-    triggers_.Update(world_, queries_, bodies_, changes_);
+    triggers_.Update(world_, queries_, broadphase_, bodies_, changes_);
     DeliverChanges();
 }
 

@@ -13,9 +13,11 @@ namespace platform {
 
 class Component;
 
-// Runs one hook over a run of components of one concrete type, in list order, checking each one
-// as the pass goes (a hook may switch off the objects that follow it).
-using HookRunFunction = void (*)(Component* const* begin, Component* const* end, float seconds);
+// Runs one hook over a run of components of one concrete type: those of list[begin, end) whose
+// bit in `runnable` is set, in list order. The bits are read as the pass goes, since a hook may
+// switch off (or on) the objects that follow it.
+using HookRunFunction = void (*)(Component* const* list, const std::uint64_t* runnable,
+                                 std::uint32_t begin, std::uint32_t end, float seconds);
 struct HookRunFunctions {
     HookRunFunction tick;
     HookRunFunction physicsStep;
@@ -70,8 +72,19 @@ class Component {
     static std::unique_ptr<T> Make(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         component->runFunctions_ = &kRunFunctions<T>;
+        // A hook T does not override never enters the scene's lists.
+        component->flags_ = static_cast<std::uint8_t>(
+            (component->flags_ & ~(kTickBit | kPhysicsBit | kLateBit)) | HookBitsOf<T>());
         return component;
     }
+
+  protected:
+    // A component whose frame tick has nothing to do for a while (a stopped effect) may switch
+    // the tick off: the frame pass then skips it at no cost, until it is switched on again.
+    // Switching it on during a pass lets the tick run in that pass when the component comes
+    // after the one running. On by default.
+    void SetTickEnabled(bool enabled);
+    bool TickEnabled() const { return (flags_ & kTickOffBit) == 0; }
 
   private:
     friend class Scene;
@@ -80,13 +93,44 @@ class Component {
     // A hook of T can be called without the virtual dispatch (T is the object's own type).
     template <class T>
     static constexpr bool kDirect = !std::is_same_v<T, Component>;
+    // The hooks T (or a base between it and Component) overrides: a hook that is not overridden
+    // names a member of Component itself. A hook that cannot be named from here (private, or
+    // overloaded) counts as overridden; its base version, once called, drops it as before.
+    template <class T>
+    static consteval std::uint8_t HookBitsOf() {
+        using Inherited = void (Component::*)(float);
+        std::uint8_t bits = 0;
+        if constexpr (requires { &T::Tick; }) {
+            if (!std::is_same_v<decltype(&T::Tick), Inherited>)
+                bits |= kTickBit;
+        } else {
+            bits |= kTickBit;
+        }
+        if constexpr (requires { &T::PhysicsStep; }) {
+            if (!std::is_same_v<decltype(&T::PhysicsStep), Inherited>)
+                bits |= kPhysicsBit;
+        } else {
+            bits |= kPhysicsBit;
+        }
+        if constexpr (requires { &T::LateTick; }) {
+            if (!std::is_same_v<decltype(&T::LateTick), Inherited>)
+                bits |= kLateBit;
+        } else {
+            bits |= kLateBit;
+        }
+        return bits;
+    }
+    static bool IsSet(const std::uint64_t* bits, std::uint32_t index) {
+        return ((bits[index >> 6] >> (index & 63)) & 1) != 0;
+    }
 
     template <class T>
-    static void TickRun(Component* const* begin, Component* const* end, float seconds) {
-        for (; begin != end; ++begin) {
-            Component* c = *begin;
-            if (!c->Runnable(kTickBit))
+    static void TickRun(Component* const* list, const std::uint64_t* runnable, std::uint32_t begin,
+                        std::uint32_t end, float seconds) {
+        for (std::uint32_t i = begin; i < end; ++i) {
+            if (!IsSet(runnable, i))
                 continue;
+            Component* c = list[i];
             if constexpr (kDirect<T> && requires(T & t, float f) { t.T::Tick(f); }) {
                 static_cast<T*>(c)->T::Tick(seconds);
             } else {
@@ -95,11 +139,12 @@ class Component {
         }
     }
     template <class T>
-    static void PhysicsStepRun(Component* const* begin, Component* const* end, float seconds) {
-        for (; begin != end; ++begin) {
-            Component* c = *begin;
-            if (!c->Runnable(kPhysicsBit))
+    static void PhysicsStepRun(Component* const* list, const std::uint64_t* runnable,
+                               std::uint32_t begin, std::uint32_t end, float seconds) {
+        for (std::uint32_t i = begin; i < end; ++i) {
+            if (!IsSet(runnable, i))
                 continue;
+            Component* c = list[i];
             if constexpr (kDirect<T> && requires(T & t, float f) { t.T::PhysicsStep(f); }) {
                 static_cast<T*>(c)->T::PhysicsStep(seconds);
             } else {
@@ -108,11 +153,12 @@ class Component {
         }
     }
     template <class T>
-    static void LateTickRun(Component* const* begin, Component* const* end, float seconds) {
-        for (; begin != end; ++begin) {
-            Component* c = *begin;
-            if (!c->Runnable(kLateBit))
+    static void LateTickRun(Component* const* list, const std::uint64_t* runnable,
+                            std::uint32_t begin, std::uint32_t end, float seconds) {
+        for (std::uint32_t i = begin; i < end; ++i) {
+            if (!IsSet(runnable, i))
                 continue;
+            Component* c = list[i];
             if constexpr (kDirect<T> && requires(T & t, float f) { t.T::LateTick(f); }) {
                 static_cast<T*>(c)->T::LateTick(seconds);
             } else {
@@ -130,12 +176,16 @@ class Component {
         kTickBit = 1,
         kPhysicsBit = 2,
         kLateBit = 4,
-        kStartedBit = 8,  // has had its first frame
-        kActiveBit = 16,  // mirrors the object's active-in-hierarchy flag, for the hot loops
+        kStartedBit = 8,   // has had its first frame
+        kActiveBit = 16,   // mirrors the object's active-in-hierarchy flag, for the hot loops
+        kTickOffBit = 32,  // SetTickEnabled(false)
     };
+    // Whether the hook runs when a pass reaches the component; the scene keeps one bit per
+    // component and hook equal to this (Scene::RefreshRunnable).
     bool Runnable(std::uint8_t hookBit) const {
         const auto needed = static_cast<std::uint8_t>(hookBit | kStartedBit | kActiveBit);
-        return (flags_ & needed) == needed;
+        const auto off = static_cast<std::uint8_t>(hookBit == kTickBit ? kTickOffBit : 0);
+        return (flags_ & (needed | off)) == needed;
     }
     bool Started() const { return (flags_ & kStartedBit) != 0; }
     void DropHook(std::uint8_t bit);
@@ -144,6 +194,9 @@ class Component {
     // called once and then left out of the lists.
     std::uint8_t flags_ = kTickBit | kPhysicsBit | kLateBit;
     bool created_ = false;
+    // Place in the scene's hook order, or kNoHookIndex while the component is not in it.
+    static constexpr std::uint32_t kNoHookIndex = UINT32_MAX;
+    std::uint32_t hookIndex_ = kNoHookIndex;
     ComponentId id_;
     GameObject* object_ = nullptr;
     Transform* transform_ = nullptr;

@@ -41,9 +41,13 @@ void GameObject::MirrorActiveFlag() {
     for (auto& c : components_) {
         if (activeInHierarchy_) {
             c->flags_ |= Component::kActiveBit;
+            // Created but waiting for its first frame: the next first-frame pass has work.
+            if (c->created_ && !c->Started())
+                scene_->firstFramesReady_ = true;
         } else {
             c->flags_ &= static_cast<std::uint8_t>(~Component::kActiveBit);
         }
+        scene_->RefreshRunnable(*c);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "platform/scene/Ref.h"
@@ -159,6 +160,7 @@ void Scene::RunCreatedFor(Component& component) {
         return;
     component.created_ = true;
     pendingFirstFrame_.push_back(&component);
+    firstFramesReady_ = true;
     component.Created();
 }
 
@@ -180,64 +182,101 @@ void Scene::RunCreated(GameObject& start) {
 }
 
 void Scene::RebuildHookLists() {
-    tickList_.clear();
-    physicsList_.clear();
-    lateList_.clear();
+    hookOrder_.clear();
     std::vector<Transform*>& stack = scratchTransforms_;
     stack.clear();
     for (std::size_t i = roots_.size(); i-- > 0;)
         stack.push_back(roots_[i]);
+    constexpr auto kAnyHook = static_cast<std::uint8_t>(
+        Component::kTickBit | Component::kPhysicsBit | Component::kLateBit);
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
         for (const auto& c : t->Owner().components_) {
-            if (c->flags_ & Component::kTickBit)
-                tickList_.push_back(c.get());
-            if (c->flags_ & Component::kPhysicsBit)
-                physicsList_.push_back(c.get());
-            if (c->flags_ & Component::kLateBit)
-                lateList_.push_back(c.get());
+            c->hookIndex_ = Component::kNoHookIndex;
+            if (c->flags_ & kAnyHook)
+                hookOrder_.push_back(c.get());
         }
         for (std::size_t i = t->children_.size(); i-- > 0;)
             stack.push_back(t->children_[i]);
     }
-    auto byOrder = [](std::vector<Component*>& list) {
-        std::stable_sort(list.begin(), list.end(), [](Component* a, Component* b) {
-            return a->ExecutionOrder() < b->ExecutionOrder();
-        });
-    };
-    byOrder(tickList_);
-    byOrder(physicsList_);
-    byOrder(lateList_);
-    BuildRuns(tickList_, &HookRunFunctions::tick, tickRuns_);
-    BuildRuns(physicsList_, &HookRunFunctions::physicsStep, physicsRuns_);
-    BuildRuns(lateList_, &HookRunFunctions::lateTick, lateRuns_);
+    std::stable_sort(hookOrder_.begin(), hookOrder_.end(), [](Component* a, Component* b) {
+        return a->ExecutionOrder() < b->ExecutionOrder();
+    });
+
+    const std::size_t count = hookOrder_.size();
+    runEnd_.resize(count);
+    for (std::size_t end = count; end > 0;) {
+        std::size_t begin = end - 1;
+        const HookRunFunctions* functions = hookOrder_[begin]->runFunctions_;
+        while (begin > 0 && hookOrder_[begin - 1]->runFunctions_ == functions)
+            --begin;
+        for (std::size_t i = begin; i < end; ++i)
+            runEnd_[i] = static_cast<std::uint32_t>(end);
+        end = begin;
+    }
+    for (auto& bits : runnable_)
+        bits.assign((count + 63) / 64, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        hookOrder_[i]->hookIndex_ = static_cast<std::uint32_t>(i);
+        RefreshRunnable(*hookOrder_[i]);
+    }
     listsDirty_ = false;
 }
 
-void Scene::BuildRuns(const std::vector<Component*>& list, HookRunFunction HookRunFunctions::*which,
-                      std::vector<HookRun>& runs) {
-    runs.clear();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const HookRunFunction function = list[i]->runFunctions_->*which;
-        if (!runs.empty() && runs.back().function == function) {
-            ++runs.back().end;
-        } else {
-            runs.push_back(
-                {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1), function});
-        }
+void Scene::RefreshRunnable(Component& component) {
+    const std::uint32_t index = component.hookIndex_;
+    if (index == Component::kNoHookIndex)
+        return;  // not in the order yet: the next rebuild reads its flags
+    const std::uint64_t bit = std::uint64_t{1} << (index & 63);
+    const std::size_t word = index >> 6;
+    const std::uint8_t hookBits[kHookKinds] = {Component::kTickBit, Component::kPhysicsBit,
+                                               Component::kLateBit};
+    for (int hook = 0; hook < kHookKinds; ++hook) {
+        std::uint64_t& bits = runnable_[hook][word];
+        bits = component.Runnable(hookBits[hook]) ? (bits | bit) : (bits & ~bit);
     }
 }
 
-void Scene::RunHook(const std::vector<Component*>& list, const std::vector<HookRun>& runs,
-                    float seconds) {
-    // The lists do not change during a pass (a rebuild waits for the next one).
-    Component* const* base = list.data();
-    for (const HookRun& run : runs)
-        run.function(base + run.begin, base + run.end, seconds);
+namespace {
+
+// The first set bit at or after `from`, or `count` when there is none.
+std::size_t NextSetBit(const std::uint64_t* bits, std::size_t count, std::size_t from) {
+    if (from >= count)
+        return count;
+    std::size_t word = from >> 6;
+    const std::size_t words = (count + 63) / 64;
+    std::uint64_t rest = bits[word] & (~std::uint64_t{0} << (from & 63));
+    while (rest == 0) {
+        if (++word == words)
+            return count;
+        rest = bits[word];
+    }
+    return std::min(count, word * 64 + static_cast<std::size_t>(std::countr_zero(rest)));
+}
+
+}  // namespace
+
+void Scene::RunHook(HookKind hook, HookRunFunction HookRunFunctions::*which, float seconds) {
+    if (listsDirty_)
+        RebuildHookLists();
+    // The order does not change during a pass (a rebuild waits for the next one); the bits do,
+    // and are read afresh at each step, so a hook that switches objects on or off further down
+    // the order is seen at once.
+    Component* const* list = hookOrder_.data();
+    const std::uint64_t* bits = runnable_[hook].data();
+    const std::size_t count = hookOrder_.size();
+    for (std::size_t i = NextSetBit(bits, count, 0); i < count;) {
+        const std::uint32_t end = runEnd_[i];
+        (list[i]->runFunctions_->*which)(list, bits, static_cast<std::uint32_t>(i), end, seconds);
+        i = NextSetBit(bits, count, end);
+    }
 }
 
 void Scene::RunFirstFrames() {
+    if (!firstFramesReady_)
+        return;
+    firstFramesReady_ = false;
     std::vector<Component*> batch;
     batch.swap(pendingFirstFrame_);
     std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) {
@@ -248,13 +287,16 @@ void Scene::RunFirstFrames() {
     struct RestScope {
         std::vector<Component*>& batch;
         std::vector<Component*>& pending;
+        bool& ready;
         std::size_t next = 0;
         ~RestScope() {
-            if (next < batch.size())
+            if (next < batch.size()) {
                 pending.insert(pending.begin(), batch.begin() + static_cast<std::ptrdiff_t>(next),
                                batch.end());
+                ready = true;
+            }
         }
-    } rest{batch, pendingFirstFrame_};
+    } rest{batch, pendingFirstFrame_, firstFramesReady_};
     for (; rest.next < batch.size();) {
         Component* c = batch[rest.next++];
         if (!c->object_->activeInHierarchy_) {
@@ -262,26 +304,21 @@ void Scene::RunFirstFrames() {
             continue;
         }
         c->flags_ |= Component::kStartedBit;
+        RefreshRunnable(*c);
         c->FirstFrame();
     }
 }
 
 void Scene::RunTicks(float deltaSeconds) {
-    if (listsDirty_)
-        RebuildHookLists();
-    RunHook(tickList_, tickRuns_, deltaSeconds);
+    RunHook(kTickHook, &HookRunFunctions::tick, deltaSeconds);
 }
 
 void Scene::RunPhysicsSteps(float stepSeconds) {
-    if (listsDirty_)
-        RebuildHookLists();
-    RunHook(physicsList_, physicsRuns_, stepSeconds);
+    RunHook(kPhysicsHook, &HookRunFunctions::physicsStep, stepSeconds);
 }
 
 void Scene::RunLateTicks(float deltaSeconds) {
-    if (listsDirty_)
-        RebuildHookLists();
-    RunHook(lateList_, lateRuns_, deltaSeconds);
+    RunHook(kLateHook, &HookRunFunctions::lateTick, deltaSeconds);
 }
 
 void Scene::SendTriggerEnter(GameObject& object, Collider& other) {

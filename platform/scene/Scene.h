@@ -115,23 +115,22 @@ class Scene {
     std::vector<Transform*> roots_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> pendingFirstFrame_;
-    // A stretch of a hook list whose components share one run function.
-    struct HookRun {
-        std::uint32_t begin;
-        std::uint32_t end;
-        HookRunFunction function;
-    };
-    static void BuildRuns(const std::vector<Component*>& list,
-                          HookRunFunction HookRunFunctions::*which, std::vector<HookRun>& runs);
-    static void RunHook(const std::vector<Component*>& list, const std::vector<HookRun>& runs,
-                        float seconds);
+    // The components that have a hook (tick, physics step or late tick), in the order the hooks
+    // run: tree order, then ExecutionOrder. Rebuilt when the tree changes. Each hook keeps one
+    // bit per entry, set while that hook would run (Component::Runnable): activation changes,
+    // first frames and switched-off ticks update the bits at once, so a pass walks only what
+    // runs and skips switched-off objects by whole words.
+    enum HookKind : std::uint8_t { kTickHook, kPhysicsHook, kLateHook, kHookKinds };
+    void RunHook(HookKind hook, HookRunFunction HookRunFunctions::*which, float seconds);
+    void RefreshRunnable(Component& component);
 
-    std::vector<Component*> tickList_;
-    std::vector<Component*> physicsList_;
-    std::vector<Component*> lateList_;
-    std::vector<HookRun> tickRuns_;
-    std::vector<HookRun> physicsRuns_;
-    std::vector<HookRun> lateRuns_;
+    std::vector<Component*> hookOrder_;
+    // For each entry, the end of the stretch of neighbours that share its run function.
+    std::vector<std::uint32_t> runEnd_;
+    std::vector<std::uint64_t> runnable_[kHookKinds];
+    // False while every component waiting for its first frame also waits for its object to be
+    // switched on (and the list is in ExecutionOrder), so that a pass would change nothing.
+    bool firstFramesReady_ = false;
     std::vector<Transform*> scratchTransforms_;
     std::vector<ObjectId> watchedChanges_;
     std::size_t liveObjects_ = 0;

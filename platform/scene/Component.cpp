@@ -5,9 +5,6 @@
 
 namespace platform {
 
-Scene& Component::GetScene() const {
-    return object_->GetScene();
-}
 bool Component::IsBeingDestroyed() const {
     return object_->IsBeingDestroyed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -13,11 +14,13 @@ namespace platform {
 
 class Component;
 
-// Runs one hook over a run of components of one concrete type: those of list[begin, end) whose
-// bit in `runnable` is set, in list order. The bits are read as the pass goes, since a hook may
-// switch off (or on) the objects that follow it.
-using HookRunFunction = void (*)(Component* const* list, const std::uint64_t* runnable,
-                                 std::uint32_t begin, std::uint32_t end, float seconds);
+// Runs one hook for list[first], whose bit in `runnable` is set, and for the components with
+// set bits after it for as long as they share its run function (components of one concrete
+// type, however many switched-off ones lie between them); returns the index of the next
+// component with a set bit, or `count`. The bits are read afresh after each call, since a hook
+// may switch off (or on) the objects that follow it.
+using HookRunFunction = std::uint32_t (*)(Component* const* list, const std::uint64_t* runnable,
+                                          std::uint32_t count, std::uint32_t first, float seconds);
 struct HookRunFunctions {
     HookRunFunction tick;
     HookRunFunction physicsStep;
@@ -43,7 +46,11 @@ class Component {
 
     GameObject& Object() const { return *object_; }
     Transform& GetTransform() const { return *transform_; }
-    Scene& GetScene() const;
+    Scene& GetScene() const { return *scene_; }
+    // The object's world position, GetTransform().Position(), read through the scene's cache
+    // (Scene::TryGetWorldPosition): cheap for a pass over many objects. Defined in
+    // platform/scene/Scene.h.
+    Vec3 WorldPosition() const;
     ComponentId Id() const { return id_; }
     // True once the object's destroy has been requested; it still works until the frame ends.
     bool IsBeingDestroyed() const;
@@ -120,58 +127,72 @@ class Component {
         }
         return bits;
     }
-    static bool IsSet(const std::uint64_t* bits, std::uint32_t index) {
-        return ((bits[index >> 6] >> (index & 63)) & 1) != 0;
+    // The first set bit at or after `from`, or `count` when there is none.
+    static std::uint32_t NextSet(const std::uint64_t* bits, std::uint32_t count,
+                                 std::uint32_t from) {
+        if (from >= count)
+            return count;
+        std::uint32_t word = from >> 6;
+        const std::uint32_t words = (count + 63) >> 6;
+        std::uint64_t rest = bits[word] & (~std::uint64_t{0} << (from & 63));
+        while (rest == 0) {
+            if (++word == words)
+                return count;
+            rest = bits[word];
+        }
+        const auto found = static_cast<std::uint32_t>(word * 64 + std::countr_zero(rest));
+        return found < count ? found : count;
     }
 
     template <class T>
-    static void TickRun(Component* const* list, const std::uint64_t* runnable, std::uint32_t begin,
-                        std::uint32_t end, float seconds) {
-        for (std::uint32_t i = begin; i < end; ++i) {
-            if (!IsSet(runnable, i))
-                continue;
+    static std::uint32_t TickRun(Component* const* list, const std::uint64_t* runnable,
+                                 std::uint32_t count, std::uint32_t first, float seconds) {
+        std::uint32_t i = first;
+        do {
             Component* c = list[i];
             if constexpr (kDirect<T> && requires(T & t, float f) { t.T::Tick(f); }) {
                 static_cast<T*>(c)->T::Tick(seconds);
             } else {
                 c->Tick(seconds);
             }
-        }
+            i = NextSet(runnable, count, i + 1);
+        } while (i < count && list[i]->runFunctions_ == &kRunFunctions<T>);
+        return i;
     }
     template <class T>
-    static void PhysicsStepRun(Component* const* list, const std::uint64_t* runnable,
-                               std::uint32_t begin, std::uint32_t end, float seconds) {
-        for (std::uint32_t i = begin; i < end; ++i) {
-            if (!IsSet(runnable, i))
-                continue;
+    static std::uint32_t PhysicsStepRun(Component* const* list, const std::uint64_t* runnable,
+                                        std::uint32_t count, std::uint32_t first, float seconds) {
+        std::uint32_t i = first;
+        do {
             Component* c = list[i];
             if constexpr (kDirect<T> && requires(T & t, float f) { t.T::PhysicsStep(f); }) {
                 static_cast<T*>(c)->T::PhysicsStep(seconds);
             } else {
                 c->PhysicsStep(seconds);
             }
-        }
+            i = NextSet(runnable, count, i + 1);
+        } while (i < count && list[i]->runFunctions_ == &kRunFunctions<T>);
+        return i;
     }
     template <class T>
-    static void LateTickRun(Component* const* list, const std::uint64_t* runnable,
-                            std::uint32_t begin, std::uint32_t end, float seconds) {
-        for (std::uint32_t i = begin; i < end; ++i) {
-            if (!IsSet(runnable, i))
-                continue;
+    static std::uint32_t LateTickRun(Component* const* list, const std::uint64_t* runnable,
+                                     std::uint32_t count, std::uint32_t first, float seconds) {
+        std::uint32_t i = first;
+        do {
             Component* c = list[i];
             if constexpr (kDirect<T> && requires(T & t, float f) { t.T::LateTick(f); }) {
                 static_cast<T*>(c)->T::LateTick(seconds);
             } else {
                 c->LateTick(seconds);
             }
-        }
+            i = NextSet(runnable, count, i + 1);
+        } while (i < count && list[i]->runFunctions_ == &kRunFunctions<T>);
+        return i;
     }
     template <class T>
     static constexpr HookRunFunctions kRunFunctions{&TickRun<T>, &PhysicsStepRun<T>,
                                                     &LateTickRun<T>};
-    // Components made without Make run through the virtual hooks.
-    static constexpr HookRunFunctions kVirtualRunFunctions{
-        &TickRun<Component>, &PhysicsStepRun<Component>, &LateTickRun<Component>};
+    // Components made without Make use kRunFunctions<Component>: the virtual hooks.
     enum FlagBits : std::uint8_t {
         kTickBit = 1,
         kPhysicsBit = 2,
@@ -192,15 +213,18 @@ class Component {
 
     // The base implementations clear their hook bit, so a hook a class does not override is
     // called once and then left out of the lists.
+    // Hot first: a pass reads the run functions, then the hook's own fields.
+    const HookRunFunctions* runFunctions_ = &kRunFunctions<Component>;
     std::uint8_t flags_ = kTickBit | kPhysicsBit | kLateBit;
     bool created_ = false;
     // Place in the scene's hook order, or kNoHookIndex while the component is not in it.
     static constexpr std::uint32_t kNoHookIndex = UINT32_MAX;
     std::uint32_t hookIndex_ = kNoHookIndex;
+    Scene* scene_ = nullptr;
+    std::uint32_t objectSlot_ = 0;  // the object's slot in the scene, for WorldPosition
     ComponentId id_;
     GameObject* object_ = nullptr;
     Transform* transform_ = nullptr;
-    const HookRunFunctions* runFunctions_ = &kVirtualRunFunctions;
 };
 
 }  // namespace platform

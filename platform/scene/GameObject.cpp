@@ -27,6 +27,8 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.object_ = this;
     ref.transform_ = &transform_;
+    ref.scene_ = scene_;
+    ref.objectSlot_ = id_.index;
     ref.id_ = scene_->AllocateComponentSlot(&ref);
     if (activeInHierarchy_)
         ref.flags_ |= Component::kActiveBit;

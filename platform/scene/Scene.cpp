@@ -1,7 +1,6 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 
 #include "platform/scene/Ref.h"
@@ -52,6 +51,8 @@ ObjectId Scene::AllocateObjectSlot(std::unique_ptr<GameObject> object) {
     ObjectSlot& slot = objectSlots_[index];
     const ObjectId id{index, slot.generation};
     object->id_ = id;
+    object->transform_.slot_ = index;
+    slot.positionCached = false;
     slot.object = std::move(object);
     ++liveObjects_;
     return id;
@@ -86,6 +87,15 @@ void Scene::RemoveRoot(Transform& transform) {
     auto it = std::find(roots_.begin(), roots_.end(), &transform);
     if (it != roots_.end())
         roots_.erase(it);
+}
+
+Vec3 Scene::FillCachedPosition(std::uint32_t slot) const {
+    ObjectSlot& entry = objectSlots_[slot];
+    const Transform& transform = entry.object->GetTransform();
+    entry.position = transform.Position();
+    entry.positionCached = true;
+    transform.positionCached_ = true;
+    return entry.position;
 }
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
@@ -205,16 +215,6 @@ void Scene::RebuildHookLists() {
     });
 
     const std::size_t count = hookOrder_.size();
-    runEnd_.resize(count);
-    for (std::size_t end = count; end > 0;) {
-        std::size_t begin = end - 1;
-        const HookRunFunctions* functions = hookOrder_[begin]->runFunctions_;
-        while (begin > 0 && hookOrder_[begin - 1]->runFunctions_ == functions)
-            --begin;
-        for (std::size_t i = begin; i < end; ++i)
-            runEnd_[i] = static_cast<std::uint32_t>(end);
-        end = begin;
-    }
     for (auto& bits : runnable_)
         bits.assign((count + 63) / 64, 0);
     for (std::size_t i = 0; i < count; ++i) {
@@ -238,25 +238,6 @@ void Scene::RefreshRunnable(Component& component) {
     }
 }
 
-namespace {
-
-// The first set bit at or after `from`, or `count` when there is none.
-std::size_t NextSetBit(const std::uint64_t* bits, std::size_t count, std::size_t from) {
-    if (from >= count)
-        return count;
-    std::size_t word = from >> 6;
-    const std::size_t words = (count + 63) / 64;
-    std::uint64_t rest = bits[word] & (~std::uint64_t{0} << (from & 63));
-    while (rest == 0) {
-        if (++word == words)
-            return count;
-        rest = bits[word];
-    }
-    return std::min(count, word * 64 + static_cast<std::size_t>(std::countr_zero(rest)));
-}
-
-}  // namespace
-
 void Scene::RunHook(HookKind hook, HookRunFunction HookRunFunctions::*which, float seconds) {
     if (listsDirty_)
         RebuildHookLists();
@@ -265,12 +246,9 @@ void Scene::RunHook(HookKind hook, HookRunFunction HookRunFunctions::*which, flo
     // the order is seen at once.
     Component* const* list = hookOrder_.data();
     const std::uint64_t* bits = runnable_[hook].data();
-    const std::size_t count = hookOrder_.size();
-    for (std::size_t i = NextSetBit(bits, count, 0); i < count;) {
-        const std::uint32_t end = runEnd_[i];
-        (list[i]->runFunctions_->*which)(list, bits, static_cast<std::uint32_t>(i), end, seconds);
-        i = NextSetBit(bits, count, end);
-    }
+    const auto count = static_cast<std::uint32_t>(hookOrder_.size());
+    for (std::uint32_t i = Component::NextSet(bits, count, 0); i < count;)
+        i = (list[i]->runFunctions_->*which)(list, bits, count, i, seconds);
 }
 
 void Scene::RunFirstFrames() {

@@ -43,6 +43,11 @@ class Scene {
 
     GameObject* Resolve(ObjectId id) const;
     Component* Resolve(ComponentId id) const;
+    // The world position of the object `id` names (its Transform::Position), through a cache
+    // the scene keeps beside each object's handle slot: a pass that reads the positions of many
+    // objects in a row touches one dense array instead of every object. False (and `position`
+    // untouched) when the object is gone.
+    bool TryGetWorldPosition(ObjectId id, Vec3& position) const;
 
     std::span<Transform* const> Roots() const { return roots_; }
     // First object whose path of names from a root matches, e.g. "Canvas/TopBar/Level".
@@ -90,7 +95,12 @@ class Scene {
     struct ObjectSlot {
         std::unique_ptr<GameObject> object;
         std::uint32_t generation = 1;
+        // The object's world position while its transform's positionCached_ is set.
+        bool positionCached = false;
+        Vec3 position;
     };
+    Vec3 CachedWorldPosition(std::uint32_t slot) const;  // of a live object
+    Vec3 FillCachedPosition(std::uint32_t slot) const;
     struct ComponentSlot {
         Component* component = nullptr;
         std::uint32_t generation = 1;
@@ -108,7 +118,7 @@ class Scene {
     void RebuildHookLists();
     void DestroyNow(GameObject& object);
 
-    std::vector<ObjectSlot> objectSlots_;
+    mutable std::vector<ObjectSlot> objectSlots_;
     std::vector<std::uint32_t> freeObjectSlots_;
     std::vector<ComponentSlot> componentSlots_;
     std::vector<std::uint32_t> freeComponentSlots_;
@@ -125,8 +135,6 @@ class Scene {
     void RefreshRunnable(Component& component);
 
     std::vector<Component*> hookOrder_;
-    // For each entry, the end of the stretch of neighbours that share its run function.
-    std::vector<std::uint32_t> runEnd_;
     std::vector<std::uint64_t> runnable_[kHookKinds];
     // False while every component waiting for its first frame also waits for its object to be
     // switched on (and the list is in ExecutionOrder), so that a pass would change nothing.
@@ -146,6 +154,22 @@ inline GameObject* Scene::Resolve(ObjectId id) const {
         return nullptr;
     const ObjectSlot& slot = objectSlots_[id.index];
     return slot.generation == id.generation ? slot.object.get() : nullptr;
+}
+
+inline Vec3 Scene::CachedWorldPosition(std::uint32_t slot) const {
+    const ObjectSlot& entry = objectSlots_[slot];
+    return entry.positionCached ? entry.position : FillCachedPosition(slot);
+}
+
+inline bool Scene::TryGetWorldPosition(ObjectId id, Vec3& position) const {
+    if (id.index >= objectSlots_.size() || objectSlots_[id.index].generation != id.generation)
+        return false;
+    position = CachedWorldPosition(id.index);
+    return true;
+}
+
+inline Vec3 Component::WorldPosition() const {
+    return scene_->CachedWorldPosition(objectSlot_);
 }
 
 inline Component* Scene::Resolve(ComponentId id) const {

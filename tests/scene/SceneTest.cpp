@@ -376,6 +376,55 @@ TEST(SceneLifecycle, AComponentSwitchedOffBeforeItsFirstFrameGetsItWhenSwitchedO
     EXPECT_EQ(again.firstFrames, 1);
 }
 
+// Reads its object's world position through the scene's cache.
+class PositionReader : public Component {};
+
+// The cached world position follows every way a world placement changes, and a handle to a
+// destroyed object (also one whose slot a new object took) reads nothing.
+TEST(SceneTransform, CachedWorldPositionsFollowMovesParentsAndDestroys) {
+    Scene scene;
+    GameObject& root = scene.CreateObject("root");
+    GameObject& child = scene.CreateObject("child", &root.GetTransform());
+    GameObject& other = scene.CreateObject("other");
+    PositionReader& reader = child.AddComponent<PositionReader>();
+    child.GetTransform().SetLocalPosition({1.0f, 0.0f, 0.0f});
+    const ObjectRef childRef(child);
+
+    auto expectCached = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const Vec3 expected = child.GetTransform().Position();
+        Vec3 read{-1.0f, -1.0f, -1.0f};
+        ASSERT_TRUE(childRef.TryGetWorldPosition(read));
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(reader.WorldPosition(), expected);
+    };
+    expectCached("first read");
+    expectCached("read again from the cache");
+    child.GetTransform().SetPosition({0.0f, 0.0f, 5.0f});
+    expectCached("the object moved");
+    root.GetTransform().SetLocalPosition({10.0f, 0.0f, 0.0f});
+    expectCached("its parent moved");
+    root.GetTransform().SetLocalRotation(Quat::AngleAxis(90.0f, Vec3::Up()));
+    expectCached("its parent turned");
+    other.GetTransform().SetLocalPosition({0.0f, 3.0f, 0.0f});
+    child.GetTransform().SetParent(&other.GetTransform(), false);
+    expectCached("moved under another parent, keeping its local placement");
+
+    scene.Destroy(child);
+    expectCached("destroyed, until the frame ends");
+    scene.FlushDestroyed();
+    Vec3 untouched{7.0f, 7.0f, 7.0f};
+    EXPECT_FALSE(childRef.TryGetWorldPosition(untouched));
+    GameObject& reused = scene.CreateObject("reused");
+    reused.GetTransform().SetLocalPosition({2.0f, 2.0f, 2.0f});
+    EXPECT_FALSE(childRef.TryGetWorldPosition(untouched));
+    EXPECT_EQ(untouched, (Vec3{7.0f, 7.0f, 7.0f}));
+    Vec3 fresh;
+    ASSERT_TRUE(ObjectRef(reused).TryGetWorldPosition(fresh));
+    EXPECT_EQ(fresh, (Vec3{2.0f, 2.0f, 2.0f}));
+    EXPECT_FALSE(ObjectRef().TryGetWorldPosition(fresh));
+}
+
 TEST(SceneRandom, SameSeedSameSequenceAndRangesStayInside) {
     Random a(42);
     Random b(42);

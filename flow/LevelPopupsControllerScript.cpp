@@ -10,6 +10,7 @@
 #include "flow/GameEvents.h"
 #include "flow/LevelControllerScript.h"
 #include "flow/SavedKeys.h"
+#include "platform/math/Saturating.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Analytics.h"
@@ -72,18 +73,9 @@ int Truncate(float value) {
     return static_cast<int>(value);
 }
 
-int AddSaturated(int a, std::int64_t b) {
-    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-    if (sum > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
-}
-
 void PayCoins(platform::SettingsStore& store, int payout) {
     SavedKeys::Write(store, SavedKeys::UserCoins,
-                     AddSaturated(SavedKeys::Read(store, SavedKeys::UserCoins), payout));
+                     platform::SaturatingAdd(SavedKeys::Read(store, SavedKeys::UserCoins), payout));
 }
 
 void LoadStoredLevel(platform::SettingsStore& store) {
@@ -111,7 +103,7 @@ void LevelPopupsControllerScript::ShowWinPopup() {
     SetJoystickEnabled(false);
     platform::SettingsStore& store = GetScene().Services().Get<platform::SettingsStore>();
     SavedKeys::Write(store, SavedKeys::CurrentLevel,
-                     AddSaturated(SavedKeys::Read(store, SavedKeys::CurrentLevel), 1));
+                     platform::SaturatingAdd(SavedKeys::Read(store, SavedKeys::CurrentLevel), 1));
     const RunResult run = ReadRun();
     SetText(winTxt, platform::NumberText::Integer(run.crystals) + " x " +
                         platform::NumberText::Float(run.multiplier));
@@ -188,7 +180,7 @@ void LevelPopupsControllerScript::HidePopup() {
         return;
     }
     // Equality with 1, not at most 1: a countdown that missed its interstitial keeps falling.
-    SavedKeys::Write(store, SavedKeys::InterAds, AddSaturated(countdown, -1));
+    SavedKeys::Write(store, SavedKeys::InterAds, platform::SaturatingAdd(countdown, -1));
     SetJoystickEnabled(true);
     Object().SetActive(false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/assets/FieldSchema.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Manager.h"
 #include "platform/scene/Ref.h"
@@ -14,7 +15,7 @@ class CameraFollow : public platform::Manager<CameraFollow> {
 
     template <class D>
     static void Describe(D& d) {
-        d.Field("target", &CameraFollow::target);
+        d.Field("target", &CameraFollow::target, platform::FieldUse::Required);
     }
 
     void Created() override;

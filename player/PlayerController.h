@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/assets/FieldSchema.h"
 #include "platform/input/Finger.h"
 #include "platform/input/FingerFilter.h"
 #include "platform/math/Quat.h"
@@ -89,7 +90,8 @@ class PlayerController : public platform::Manager<PlayerController> {
         d.Field("gravity", &PlayerController::gravity);
         d.Field("health", &PlayerController::health);
         d.Field("healthLbl", &PlayerController::healthLbl);
-        d.Field("joystick", &PlayerController::joystick);
+        // Without it the run never leaves the waiting state.
+        d.Field("joystick", &PlayerController::joystick, platform::FieldUse::Required);
         d.Field("animatorController", &PlayerController::animatorController);
         d.Field("addDuration", &PlayerController::addDuration);
         d.Field("confettiParticles", &PlayerController::confettiParticles);

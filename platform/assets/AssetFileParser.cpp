@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace platform {
 
@@ -32,6 +33,19 @@ std::string JoinPath(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
 }
 
+// Object names are parts of reference paths; a longer one is refused rather than copied into
+// every path and message that names the object.
+constexpr std::size_t kMaxNameLength = 256;
+
+// The name a node gives, when it is a string of a usable length.
+const std::string* GivenName(const json& node) {
+    auto name = node.find("name");
+    if (name == node.end() || !name->is_string())
+        return nullptr;
+    const auto& text = name->get_ref<const std::string&>();
+    return text.size() <= kMaxNameLength ? &text : nullptr;
+}
+
 // "Prefabs/Enemy.json" -> "Enemy": the name an object gets when its file gives none.
 std::string StemOf(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -45,15 +59,24 @@ std::string StemOf(std::string_view path) {
 }  // namespace
 
 AssetFileParser::AssetFileParser(std::string fileName, const ComponentRegistry& registry,
-                                 NestedAssets& nested, std::vector<AssetError>& errors)
+                                 NestedAssets& nested, std::vector<AssetError>& errors,
+                                 int baseDepth)
     : file_(std::move(fileName)),
       registry_(&registry),
       nested_(&nested),
       errors_(&errors),
       reader_(errors, pending_,
-              [this](std::string_view path, const AssetError& site) {
+              [this](std::string_view path, const AssetError& site) -> PrefabPtr {
+                  // Its root counts one level below the object whose field names it.
+                  std::shared_ptr<const Blueprint> named =
+                      nested_->LoadBlueprint(path, site, fieldDepth_ + 1);
+                  if (!named)
+                      return nullptr;
+                  height_ = std::max(height_, fieldDepth_ + 1 - baseDepth_ + named->height);
                   return nested_->LoadPrefab(path, site);
               }),
+      baseDepth_(baseDepth),
+      fieldDepth_(baseDepth),
       resolver_(blueprint_, children_, registry, reader_) {
     blueprint_.name = file_;
 }
@@ -66,10 +89,11 @@ std::shared_ptr<const Blueprint> AssetFileParser::Parse(const json& root) {
                            ValueReader::Describe(root));
         return nullptr;
     }
-    ParseNode(root, -1, "", 0);
+    ParseNode(root, -1, "", baseDepth_);
     resolver_.Resolve(pending_);
     if (errors_->size() != errorsBefore)
         return nullptr;
+    blueprint_.height = height_;
     return std::make_shared<const Blueprint>(std::move(blueprint_));
 }
 
@@ -85,6 +109,10 @@ AssetError AssetFileParser::SiteFor(const std::string& path, const std::string& 
 
 int AssetFileParser::AddObject(BlueprintObject object, std::string path) {
     const int index = static_cast<int>(blueprint_.objects.size());
+    const int depth =
+        object.parent < 0 ? baseDepth_ : depths_[static_cast<std::size_t>(object.parent)] + 1;
+    depths_.push_back(depth);
+    height_ = std::max(height_, depth - baseDepth_);
     if (object.parent >= 0)
         children_[static_cast<std::size_t>(object.parent)].push_back(index);
     blueprint_.objects.push_back(std::move(object));
@@ -104,11 +132,12 @@ void AssetFileParser::ParseNode(const json& node, int parent, const std::string&
         AssetError site = Site(parent);
         site.field = slot;
         reader_.Report(site, "objects are nested deeper than " + std::to_string(kMaxDepth) +
-                                 " levels; flatten the tree or use nested prefabs");
+                                 " levels, counting those of placed prefabs and of assets that "
+                                 "fields name; flatten the tree");
         return;
     }
     if (node.contains("prefab")) {
-        ParseInstance(node, parent);
+        ParseInstance(node, parent, depth);
     } else {
         ParsePlainObject(node, parent, depth);
     }
@@ -133,18 +162,27 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
             return std::nullopt;
         return value;
     };
-    if (auto v = read("name", kString)) {
-        const auto& name = std::get<std::string>(v->data);
+    if (auto found = node.find("name");
+        found != node.end() && found->is_string() &&
+        found->get_ref<const std::string&>().size() > kMaxNameLength) {
+        AssetError where = site;
+        where.field = "name";
+        reader_.Report(where, "object names are at most " + std::to_string(kMaxNameLength) +
+                                  " characters long (this one has " +
+                                  std::to_string(found->get_ref<const std::string&>().size()) +
+                                  ")");
+    } else if (auto v = read("name", kString)) {
+        auto& name = std::get<std::string>(v->data);
         if (name.find('/') != std::string::npos) {
             AssetError where = site;
             where.field = "name";
             reader_.Report(where, "object names cannot hold '/' (it separates reference paths)");
         } else {
-            object.name = name;
+            object.name = std::move(name);
         }
     }
     if (auto v = read("tag", kString))
-        object.tag = std::get<std::string>(v->data);
+        object.tag = std::move(std::get<std::string>(v->data));
     if (auto v = read("layer", kInt)) {
         const int layer = std::get<int>(v->data);
         if (layer < 0 || layer > 31) {
@@ -169,12 +207,25 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
     }
 }
 
+bool AssetFileParser::RoomFor(std::size_t objects, const AssetError& site) {
+    if (blueprint_.objects.size() + objects <= kMaxObjects)
+        return true;
+    if (!tooManyObjects_) {
+        reader_.Report(site, "the file expands to more than " + std::to_string(kMaxObjects) +
+                                 " objects, counting each placed prefab's; split the level");
+    }
+    tooManyObjects_ = true;
+    return false;
+}
+
 void AssetFileParser::ParsePlainObject(const json& node, int parent, int depth) {
+    if (!RoomFor(1, parent < 0 ? AssetError::In(file_) : Site(parent)))
+        return;
     BlueprintObject object;
     object.parent = parent;
     object.name = parent < 0 ? StemOf(file_) : "GameObject";
-    if (auto name = node.find("name"); name != node.end() && name->is_string()) {
-        object.name = name->get<std::string>();
+    if (const std::string* name = GivenName(node)) {
+        object.name = *name;
     }
     const std::string path =
         parent < 0 ? "" : JoinPath(paths_[static_cast<std::size_t>(parent)], object.name);
@@ -231,6 +282,7 @@ void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::si
         return;
     }
     site.component = typeName->get<std::string>();
+    fieldDepth_ = depths_[static_cast<std::size_t>(objectIndex)];
     for (const auto& [key, unused] : entry.items()) {
         if (!Contains(kComponentKeys, key)) {
             AssetError where = site;
@@ -259,12 +311,12 @@ void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::si
         std::move(component));
 }
 
-void AssetFileParser::ParseInstance(const json& node, int parent) {
+void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
     const std::string parentPath = parent < 0 ? "" : paths_[static_cast<std::size_t>(parent)];
     const json& prefabPath = node["prefab"];
-    auto givenName = node.find("name");
-    const bool hasName = givenName != node.end() && givenName->is_string();
-    std::string name = hasName ? givenName->get<std::string>()
+    const std::string* givenName = GivenName(node);
+    const bool hasName = givenName != nullptr;
+    std::string name = hasName ? *givenName
                                : (prefabPath.is_string() ? StemOf(prefabPath.get<std::string>())
                                                          : std::string("GameObject"));
     const std::string path = parent < 0 ? "" : JoinPath(parentPath, name);
@@ -284,8 +336,10 @@ void AssetFileParser::ParseInstance(const json& node, int parent) {
         reader_.Report(prefabSite,
                        "expected an asset path, got " + ValueReader::Describe(prefabPath));
     } else {
-        nested = nested_->LoadBlueprint(prefabPath.get<std::string>(), prefabSite);
+        nested = nested_->LoadBlueprint(prefabPath.get<std::string>(), prefabSite, depth);
     }
+    if (nested && !RoomFor(nested->objects.size(), prefabSite))
+        nested = nullptr;
     if (!nested) {
         // A stand-in keeps references to the instance from adding a second error each.
         BlueprintObject standIn;
@@ -363,6 +417,7 @@ void AssetFileParser::ApplyOverride(const std::string& key, const json& fields, 
         return;
     }
     // The override's references count from this file's root (base 0), not the prefab's.
+    fieldDepth_ = depths_[static_cast<std::size_t>(target)];
     for (FieldEntry& entry : ReadFields(fields, *type, site)) {
         std::erase_if(component->entries,
                       [&entry](const FieldEntry& e) { return e.field == entry.field; });

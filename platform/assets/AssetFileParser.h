@@ -19,8 +19,11 @@ namespace platform {
 // Both report their own problems against `site` and return null when the asset is unusable.
 class NestedAssets {
   public:
+    // `depth` is how deep the asset's root sits: where it is placed, or one below the object
+    // whose field names it. An asset whose objects would go past AssetFileParser::kMaxDepth
+    // there is refused.
     virtual std::shared_ptr<const Blueprint> LoadBlueprint(std::string_view path,
-                                                           const AssetError& site) = 0;
+                                                           const AssetError& site, int depth) = 0;
     virtual PrefabPtr LoadPrefab(std::string_view path, const AssetError& site) = 0;
 
   protected:
@@ -33,10 +36,15 @@ class NestedAssets {
 class AssetFileParser {
   public:
     // Objects nested deeper than this are refused, so a hostile file cannot exhaust the stack.
+    // The count goes on through placed prefabs and through assets that fields name.
     static constexpr int kMaxDepth = 256;
+    // A file that expands to more objects than this (its own and those of the prefabs it
+    // places, each instance counted) is refused, so a few small files cannot fill the memory.
+    static constexpr std::size_t kMaxObjects = 200'000;
 
+    // `baseDepth`: how deep the file's root sits where it is being loaded (see NestedAssets).
     AssetFileParser(std::string fileName, const ComponentRegistry& registry, NestedAssets& nested,
-                    std::vector<AssetError>& errors);
+                    std::vector<AssetError>& errors, int baseDepth = 0);
 
     // The blueprint, or null when this file (or an asset it uses) had errors, all reported.
     std::shared_ptr<const Blueprint> Parse(const AssetJson& root);
@@ -46,7 +54,8 @@ class AssetFileParser {
     AssetError SiteFor(const std::string& path, const std::string& name) const;
     void ParseNode(const AssetJson& node, int parent, const std::string& slot, int depth);
     void ParsePlainObject(const AssetJson& node, int parent, int depth);
-    void ParseInstance(const AssetJson& node, int parent);
+    void ParseInstance(const AssetJson& node, int parent, int depth);
+    bool RoomFor(std::size_t objects, const AssetError& site);
     void ReadPlacement(const AssetJson& node, BlueprintObject& object, const AssetError& site);
     int AddObject(BlueprintObject object, std::string path);
     void ParseComponent(const AssetJson& entry, int objectIndex, std::size_t position);
@@ -65,6 +74,11 @@ class AssetFileParser {
     Blueprint blueprint_;
     std::vector<std::string> paths_;          // per object: path from the root ("" = root)
     std::vector<std::vector<int>> children_;  // per object: child indices in order
+    std::vector<int> depths_;                 // per object: depth where the file is loaded
+    int baseDepth_ = 0;
+    int height_ = 0;      // levels below the root, through assets named in fields too
+    int fieldDepth_ = 0;  // depth of the object whose fields are being read
+    bool tooManyObjects_ = false;
     ReferenceResolver resolver_;
 };
 

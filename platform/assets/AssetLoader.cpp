@@ -13,8 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/AssetFileParser.h"
+#include "platform/assets/AssetJsonReader.h"
 #include "platform/assets/AssetPath.h"
 #include "platform/assets/Blueprint.h"
+#include "platform/assets/RequiredFieldCheck.h"
 
 namespace platform {
 
@@ -22,6 +24,9 @@ namespace {
 
 // Larger files are refused rather than read: no asset of this game comes near it.
 constexpr std::uintmax_t kMaxFileBytes = 256u * 1024u * 1024u;
+// Files that may be open at once: a level placing a prefab that places another, or names one
+// in a field, and so on. Each open file holds stack and its parsed tree.
+constexpr std::size_t kMaxOpenFiles = 32;
 
 AssetError ErrorAt(AssetError site, std::string message) {
     site.message = std::move(message);
@@ -115,18 +120,27 @@ class AssetLoader::Impl::Session final : public NestedAssets {
   public:
     explicit Session(Impl& loader) : loader_(loader) {}
 
-    std::shared_ptr<const Blueprint> LoadBlueprint(std::string_view path,
-                                                   const AssetError& site) override {
+    std::shared_ptr<const Blueprint> LoadBlueprint(std::string_view path, const AssetError& site,
+                                                   int depth) override {
         AssetPath resolved = AssetPath::Resolve(loader_.folder, path);
         if (!resolved.Ok()) {
             errors.push_back(ErrorAt(site, resolved.message));
             return nullptr;
         }
-        return LoadResolved(resolved, site);
+        std::shared_ptr<const Blueprint> blueprint = LoadResolved(resolved, site, depth);
+        // A file parsed before, elsewhere, is measured where it is used now.
+        if (blueprint && depth + blueprint->height > AssetFileParser::kMaxDepth) {
+            errors.push_back(ErrorAt(
+                site, "asset \"" + resolved.name + "\" is " + std::to_string(blueprint->height) +
+                          " levels deep and would nest objects deeper than " +
+                          std::to_string(AssetFileParser::kMaxDepth) + " levels here"));
+            return nullptr;
+        }
+        return blueprint;
     }
 
     PrefabPtr LoadPrefab(std::string_view path, const AssetError& site) override {
-        std::shared_ptr<const Blueprint> blueprint = LoadBlueprint(path, site);
+        std::shared_ptr<const Blueprint> blueprint = LoadBlueprint(path, site, 0);
         if (!blueprint)
             return nullptr;
         {
@@ -134,6 +148,18 @@ class AssetLoader::Impl::Session final : public NestedAssets {
             auto& entry = loader_.cache[blueprint->name];
             if (entry.prefab)
                 return entry.prefab;
+        }
+        // A file placed through "prefab" keys is checked as part of each file that places it,
+        // where overrides may still set its references. Here it is instanced on its own, as
+        // it stands, so what it leaves unset stays unset.
+        if (incomplete_.count(blueprint->name) != 0) {
+            ReportUse(blueprint->name, site, " (listed above)");
+            return nullptr;
+        }
+        if (!CheckRequiredFields(*blueprint, errors)) {
+            incomplete_.insert(blueprint->name);
+            ReportUse(blueprint->name, site, "");
+            return nullptr;
         }
         PrefabPtr prefab = blueprint->BuildPrefab();
         std::lock_guard lock(loader_.cacheMutex);
@@ -148,8 +174,8 @@ class AssetLoader::Impl::Session final : public NestedAssets {
     std::vector<AssetError> errors;
 
   private:
-    std::shared_ptr<const Blueprint> LoadResolved(const AssetPath& resolved,
-                                                  const AssetError& site) {
+    std::shared_ptr<const Blueprint> LoadResolved(const AssetPath& resolved, const AssetError& site,
+                                                  int depth) {
         const bool nested = !stack_.empty();
         if (auto open = std::find(stack_.begin(), stack_.end(), resolved.name);
             open != stack_.end()) {
@@ -169,8 +195,15 @@ class AssetLoader::Impl::Session final : public NestedAssets {
             ReportUse(resolved.name, site, " (listed above)");
             return nullptr;
         }
+        if (stack_.size() >= kMaxOpenFiles) {
+            errors.push_back(ErrorAt(site, "assets nest through more than " +
+                                               std::to_string(kMaxOpenFiles) + " files (" +
+                                               stack_.front() + " -> ... -> " + stack_.back() +
+                                               " -> " + resolved.name + ")"));
+            return nullptr;
+        }
 
-        std::shared_ptr<const Blueprint> blueprint = ParseFile(resolved);
+        std::shared_ptr<const Blueprint> blueprint = ParseFile(resolved, depth);
         if (!blueprint) {
             failed_.insert(resolved.name);
             if (nested)
@@ -191,7 +224,7 @@ class AssetLoader::Impl::Session final : public NestedAssets {
         errors.push_back(ErrorAt(site, "asset \"" + name + "\" has errors" + note));
     }
 
-    std::shared_ptr<const Blueprint> ParseFile(const AssetPath& resolved) {
+    std::shared_ptr<const Blueprint> ParseFile(const AssetPath& resolved, int depth) {
         const AssetError fileSite = AssetError::In(resolved.name);
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(resolved.file, error);
@@ -204,33 +237,24 @@ class AssetLoader::Impl::Session final : public NestedAssets {
                                                    " bytes) to be an asset"));
             return nullptr;
         }
-        std::ifstream in(resolved.file, std::ios::binary);
-        std::string text(static_cast<std::size_t>(size), '\0');
-        in.read(text.data(), static_cast<std::streamsize>(size));
-        if (!in.is_open() || in.gcount() != static_cast<std::streamsize>(size)) {
-            errors.push_back(ErrorAt(fileSite, "cannot read the file"));
-            return nullptr;
-        }
         AssetJson root;
-        try {
-            root = AssetJson::parse(text, nullptr, true, /*ignore_comments=*/true);
-        } catch (const AssetJson::exception& jsonError) {
-            // what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-            // or, for a number too large, "[json.exception.out_of_range.406] number overflow ...".
-            std::string detail = jsonError.what();
-            const std::size_t at = detail.find(" at line ");
-            const std::size_t tag = detail.find("] ");
-            if (at != std::string::npos) {
-                detail = "bad JSON " + detail.substr(at + 1);
-            } else {
-                detail =
-                    "bad JSON: " + (tag == std::string::npos ? detail : detail.substr(tag + 2));
+        {
+            // The text goes before the tree is turned into objects: only one of them is held.
+            std::ifstream in(resolved.file, std::ios::binary);
+            std::string text(static_cast<std::size_t>(size), '\0');
+            in.read(text.data(), static_cast<std::streamsize>(size));
+            if (!in.is_open() || in.gcount() != static_cast<std::streamsize>(size)) {
+                errors.push_back(ErrorAt(fileSite, "cannot read the file"));
+                return nullptr;
             }
-            errors.push_back(ErrorAt(fileSite, std::move(detail)));
-            return nullptr;
+            std::string problem = ParseAssetJson(text, root);
+            if (!problem.empty()) {
+                errors.push_back(ErrorAt(fileSite, std::move(problem)));
+                return nullptr;
+            }
         }
         stack_.push_back(resolved.name);
-        AssetFileParser parser(resolved.name, loader_.registry, *this, errors);
+        AssetFileParser parser(resolved.name, loader_.registry, *this, errors, depth);
         std::shared_ptr<const Blueprint> blueprint = parser.Parse(root);
         stack_.pop_back();
         return blueprint;
@@ -239,7 +263,8 @@ class AssetLoader::Impl::Session final : public NestedAssets {
     Impl& loader_;
     std::vector<std::string> stack_;
     std::unordered_set<std::string> failed_;
-    std::unordered_set<std::string> reported_;  // "using file\nbroken asset"
+    std::unordered_set<std::string> incomplete_;  // parsed, but a required field is unset
+    std::unordered_set<std::string> reported_;    // "using file\nbroken asset"
 };
 
 AssetResult AssetLoader::Impl::Load(std::string_view path) {

@@ -40,6 +40,9 @@ struct BlueprintObject {
 struct Blueprint {
     std::string name;                      // the asset's path inside the assets folder
     std::vector<BlueprintObject> objects;  // pre-order, the root first
+    // Levels of objects below the root, going on into the assets that its fields name (whose
+    // roots count one level below the naming object).
+    int height = 0;
 
     // The instancing form. Its configure closures hold only parsed values and shared type
     // descriptions.

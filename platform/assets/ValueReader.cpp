@@ -47,6 +47,15 @@ AssetError SubField(const AssetError& site, const std::string& suffix) {
 }  // namespace
 
 void ValueReader::Report(AssetError site, std::string message) {
+    // A file with a million bad entries gets a list a designer can read, and no more memory.
+    constexpr std::size_t kMaxErrors = 100;
+    if (errors_->size() > kMaxErrors)
+        return;
+    if (errors_->size() == kMaxErrors) {
+        errors_->push_back(AssetError::In(site.file));
+        errors_->back().message = "more errors follow; fix these first";
+        return;
+    }
     site.message = std::move(message);
     errors_->push_back(std::move(site));
 }

@@ -316,3 +316,59 @@ TEST_F(RealLevels, HammerHallsFirstCrusherComesDownOnARunThroughTheMiddle) {
 }
 
 }  // namespace
+
+// The loop a player goes through on the game's own levels: the first win is taken through the
+// rewarded ad, which pays double the crystals times the multiplier; the next level is won and
+// taken plainly; the coins buy a hat, worn on the run after.
+TEST_F(RealLevels, TwoWinsPayTheirCrystalsAndTheCoinsBuyAHat) {
+    auto route = [](const std::string& level, double from) {
+        json actions =
+            ReadJson(fs::path(RUNNER_TEST_ASSETS_DIR) / "Scripts" / "Levels" / (level + ".json"))
+                .at("actions");
+        for (json& action : actions)
+            action["at"] = action["at"].get<double>() + from;
+        return actions;
+    };
+    json actions = route("SpikeValley", 0.0);
+    actions.push_back({{"at", 40.0}, {"click", "UI/PopupCanvas/Popup/BuyBtn"}});
+    for (json& action : route("CrusherCanyon", 45.0))
+        actions.push_back(action);
+    actions.push_back({{"at", 91.0}, {"click", "UI/PopupCanvas/Popup/OkBtn"}});
+    actions.push_back({{"at", 92.0}, {"click", "UI/Canvas/MainMenu/ShopBtn"}});
+    actions.push_back({{"at", 92.5}, {"click", "UI/Shop/BuyBtn"}});
+    actions.push_back({{"at", 93.0}, {"click", "UI/Shop/CloseBtn"}});
+    actions.push_back({{"at", 93.5}, {"joystick", {0, 1}}});
+    actions.push_back({{"at", 93.6}, {"joystick", {0, 0}}});
+    const json script = {
+        {"ads", {{"showSeconds", 1.0}}}, {"store", {{"CurrentLevel", 1}}}, {"actions", actions}};
+    std::ofstream(folder_ / "loop.json") << script.dump(2);
+    options_.script = (folder_ / "loop.json").string();
+    options_.seconds = 94;
+    ASSERT_EQ(RunPlay(options_), 0);
+    std::vector<json> trace;
+    {
+        std::ifstream in(options_.trace);
+        for (std::string line; std::getline(in, line);)
+            trace.push_back(json::parse(line));
+    }
+
+    std::vector<std::string> levels;
+    for (const json& load : Events(trace, "level_load"))
+        levels.push_back(load["name"]);
+    EXPECT_EQ(levels, (std::vector<std::string>{"SpikeValley", "CrusherCanyon", "MirrorLake"}));
+    const auto popups = Events(trace, "popup");
+    ASSERT_EQ(popups.size(), 2u);
+    EXPECT_EQ(popups[0]["winTxt"], "24 x 4");
+    EXPECT_EQ(popups[0]["priceTxt"], "192");
+    EXPECT_EQ(popups[1]["winTxt"], "11 x 3");
+
+    // 192 through the rewarded ad, then 33 plainly; the first hat costs 100.
+    const auto shop = Events(trace, "shop");
+    ASSERT_EQ(shop.size(), 2u);
+    EXPECT_EQ(shop[1]["action"], "buy");
+    const json& summary = trace.back();
+    EXPECT_EQ(summary["store"]["UserCoins"], 192 + 33 - 100);
+    EXPECT_EQ(summary["store"]["CurrentLevel"], 3);
+    EXPECT_EQ(summary["hat"], "Hat" + std::to_string(shop[1]["item"].get<int>()));
+    EXPECT_EQ(Events(trace, "analytics").size(), 1u);
+}

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -132,6 +133,23 @@ TEST_F(RunnerPlay, TheLedgeGuardHoldsTheCharacterOnANarrowBridge) {
     EXPECT_EQ(ends[0]["outcome"], "dance");
 }
 
+// The character's collider slides on the ground without friction, so the run holds its speed
+// between the velocity changes of the physics steps: 5 units in one second.
+TEST_F(RunnerPlay, TheCharacterCoversItsSpeedInOneSecondOnFlatGround) {
+    options_.script = WriteFile("run.json", R"({"actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]}]})");
+    options_.levels = {"Levels/Straight.json"};
+    std::vector<double> forward;
+    for (double seconds : {2.0, 3.0}) {
+        options_.seconds = seconds;
+        ASSERT_EQ(RunPlay(options_), 0);
+        const json position = Trace().back()["position"];
+        EXPECT_NEAR(position[1].get<double>(), 0.0, 0.01);  // on the ground
+        forward.push_back(position[2].get<double>());
+    }
+    EXPECT_NEAR(forward[1] - forward[0], 5.0, 0.01);
+}
+
 // A short level with one of several track objects on the centre line, in this order: a
 // crystal, a reverse booster, a red enemy (green once reversed), a trap and a wall too strong
 // to break.
@@ -222,23 +240,6 @@ TEST_F(RunnerPlay, TheTraceShowsEachTrackObjectsFirstContactAndTheWallThatStoppe
     EXPECT_EQ(summary["CrystalsCount"], 1);
     EXPECT_EQ(summary["Multiplier"], 2.0);
     EXPECT_EQ(summary["health"], 3);
-}
-
-// The character's collider slides on the ground without friction, so the run holds its speed
-// between the velocity changes of the physics steps: 5 units in one second.
-TEST_F(RunnerPlay, TheCharacterCoversItsSpeedInOneSecondOnFlatGround) {
-    options_.script = WriteFile("run.json", R"({"actions": [
-        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]}]})");
-    options_.levels = {"Levels/Straight.json"};
-    std::vector<double> forward;
-    for (double seconds : {2.0, 3.0}) {
-        options_.seconds = seconds;
-        ASSERT_EQ(RunPlay(options_), 0);
-        const json position = Trace().back()["position"];
-        EXPECT_NEAR(position[1].get<double>(), 0.0, 0.01);  // on the ground
-        forward.push_back(position[2].get<double>());
-    }
-    EXPECT_NEAR(forward[1] - forward[0], 5.0, 0.01);
 }
 
 TEST_F(RunnerPlay, StoredLevelAndLevelFilesFromTheCommandLine) {
@@ -720,6 +721,123 @@ INSTANTIATE_TEST_SUITE_P(
                     "levelsPrefabs[1] names level \"Cracked\" that is no level asset",
                     R"({"name": "Cracked"})"}),
     [](const ::testing::TestParamInfo<BrokenInput>& row) { return std::string(row.param.name); });
+
+// Calls `visit(component, objectPath)` for every component of an asset file's object tree.
+void ForEachComponent(json& node, const std::string& path,
+                      const std::function<void(json&, const std::string&)>& visit) {
+    if (node.contains("components")) {
+        for (json& component : node["components"])
+            visit(component, path);
+    }
+    if (!node.contains("children"))
+        return;
+    for (json& child : node["children"]) {
+        const std::string name = child.value("name", "GameObject");
+        ForEachComponent(child, path.empty() ? name : path + "/" + name, visit);
+    }
+}
+
+bool IsReference(const json& value) {
+    return value.is_object() && (value.contains("object") || value.contains("component"));
+}
+
+// Whether the game's component type marks the field as one it cannot run without; every other
+// reference is guarded where it is used.
+bool IsRequired(const std::string& type, const std::string& field) {
+    static const platform::ComponentRegistry& registry = *[] {
+        auto* all = new platform::ComponentRegistry;  // kept for the whole test run
+        platform::RegisterPlatformComponents(*all);
+        RegisterGameComponents(*all);
+        return all;
+    }();
+    const auto described = registry.Find(type);
+    if (!described)
+        return false;
+    const int index = described->fields.Find(field);
+    return index >= 0 && described->fields.fields[static_cast<std::size_t>(index)].use !=
+                             platform::FieldUse::Optional;
+}
+
+class RunnerPlayEditedScene : public RunnerPlay {
+  protected:
+    // A copy of the game's assets whose main scene `edit` changed.
+    void EditScene(const std::function<void(json& component, const std::string& path)>& edit) {
+        const fs::path assets = folder_ / "assets";
+        fs::copy(RUNNER_TEST_ASSETS_DIR, assets, fs::copy_options::recursive);
+        json scene;
+        std::ifstream(assets / "Scenes" / "Main.json") >> scene;
+        ForEachComponent(scene, "", edit);
+        std::ofstream(assets / "Scenes" / "Main.json") << scene.dump(1);
+        options_.assets = assets;
+    }
+};
+
+// Each required reference the main scene sets, left out in turn.
+TEST_F(RunnerPlayEditedScene, ARequiredReferenceLeftOutIsNamedAndTheRunDoesNotStart) {
+    json scene;
+    std::ifstream(fs::path(RUNNER_ASSETS_DIR) / "Scenes" / "Main.json") >> scene;
+    std::vector<std::pair<std::string, std::string>> required;  // component type, field
+    ForEachComponent(scene, "", [&](json& component, const std::string&) {
+        const json fields = component.value("fields", json::object());
+        for (const auto& [field, value] : fields.items()) {
+            const std::string type = component.at("type");
+            if (IsRequired(type, field))
+                required.emplace_back(type, field);
+        }
+    });
+    ASSERT_GE(required.size(), 4u);
+
+    for (const auto& [type, field] : required) {
+        std::string where;
+        EditScene([&](json& component, const std::string& path) {
+            if (component.at("type") == type && where.empty() && component.contains("fields") &&
+                component["fields"].erase(field) == 1)
+                where = path;
+        });
+        const std::string expected = "Scenes/Main.json: object \"" + where + "\", component " +
+                                     type + ", field \"" + field +
+                                     "\": required reference is missing";
+
+        options_.seconds = 1;  // a run that starts anyway ends
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunPlay(options_), 2) << type << "." << field;
+        const std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
+        fs::remove_all(folder_ / "assets");
+    }
+}
+
+// Every other reference of the main scene emptied (null, or a list with no entries; records in
+// lists keep theirs): the run still starts, plays to its end and writes its summary, with
+// nothing to show it on.
+TEST_F(RunnerPlayEditedScene, EveryOptionalReferenceEmptiedStillPlaysARun) {
+    int emptied = 0;
+    EditScene([&](json& component, const std::string&) {
+        if (!component.contains("fields"))
+            return;
+        for (auto& [name, value] : component["fields"].items()) {
+            if (IsRequired(component.at("type"), name))
+                continue;
+            if (IsReference(value)) {
+                value = nullptr;
+                ++emptied;
+            } else if (value.is_array() && !value.empty() && IsReference(value[0])) {
+                value = json::array();
+                ++emptied;
+            }
+        }
+    });
+    EXPECT_GT(emptied, 20);
+    options_.levels = {"Levels/Tutorial.json"};
+    options_.script = WriteFile("run.json", kStartAndSteer);
+    options_.seconds = 14;
+    ASSERT_EQ(RunPlay(options_), 0);
+    const std::vector<json> trace = Trace();
+    const auto ends = Events(trace, "run_end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0]["outcome"], "dance");
+    EXPECT_EQ(trace.back()["event"], "summary");
+}
 
 TEST_F(RunnerPlay, LogRecordsGoIntoTheTraceAtTheirGameTimeAndToStderr) {
     options_.script = WriteFile("run.json", R"({"actions": [{"at": 0.25, "finger": "up"}]})");

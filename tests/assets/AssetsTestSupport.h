@@ -136,12 +136,44 @@ class Popups : public Component {
     }
 };
 
+// A stop on a Follower's route: the record member `at` is required wherever a Stop is held.
+struct Stop {
+    ObjectRef at;
+    float wait = 0.0f;
+    template <class D>
+    static void Describe(D& d) {
+        d.Field("at", &Stop::at, FieldUse::Required);
+        d.Field("wait", &Stop::wait);
+    }
+};
+
+// Every kind of reference, each one required.
+class Follower : public Component {
+  public:
+    ObjectRef target;
+    std::vector<Ref<Label>> labels;
+    std::vector<Stop> route;
+    HandlerBinding onArrive;
+    PrefabPtr spawn;
+    Stop last;
+    template <class D>
+    static void Describe(D& d) {
+        d.Field("target", &Follower::target, FieldUse::Required);
+        d.Field("labels", &Follower::labels, FieldUse::Required);
+        d.Field("route", &Follower::route, FieldUse::NonEmpty);
+        d.Field("onArrive", &Follower::onArrive, FieldUse::Required);
+        d.Field("spawn", &Follower::spawn, FieldUse::Required);
+        d.Field("last", &Follower::last);
+    }
+};
+
 inline void RegisterTestComponents(ComponentRegistry& registry) {
     registry.Register<Label>("Label");
     registry.Register<FancyLabel>("FancyLabel");
     registry.Register<Image>("Image");
     registry.Register<Enemy>("Enemy");
     registry.Register<Popups>("Popups");
+    registry.Register<Follower>("Follower");
 }
 
 }  // namespace platform::assets_test

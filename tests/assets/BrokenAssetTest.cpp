@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "AssetsTestSupport.h"
+#include "platform/assets/AssetJsonReader.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/assets/AssetPath.h"
 
@@ -24,14 +27,44 @@ std::string LevelWithEnemy(const std::string& fields) {
     ]})";
 }
 
-std::string DeepLevel(int depth) {
+// `depth` objects "n", each the only child of the one before, around `leaf`.
+std::string DeepLevel(int depth, const std::string& leaf = "{}") {
     std::string text;
     for (int i = 0; i < depth; ++i)
         text += R"({"name": "n", "children": [)";
-    text += "{}";
+    text += leaf;
     for (int i = 0; i < depth; ++i)
         text += "]}";
     return text;
+}
+
+// Every field of a Follower set, except that `fields` replaces (or, given "", removes) some.
+std::string FollowerFields(const std::map<std::string, std::string>& fields) {
+    std::map<std::string, std::string> all = {
+        {"target", R"({"object": "Track"})"},
+        {"labels", R"([{"component": "Hud"}])"},
+        {"route", R"([{"at": {"object": "Track"}}])"},
+        {"onArrive", R"({"component": "Pop", "handler": "ReloadBtnClick"})"},
+        {"spawn", R"("Prefabs/Spark")"},
+        {"last", R"({"at": {"object": "Track"}})"},
+    };
+    for (const auto& [name, value] : fields)
+        all[name] = value;
+    std::string text;
+    for (const auto& [name, value] : all) {
+        if (!value.empty())
+            text += (text.empty() ? "\"" : ", \"") + name + "\": " + value;
+    }
+    return text;
+}
+
+// "Cam" follows with `fields`, next to "Track", "Hud" (a Label) and "Pop" (Popups).
+std::string LevelWithFollower(const std::string& fields) {
+    return R"({"name": "Level", "children": [
+      {"name": "Track"}, {"name": "Hud", "components": [{"type": "Label"}]},
+      {"name": "Pop", "components": [{"type": "Popups"}]},
+      {"name": "Cam", "components": [{"type": "Follower", "fields": {)" +
+           fields + "}}]}]}";
 }
 
 struct BrokenCase {
@@ -43,10 +76,121 @@ struct BrokenCase {
 
 const std::string kEnemyField = R"(Levels/L.json: object "Track/Enemy3", component Enemy, field )";
 
+// Prefabs/P0 .. P<count-1>, each a variant of the next.
+std::vector<std::pair<std::string, std::string>> PrefabChain(int count) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < count; ++i) {
+        const std::string next = i + 1 < count ? "Prefabs/P" + std::to_string(i + 1) : "";
+        files.emplace_back("Prefabs/P" + std::to_string(i) + ".json",
+                           next.empty() ? "{}" : R"({"prefab": ")" + next + "\"}");
+    }
+    return files;
+}
+
+// Prefabs/F0 .. F<count-1>: the last holds 11 objects, each other places ten of the next.
+std::vector<std::pair<std::string, std::string>> FanOut(int count) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < count; ++i) {
+        std::string children;
+        for (int k = 0; k < 10; ++k) {
+            children += (k == 0 ? "" : ", ") +
+                        (i + 1 < count ? R"({"prefab": "Prefabs/F)" + std::to_string(i + 1) + "\"}"
+                                       : std::string("{}"));
+        }
+        files.emplace_back("Prefabs/F" + std::to_string(i) + ".json",
+                           R"({"children": [)" + children + "]}");
+    }
+    return files;
+}
+
+std::string ManyKeys(int count) {
+    std::string keys;
+    for (int i = 0; i < count; ++i)
+        keys += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    return keys;
+}
+const std::string kFollowerField = R"(Levels/L.json: object "Cam", component Follower, field )";
+
 std::vector<BrokenCase> BrokenCases() {
     const std::string level = "Levels/L.json";
     const std::string prefabE = R"({"name": "E", "components": [{"type": "Enemy"}]})";
+    const std::pair<std::string, std::string> spark = {"Prefabs/Spark.json", "{}"};
+    // A camera part that leaves its target to the file that places it.
+    const std::pair<std::string, std::string> camPart = {
+        "Prefabs/Cam.json", R"({"name": "Cam", "children": [{"name": "Track"},
+          {"name": "Hud", "components": [{"type": "Label"}]},
+          {"name": "Pop", "components": [{"type": "Popups"}]}],
+          "components": [{"type": "Follower", "fields": {)" +
+                                FollowerFields({{"target", ""}}) + "}}]}"};
+    const std::string missing = "required reference is missing";
     return {
+        {"RequiredReferenceLeftOut",
+         {spark, {level, LevelWithFollower(FollowerFields({{"target", ""}}))}},
+         level,
+         kFollowerField + R"("target": )" + missing},
+        {"RequiredReferenceNull",
+         {spark, {level, LevelWithFollower(FollowerFields({{"target", "null"}}))}},
+         level,
+         kFollowerField + R"("target": )" + missing},
+        {"RequiredHandlerNull",
+         {spark, {level, LevelWithFollower(FollowerFields({{"onArrive", "null"}}))}},
+         level,
+         kFollowerField + R"("onArrive": )" + missing},
+        {"RequiredAssetNull",
+         {{level, LevelWithFollower(FollowerFields({{"spawn", "null"}}))}},
+         level,
+         kFollowerField + R"("spawn": )" + missing},
+        {"RequiredListEntryNull",
+         {spark,
+          {level,
+           LevelWithFollower(FollowerFields({{"labels", R"([{"component": "Hud"}, null])"}}))}},
+         level,
+         kFollowerField + R"("labels[1]": )" + missing},
+        {"RequiredRecordMemberInList",
+         {spark,
+          {level, LevelWithFollower(FollowerFields(
+                      {{"route", R"([{"at": {"object": "Track"}}, {"wait": 2}])"}}))}},
+         level,
+         kFollowerField + R"("route[1].at": )" + missing},
+        {"RequiredRecordMemberOfRecordLeftOut",
+         {spark, {level, LevelWithFollower(FollowerFields({{"last", ""}}))}},
+         level,
+         kFollowerField + R"("last.at": )" + missing},
+        {"NonEmptyListEmpty",
+         {spark, {level, LevelWithFollower(FollowerFields({{"route", "[]"}}))}},
+         level,
+         kFollowerField + R"("route": required list is empty)"},
+        {"NonEmptyListLeftOut",
+         {spark, {level, LevelWithFollower(FollowerFields({{"route", ""}}))}},
+         level,
+         kFollowerField + R"("route": required list is empty)"},
+        {"RequiredReferenceOfInstanceNotOverridden",
+         {spark, camPart, {level, R"({"name": "Level", "children": [{"prefab": "Prefabs/Cam"}]})"}},
+         level,
+         R"(Levels/L.json: object "Cam", component Follower, field "target": )" + missing},
+        {"RequiredReferenceOverriddenWithNull",
+         {spark,
+          {"Prefabs/Cam.json", LevelWithFollower(FollowerFields({}))},
+          {level, R"({"name": "Level", "children": [{"prefab": "Prefabs/Cam", "name": "C",
+             "overrides": {"Cam/Follower": {"target": null}}}]})"}},
+         level,
+         R"(Levels/L.json: object "C/Cam", component Follower, field "target": )" + missing},
+        {"PartThatLeavesAReferenceLoadedOnItsOwn",
+         {spark, camPart},
+         "Prefabs/Cam.json",
+         R"(Prefabs/Cam.json: object "Cam", component Follower, field "target": )" + missing},
+        {"AssetFieldNamesAPartThatLeavesAReference",
+         {spark,
+          camPart,
+          {level, LevelWithFollower(FollowerFields({{"spawn", R"("Prefabs/Cam")"}}))}},
+         level,
+         R"(Prefabs/Cam.json: object "Cam", component Follower, field "target": )" + missing},
+        {"AssetFieldNamesAnIncompleteAssetSaysWhere",
+         {spark,
+          camPart,
+          {level, LevelWithFollower(FollowerFields({{"spawn", R"("Prefabs/Cam")"}}))}},
+         level,
+         kFollowerField + R"("spawn": asset "Prefabs/Cam.json" has errors)"},
         {"WrongValueType",
          {{level, LevelWithEnemy(R"("health": "five")")}},
          level,
@@ -132,7 +276,29 @@ std::vector<BrokenCase> BrokenCases() {
         {"DeeplyNestedJson",
          {{level, std::string(100000, '[') + std::string(100000, ']')}},
          level,
-         "Levels/L.json: the file must hold one JSON object (its root object), got an array of 1"},
+         "Levels/L.json: bad JSON: arrays and objects are nested deeper than 1000 levels"},
+        {"DuplicateKeyInRoot",
+         {{level, R"({"name": "Level", "layer": 1, "name": "Other"})"}},
+         level,
+         R"(Levels/L.json: bad JSON: the key "name" appears twice in the root object)"},
+        {"DuplicateKeyInNestedObject",
+         {{level,
+           R"({"name": "Level", "children": [{}, {"position": [0, 0, 0], "position": [1, 1, 1]}]})"}},
+         level,
+         R"(Levels/L.json: bad JSON: the key "position" appears twice in the object at children[1])"},
+        {"DuplicateKeyInLargeObject",
+         {{level,
+           R"({"components": [{"type": "Label", "fields": {)" + ManyKeys(40) + R"("k7": 0}}]})"}},
+         level,
+         R"(Levels/L.json: bad JSON: the key "k7" appears twice in the object at components[0].fields)"},
+        {"PrefabsNestThroughTooManyFiles", PrefabChain(40), "Prefabs/P0",
+         R"(Prefabs/P31.json: object "P32", field "prefab": assets nest through more than 32 files (Prefabs/P0.json -> ... -> Prefabs/P31.json -> Prefabs/P32.json))"},
+        {"FileExpandsToTooManyObjects", FanOut(6), "Prefabs/F0",
+         R"(Prefabs/F0.json: object "F1", field "prefab": the file expands to more than 200000 objects)"},
+        {"NameTooLong",
+         {{level, R"({"children": [{"name": ")" + std::string(257, 'a') + "\"}]}"}},
+         level,
+         R"(Levels/L.json: object "GameObject", field "name": object names are at most 256 characters long (this one has 257))"},
         {"RootIsNotAnObject",
          {{level, "[1, 2]"}},
          level,
@@ -245,6 +411,104 @@ TEST(AssetsBrokenFiles, EveryProblemOfAFileIsReportedInOneLoad) {
         fields.push_back(error.field);
     EXPECT_EQ(fields, (std::vector<std::string>{"health", "speed", "nope", "home"}))
         << result.ErrorText();
+}
+
+// Objects may nest 256 levels deep, counting on into placed prefabs and into assets that fields
+// name, and the answer is the same whether the prefab was parsed before (elsewhere) or not.
+TEST(AssetsLimits, DepthCountsThroughPrefabsAndAssetFieldsCachedOrNot) {
+    TempAssets assets;
+    assets.Write("Prefabs/D.json", DeepLevel(100));  // 100 levels below its root
+    const auto placedAt = [](int depth) { return DeepLevel(depth, R"({"prefab": "Prefabs/D"})"); };
+    const auto namedAt = [](int depth) {
+        return DeepLevel(depth,
+                         R"({"components": [{"type": "Enemy", "fields": {"drop": "Prefabs/D"}}]})");
+    };
+    const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+        {"placed at 156", placedAt(156), true},
+        {"placed at 157", placedAt(157), false},
+        {"named at 155", namedAt(155), true},  // the named root counts one below the namer
+        {"named at 156", namedAt(156), false},
+    };
+    ComponentRegistry registry;
+    RegisterTestComponents(registry);
+    for (const bool cachedFirst : {false, true}) {
+        for (const auto& [name, text, loads] : cases) {
+            assets.Write("Levels/L.json", text);
+            AssetLoader loader(assets.Root(), registry);
+            if (cachedFirst) {
+                ASSERT_TRUE(loader.LoadBlocking("Prefabs/D").Ok());
+            }
+            const AssetResult result = loader.LoadBlocking("Levels/L.json");
+            EXPECT_EQ(result.Ok(), loads) << name << (cachedFirst ? ", D cached" : "") << "\n"
+                                          << result.ErrorText();
+            // Parsed here, the prefab's deepest object is named; parsed before, the prefab is.
+            const std::string why =
+                cachedFirst ? R"(asset "Prefabs/D.json" is 100 levels deep and would nest )"
+                              "objects deeper than 256 levels here"
+                            : "objects are nested deeper than 256 levels";
+            if (!loads) {
+                EXPECT_NE(result.ErrorText().find(why), std::string::npos) << result.ErrorText();
+            }
+        }
+    }
+}
+
+TEST(AssetsLimits, JsonValuesAndNestingAreCounted) {
+    const AssetJsonLimits limits{.maxValues = 5, .maxDepth = 3};
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"[1, 2, 3, 4] // four and the array", ""},
+        {"[1, 2, 3, 4, 5]", "bad JSON: the file holds more than 5 values; split it into prefabs"},
+        {R"({"a": {"b": [null]}})", ""},
+        {R"({"a": {"b": [[]]}})", "bad JSON: arrays and objects are nested deeper than 3 levels"},
+        {R"({"a": 1, "b": {"a": 2}})", ""},  // the same key in two objects is fine
+    };
+    for (const auto& [text, problem] : cases) {
+        AssetJson out;
+        EXPECT_EQ(ParseAssetJson(text, out, limits), problem) << text;
+    }
+}
+
+TEST(AssetsLimits, AThousandBadFieldsListAHundredAndSayMoreFollow) {
+    TempAssets assets;
+    std::string fields;
+    for (int i = 0; i < 1000; ++i)
+        fields += (i == 0 ? "\"x" : ", \"x") + std::to_string(i) + "\": 1";
+    assets.Write("Levels/L.json",
+                 R"({"components": [{"type": "Label", "fields": {)" + fields + "}}]}");
+    ComponentRegistry registry;
+    RegisterTestComponents(registry);
+    AssetLoader loader(assets.Root(), registry);
+    const AssetResult result = loader.LoadBlocking("Levels/L.json");
+    ASSERT_EQ(result.errors.size(), 101u);
+    EXPECT_EQ(result.errors[0].field, "x0");
+    EXPECT_EQ(result.errors.back().ToString(),
+              "Levels/L.json: more errors follow; fix these first");
+}
+
+TEST(AssetsRequiredFields, HoldOnWhatIsInstanced) {
+    TempAssets assets;
+    assets.Write("Prefabs/Spark.json", "{}");
+    // The part leaves "target" to its users; one sets it through an override that counts from
+    // the placing file's root, and the complete level loads.
+    assets.Write("Prefabs/Cam.json", R"({"name": "Cam", "children": [{"name": "Track"},
+        {"name": "Hud", "components": [{"type": "Label"}]},
+        {"name": "Pop", "components": [{"type": "Popups"}]}],
+        "components": [{"type": "Follower", "fields": {)" +
+                                         FollowerFields({{"target", ""}}) + "}}]}");
+    assets.Write("Levels/L.json", R"({"name": "Level", "children": [{"name": "Goal"},
+        {"prefab": "Prefabs/Cam", "overrides": {"Follower": {"target": {"object": "Goal"}}}}]})");
+    ComponentRegistry registry;
+    RegisterTestComponents(registry);
+    AssetLoader loader(assets.Root(), registry);
+
+    const AssetResult level = loader.LoadBlocking("Levels/L.json");
+    ASSERT_TRUE(level.Ok()) << level.ErrorText();
+    // The part on its own is what an asset field would instance, and stays refused, also when
+    // its parsed form is already cached.
+    const AssetResult part = loader.LoadBlocking("Prefabs/Cam");
+    EXPECT_FALSE(part.Ok());
+    ASSERT_EQ(part.errors.size(), 1u) << part.ErrorText();
+    EXPECT_EQ(part.errors[0].field, "target");
 }
 
 TEST(AssetsPath, ResolvesInsideTheFolderOnly) {

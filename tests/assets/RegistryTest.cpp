@@ -27,7 +27,8 @@ TEST(AssetsRegistry, DescribesFieldsKindsAndHandlersForTools) {
     std::vector<std::string> names;
     for (const auto& type : registry.Types())
         names.push_back(type->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Label", "FancyLabel", "Image", "Enemy", "Popups"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Label", "FancyLabel", "Image", "Enemy", "Popups",
+                                               "Follower"}));
 
     const auto enemy = registry.Find("Enemy");
     ASSERT_TRUE(enemy);

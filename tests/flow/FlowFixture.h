@@ -96,7 +96,9 @@ inline json MainScene() {
     json player = {
         {"name", "Player"},
         {"components",
-         {{{"type", "PlayerController"}, {"fields", {{"hatHolder", object("Player/HatHolder")}}}}}},
+         {{{"type", "PlayerController"},
+           {"fields",
+            {{"hatHolder", object("Player/HatHolder")}, {"joystick", ref("UI/Joystick")}}}}}},
         {"children", {{{"name", "HatHolder"}, {"position", {0, 2, 0}}}}}};
     json camera = {
         {"name", "CameraRig"},
@@ -141,13 +143,14 @@ inline json MainScene() {
                   {"children",
                    {plain("WinImg"), plain("LoseImg"), text("WinTxt"), text("PriceTxt"),
                     text("PriceLoseTxt"), plain("BuyBtn"), plain("OkBtn"), plain("OkLoseBtn")}}};
-    json ui = {{"name", "UI"},
-               {"components", {{{"type", "Canvas"}}}},
-               {"children",
-                {topBar,
-                 {{"name", "MainMenu"}, {"active", false}, {"children", {text("Level")}}},
-                 {{"name", "Joystick"}, {"components", {{{"type", "Canvas"}}}}},
-                 popup}}};
+    json ui = {
+        {"name", "UI"},
+        {"components", {{{"type", "Canvas"}}}},
+        {"children",
+         {topBar,
+          {{"name", "MainMenu"}, {"active", false}, {"children", {text("Level")}}},
+          {{"name", "Joystick"}, {"components", {{{"type", "Canvas"}}, {{"type", "Joystick"}}}}},
+          popup}}};
     return {{"name", "Main"}, {"children", {game, levels, player, camera, ui}}};
 }
 

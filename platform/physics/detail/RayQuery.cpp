@@ -42,8 +42,9 @@ struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
     }
 };
 
-// Walks the query broadphase along the ray and tests each eligible collider exactly, as
-// btCollisionWorld::rayTest does for the objects of a world.
+// Walks a broadphase along the ray (the query one, then the simulation's, which holds the solid
+// static colliders) and tests each eligible collider exactly, as btCollisionWorld::rayTest does
+// for the objects of a world. The closest hit so far carries from one walk to the next.
 struct QueryRay : btBroadphaseRayCallback {
     btTransform from;
     btTransform to;

@@ -1,4 +1,4 @@
-// The runner's frame on generated levels of 1,000, 10,000 and 50,000 objects (made by
+// The runner's frame on generated levels of 1,000, 5,000, 10,000 and 50,000 objects (made by
 // bench/levels/generate_level.py at build time): the main scene with the level loaded, the run
 // started, and a finger steering left and right, as in play. One iteration is one frame of
 // 1/60 s; each repetition starts a new game and plays 30 seconds of the run.
@@ -92,6 +92,7 @@ void BM_RunnerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RunnerFrame)
     ->Arg(1000)
+    ->Arg(5000)
     ->Arg(10000)
     ->Arg(50000)
     ->Iterations(kFramesPerRepetition)

@@ -1,10 +1,10 @@
 # The runner's frame on generated levels: the assets folder is copied into the build tree and
-# bench/levels/generate_level.py adds levels of 1,000, 10,000 and 50,000 objects to it.
+# bench/levels/generate_level.py adds levels of 1,000, 5,000, 10,000 and 50,000 objects to it.
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
     set(bench_assets ${CMAKE_CURRENT_BINARY_DIR}/runner_assets)
     set(generated_levels "")
-    foreach(objects 1000 10000 50000)
+    foreach(objects 1000 5000 10000 50000)
         set(level ${bench_assets}/Levels/Generated${objects}.json)
         add_custom_command(
             OUTPUT ${level}

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/runner/BenchCommand.h"
 #include "app/runner/CommandContext.h"
 #include "app/runner/PlayCommand.h"
 #include "app/runner/ValidateCommand.h"
@@ -40,6 +41,8 @@ int RunnerMain(int argc, char** argv) {
     runner::AddValidateCommand(app, context);
     PlayOptions playOptions;
     CLI::App* play = AddPlayCommand(app, playOptions);
+    BenchOptions benchOptions;
+    CLI::App* bench = AddBenchCommand(app, benchOptions);
 
     try {
         app.parse(argc, argv);
@@ -57,6 +60,10 @@ int RunnerMain(int argc, char** argv) {
     if (play->parsed()) {
         playOptions.assets = context.AssetsFolder();
         return RunPlay(playOptions);
+    }
+    if (bench->parsed()) {
+        benchOptions.assets = context.AssetsFolder();
+        return RunBench(benchOptions);
     }
     return context.exitCode;
 }

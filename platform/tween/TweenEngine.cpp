@@ -257,7 +257,9 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     // Walk by index: callbacks may kill entries (they are only marked) or add new ones (to
     // pending_), but never change active_ itself. An entry that stopped being a root was
     // appended to a sequence by a callback earlier in this walk; that sequence plays and frees it.
-    for (; i < active_.size(); ++i) {
+    // Callbacks never change active_ (above), so its length is read once.
+    const std::size_t count = active_.size();
+    for (; i < count; ++i) {
         const RootEntry entry = active_[i];
         const std::int64_t stepNs =
             i < firstNew ? deltaNs : std::clamp<std::int64_t>(nowNs - entry.madeAtNs, 0, deltaNs);
@@ -267,7 +269,7 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
             if (sequence.generation != entry.generation || sequence.parent != kNoTweenParent) {
                 continue;
             }
-            keep = RunSequence(entry.index, stepNs);
+            keep = AdvanceSequenceStep(entry.index, stepNs) || RunSequence(entry.index, stepNs);
         } else {
             // Standalone tweens are the bulk of the work, so their step is written out here.
             TweenData& tween = tweens_[entry.index];
@@ -306,6 +308,25 @@ void TweenEngine::KeepAfterThrow(std::size_t thrower, std::size_t kept) {
     const std::size_t restCount = static_cast<std::size_t>(active_.end() - rest);
     std::move(rest, active_.end(), active_.begin() + static_cast<std::ptrdiff_t>(kept));
     active_.resize(kept + restCount);
+}
+
+bool TweenEngine::AdvanceSequenceStep(std::uint32_t index, std::int64_t deltaNs) {
+    SequenceData& sequence = *sequences_[index];
+    // Only a step of one playing tween that goes on past this update, in a live sequence whose
+    // links were checked since the last destroy: anything else takes the whole walk.
+    if (!sequence.stepStarted || sequence.stepTween == kNoTweenParent || sequence.killed ||
+        sequence.linksCheckedAt != scene_->DestroyedObjectCount() ||
+        deltaNs >= sequence.stepDurationNs - sequence.stepElapsedNs) {
+        return false;
+    }
+    TweenData& tween = tweens_[sequence.stepTween];
+    if (tween.state != TweenState::Playing)
+        return false;
+    const std::int64_t after = sequence.stepElapsedNs + deltaNs;
+    if (!tween.AdvanceTo(*scene_, after))
+        return false;  // its target is gone: the whole walk kills the sequence
+    sequence.stepElapsedNs = after;
+    return true;
 }
 
 bool TweenEngine::RunSequence(std::uint32_t index, std::int64_t deltaNs) {

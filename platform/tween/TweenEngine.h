@@ -135,6 +135,9 @@ class TweenEngine final : public FrameSystem {
 
     // Returns whether the root keeps playing; frees it when it does not.
     bool RunSequence(std::uint32_t index, std::int64_t deltaNs);
+    // The common update of a root sequence in one go: its step is one tween that plays on past
+    // this update. Returns false, having changed nothing, when the update needs RunSequence.
+    bool AdvanceSequenceStep(std::uint32_t index, std::int64_t deltaNs);
     // Locks the tree under `index`, fills nested durations and gathers links into `root`.
     // Returns the sequence's length.
     std::int64_t StartTree(std::uint32_t index, std::uint32_t root);

@@ -242,6 +242,44 @@ TEST_F(RunnerPlay, TheTraceShowsEachTrackObjectsFirstContactAndTheWallThatStoppe
     EXPECT_EQ(summary["health"], 3);
 }
 
+// A broken track object is refused when its level loads, naming the object and the field.
+TEST_F(RunnerPlay, ALevelWithABrokenTrackObjectIsRefusedAtLoad) {
+    struct Breakage {
+        const char* from;
+        const char* to;
+        const char* expected;
+    };
+    const Breakage breakages[] = {
+        {R"("bricks": [{"component": "Wall/Brick"}])", R"("bricks": [])",
+         R"(object "Wall", component WallControllerScript, field "bricks": required list is empty)"},
+        {R"("enemies": [{"component": "Enemy", "type": "EnemyController"}])",
+         R"("enemies": [null])",
+         R"(component LevelDescriptionControllerScript, field "enemies[0]": required reference is missing)"},
+        {R"("healthLbl": {"component": "Enemy/Label"},)", "",
+         R"(object "Enemy", component EnemyController, field "healthLbl": required reference is missing)"},
+        {R"("model": {"object": "Spikes/Model"}, )", "",
+         R"(object "Spikes", component TrapControllerScript, field "model": required reference is missing)"},
+        {R"("magicDust": {"object": "Crystal/Dust"})", R"("magicDust": null)",
+         R"(object "Crystal", component CrystalControllerScript, field "magicDust": required reference is missing)"},
+    };
+    const fs::path assets = folder_ / "assets";
+    fs::copy(RUNNER_ASSETS_DIR, assets, fs::copy_options::recursive);
+    options_.assets = assets;
+    options_.levels = {"Levels/TrackObjects.json"};
+    options_.seconds = 1;
+    for (const Breakage& b : breakages) {
+        std::string level = kTrackLevel;
+        const std::size_t at = level.find(b.from);
+        ASSERT_NE(at, std::string::npos) << b.from;
+        level.replace(at, std::string(b.from).size(), b.to);
+        std::ofstream(assets / "Levels" / "TrackObjects.json") << level;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunPlay(options_), 2) << b.expected;
+        const std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_NE(error.find(b.expected), std::string::npos) << error;
+    }
+}
+
 TEST_F(RunnerPlay, StoredLevelAndLevelFilesFromTheCommandLine) {
     options_.script = WriteFile("run.json", R"({"store": {"CurrentLevel": 4}})");
     options_.levels = {"Levels/Straight.json",

@@ -222,11 +222,12 @@ void WorldState::CollectWatchedChanges() {
 void WorldState::EnterPendingStatics() {
     if (pendingStatics_.empty())
         return;
-    // Bullet's tree inserts each object next to its nearest neighbour. Objects that arrive in
-    // track order (a level builds front to back) would make it a chain as deep as the level,
-    // which every later query and its per-step upkeep walk (measured at 2,000 colliders in a
-    // row: 160 ms to add in track order, 5 ms shuffled). A fixed shuffle keeps it shallow and
-    // the result the same in every run. Bullet's full rebuild (optimize) costs more than that.
+    // Handed to the broadphases in a fixed shuffle. Bullet's tree inserts each object next to
+    // its nearest neighbour: objects in track order (a level builds front to back) one by one
+    // would make it a chain as deep as the level, which every later query and its per-step
+    // upkeep walk (measured at 2,000 colliders in a row: 160 ms to add in track order, 5 ms
+    // shuffled). A large batch is built in one pass instead (AddRestingProxies), which needs no
+    // shuffle, but its ids stay those of the one-by-one order all the same.
     std::uint32_t state = 0x9E3779B9u;
     for (std::size_t i = pendingStatics_.size(); i > 1; --i) {
         state ^= state << 13;
@@ -234,9 +235,14 @@ void WorldState::EnterPendingStatics() {
         state ^= state << 5;
         std::swap(pendingStatics_[i - 1], pendingStatics_[state % i]);
     }
-    for (auto [record, role] : pendingStatics_)
-        EnterCollider(*record, role);
+    // The solid ones go into the simulation's broadphase, the triggers into the query one.
+    std::vector<btDbvtProxy*> solids;
+    std::vector<btDbvtProxy*> triggers;
+    for (auto [proxy, solid] : pendingStatics_)
+        (solid ? solids : triggers).push_back(proxy);
     pendingStatics_.clear();
+    AddRestingProxies(broadphase_, solids);
+    AddRestingProxies(queries_, triggers);
 }
 
 BodyRecord* WorldState::FindBody(const ColliderRecord& record) const {
@@ -330,8 +336,16 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         if (role == ColliderRole::BodyPart) {
             EnterCollider(record, role);
         } else {
-            pendingStatics_.emplace_back(&record, role);
-            record.role = role;
+            // Static colliders that join in one Sync are added together at its end
+            // (EnterPendingStatics); their proxies are made now, while the record is at hand.
+            btDbvtProxy* proxy = MakeRestingProxy(PrepareEntry(record, role));
+            if (role == ColliderRole::Static) {
+                record.bullet.setBroadphaseHandle(proxy);
+            } else {
+                record.queryProxy = proxy;
+            }
+            pendingStatics_.emplace_back(proxy, role == ColliderRole::Static);
+            Entered(record);
         }
     } else {
         RefreshBounds(record);
@@ -340,7 +354,7 @@ void WorldState::SyncCollider(ColliderRecord& record) {
     hot.stamp = transform.ChangeStamp();
 }
 
-void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
+RestingEntry WorldState::PrepareEntry(ColliderRecord& record, ColliderRole role) {
     record.role = role;
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (role != ColliderRole::Static)
@@ -350,27 +364,47 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
     // own static objects do.
     record.bullet.forceActivationState(role == ColliderRole::BodyPart ? DISABLE_DEACTIVATION
                                                                       : ISLAND_SLEEPING);
-    btVector3 aabbMin;
-    btVector3 aabbMax;
-    record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
-    const int shapeType = record.bullet.getCollisionShape()->getShapeType();
+    RestingEntry entry;
+    entry.object = &record.bullet;
+    record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), entry.aabbMin,
+                                               entry.aabbMax);
     // Colliders stay out of the collision world's object list: Bullet walks that list several
     // times per step (bounding boxes, islands, kinematic state), which would make every static
     // collider cost time each step. Pairing with bodies needs only the broadphase handle.
     // Solid static colliders, the bulk of a level, are looked up there by the queries too:
     // one tree to join instead of two halves what a level's first step costs.
     if (role != ColliderRole::Static) {
-        record.queryProxy =
-            queries_.createProxy(aabbMin, aabbMax, shapeType, &record.bullet, 1, 0, &dispatcher_);
+        entry.group = 1;
+        entry.mask = 0;
     } else {
         // With the contact margin that the world adds to every object's box (what
         // updateSingleAabb would set right after; made with it, the proxy is placed once).
         const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
                                gContactBreakingThreshold);
-        record.bullet.setBroadphaseHandle(
-            broadphase_.createProxy(aabbMin - margin, aabbMax + margin, shapeType, &record.bullet,
-                                    kGroupStatic, kGroupDynamic, &dispatcher_));
+        entry.aabbMin -= margin;
+        entry.aabbMax += margin;
+        entry.group = kGroupStatic;
+        entry.mask = kGroupDynamic;
     }
+    return entry;
+}
+
+void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
+    const RestingEntry entry = PrepareEntry(record, role);
+    const int shapeType = record.bullet.getCollisionShape()->getShapeType();
+    btBroadphaseProxy* proxy =
+        (role == ColliderRole::Static ? static_cast<btBroadphaseInterface&>(broadphase_) : queries_)
+            .createProxy(entry.aabbMin, entry.aabbMax, shapeType, entry.object, entry.group,
+                         entry.mask, &dispatcher_);
+    if (role == ColliderRole::Static) {
+        record.bullet.setBroadphaseHandle(proxy);
+    } else {
+        record.queryProxy = proxy;
+    }
+    Entered(record);
+}
+
+void WorldState::Entered(ColliderRecord& record) {
     record.inWorld = true;
     hot_[record.index].inWorld = true;
     if (record.body != nullptr)

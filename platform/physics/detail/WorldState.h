@@ -28,6 +28,17 @@ namespace platform::detail {
 // ancestor, and a switch on or off) put there. A listed collider whose object's active flag and
 // ChangeStamp still match what was applied costs that check only. Bodies are few; each is
 // compared, fields included.
+// Bullet's world, but a kinematic body that did not move since the last step (the common case:
+// code teleports kinematic bodies, which leaves them no velocity) skips the velocity worked out
+// from its two poses, which costs a rotation difference per body and step.
+class KinematicAwareWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  protected:
+    void saveKinematicState(btScalar timeStep) override;
+};
+
 class WorldState {
   public:
     WorldState(Scene& scene, const PhysicsSettings& settings);
@@ -93,7 +104,7 @@ class WorldState {
     btCollisionDispatcher dispatcher_{&configuration_};
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
+    KinematicAwareWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
     // Body parts and static triggers, for ray casts and trigger tests (which also look up the
     // solid static colliders in broadphase_); never asked for pairs.
     btDbvtBroadphase queries_;

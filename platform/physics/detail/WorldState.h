@@ -100,7 +100,15 @@ class WorldState {
     float stepSeconds_ = 0.02f;  // length of the last step, for damping
     std::uint64_t nextSequence_ = 1;
 
-    btDefaultCollisionConfiguration configuration_;
+    // Bullet's pools start at 4,096 contact manifolds and collision algorithms, a few megabytes
+    // laid out for every world; a level meets a few hundred at most, and more come from the heap.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
+    btDefaultCollisionConfiguration configuration_{PoolSizes()};
     btCollisionDispatcher dispatcher_{&configuration_};
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;

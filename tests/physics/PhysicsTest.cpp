@@ -208,6 +208,16 @@ TEST_F(PhysicsTest, TouchIsTheSameDeepInsideAZoneAsAcrossItsRim) {
         EXPECT_EQ(log, place.expected);
     }
 
+    // Standing still across a face, then the zone grows thinner where it stands (their bounding
+    // boxes still overlap).
+    crate.GetTransform().SetPosition({1.8f, 0, 1.8f});
+    log.clear();
+    Frames(2);
+    EXPECT_EQ(log, (Log{"zone enter crate"}));
+    zone.GetComponent<BoxCollider>()->SetSize({4, 4, 3.4f});
+    Frames(1);
+    EXPECT_EQ(log, (Log{"zone enter crate", "zone exit crate"}));
+
     // Off the turned zone's face, where the zone would reach if it were not turned.
     GameObject& pebble = Make("pebble", {1.9f, 0, 1.9f});
     pebble.AddComponent<BoxCollider>().SetSize({0.2f, 0.2f, 0.2f});

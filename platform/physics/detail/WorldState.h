@@ -30,10 +30,16 @@ namespace platform::detail {
 // compared, fields included.
 // Bullet's world, but a kinematic body that did not move since the last step (the common case:
 // code teleports kinematic bodies, which leaves them no velocity) skips the velocity worked out
-// from its two poses, which costs a rotation difference per body and step.
+// from its two poses, which costs a rotation difference per body and step, and keeps its place
+// in the broadphase.
 class KinematicAwareWorld : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    // Bullet's, less the broadphase update of a kinematic body whose box did not change: the
+    // update would keep it among the moving objects, which are paired against the rest every
+    // step, though it stands still.
+    void updateAabbs() override;
 
   protected:
     void saveKinematicState(btScalar timeStep) override;

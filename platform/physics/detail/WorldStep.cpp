@@ -44,6 +44,28 @@ void KinematicAwareWorld::saveKinematicState(btScalar timeStep) {
     }
 }
 
+void KinematicAwareWorld::updateAabbs() {
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !object->isActive())
+            continue;
+        if (object->isKinematicObject()) {
+            // The box Bullet would set, to the bit.
+            btVector3 aabbMin;
+            btVector3 aabbMax;
+            object->getCollisionShape()->getAabb(object->getWorldTransform(), aabbMin, aabbMax);
+            aabbMin -= threshold;
+            aabbMax += threshold;
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (proxy != nullptr && proxy->m_aabbMin == aabbMin && proxy->m_aabbMax == aabbMax)
+                continue;
+        }
+        updateSingleAabb(object);
+    }
+}
+
 void WorldState::SetGravity(const Vec3& gravity) {
     gravity_ = gravity;
     world_.setGravity(ToBullet(gravity));  // bodies in the world that use gravity

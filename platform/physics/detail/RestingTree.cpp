@@ -19,58 +19,69 @@ btDbvtNode* NewNode(btDbvtNode* parent) {
 }
 
 struct Leaf {
-    btDbvtNode* node;
-    btVector3 center;
+    btDbvtProxy* proxy;
+    btDbvtVolume volume;
 };
+
+btScalar Centre(const Leaf& leaf, int axis) {
+    return leaf.volume.Mins()[axis] + leaf.volume.Maxs()[axis];  // twice the centre
+}
 
 // Builds the tree over leaves[begin, end) below `parent` and returns its root. Each node splits
 // its leaves at the middle of their centres along the widest axis; a split that leaves less than
 // a quarter on one side (leaves bunched at one end) takes the median instead, which keeps the
-// depth within log(n) / log(4/3).
+// depth within log(n) / log(4/3). Nodes are made in the order of the walk, so that neighbours in
+// the tree are neighbours in memory, and a node's box comes from the leaves' array rather than
+// from its children.
 btDbvtNode* Build(std::vector<Leaf>& leaves, std::size_t begin, std::size_t end,
                   btDbvtNode* parent) {
     if (end - begin == 1) {
-        leaves[begin].node->parent = parent;
-        return leaves[begin].node;
+        btDbvtNode* node = NewNode(parent);
+        node->volume = leaves[begin].volume;
+        node->data = leaves[begin].proxy;
+        node->childs[1] = nullptr;
+        leaves[begin].proxy->leaf = node;
+        return node;
     }
-    btVector3 low = leaves[begin].center;
+    btDbvtNode* node = NewNode(parent);
+    btDbvtVolume bounds = leaves[begin].volume;
+    btVector3 low = bounds.Mins() + bounds.Maxs();
     btVector3 high = low;
     for (std::size_t i = begin + 1; i < end; ++i) {
-        low.setMin(leaves[i].center);
-        high.setMax(leaves[i].center);
+        const btDbvtVolume& volume = leaves[i].volume;
+        Merge(bounds, volume, bounds);
+        const btVector3 centre = volume.Mins() + volume.Maxs();
+        low.setMin(centre);
+        high.setMax(centre);
     }
+    node->volume = bounds;
     const int axis = (high - low).maxAxis();
     const btScalar cut = (low[axis] + high[axis]) / 2;
     const auto first = leaves.begin() + static_cast<std::ptrdiff_t>(begin);
     const auto last = leaves.begin() + static_cast<std::ptrdiff_t>(end);
-    std::size_t middle =
-        begin +
-        static_cast<std::size_t>(
-            std::partition(first, last, [&](const Leaf& leaf) { return leaf.center[axis] < cut; }) -
-            first);
-    const std::size_t quarter = (end - begin) / 4;
-    if (middle - begin < std::max<std::size_t>(quarter, 1) ||
-        end - middle < std::max<std::size_t>(quarter, 1)) {
+    const auto split = std::partition(
+        first, last, [axis, cut](const Leaf& leaf) { return Centre(leaf, axis) < cut; });
+    std::size_t middle = begin + static_cast<std::size_t>(split - first);
+    const std::size_t quarter = std::max<std::size_t>((end - begin) / 4, 1);
+    if (middle - begin < quarter || end - middle < quarter) {
         middle = begin + (end - begin) / 2;
         std::nth_element(
             first, leaves.begin() + static_cast<std::ptrdiff_t>(middle), last,
-            [axis](const Leaf& a, const Leaf& b) { return a.center[axis] < b.center[axis]; });
+            [axis](const Leaf& a, const Leaf& b) { return Centre(a, axis) < Centre(b, axis); });
     }
-    btDbvtNode* node = NewNode(parent);
     node->childs[0] = Build(leaves, begin, middle, node);
     node->childs[1] = Build(leaves, middle, end, node);
-    Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
     return node;
 }
 
-// Collects the leaves below `node` and frees its inner nodes.
+// Collects the leaves below `node`, freeing all its nodes: the build makes new ones.
 void TakeLeaves(btDbvtNode* node, std::vector<Leaf>& leaves) {
     if (node->isleaf()) {
-        leaves.push_back({node, node->volume.Center()});
-        return;
+        leaves.push_back({static_cast<btDbvtProxy*>(node->data), node->volume});
+    } else {
+        TakeLeaves(node->childs[0], leaves);
+        TakeLeaves(node->childs[1], leaves);
     }
-    TakeLeaves(node->childs[0], leaves);
-    TakeLeaves(node->childs[1], leaves);
     node->~btDbvtNode();
     btAlignedFree(node);
 }
@@ -87,8 +98,11 @@ void Append(btDbvtProxy* proxy, btDbvtProxy*& list) {
 }  // namespace
 
 btDbvtProxy* MakeRestingProxy(const RestingEntry& entry) {
-    return new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
+    auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
         btDbvtProxy(entry.aabbMin, entry.aabbMax, entry.object, entry.group, entry.mask);
+    proxy->leaf = nullptr;
+    proxy->stage = btDbvtBroadphase::STAGECOUNT;
+    return proxy;
 }
 
 void AddRestingProxies(btDbvtBroadphase& broadphase, const std::vector<btDbvtProxy*>& proxies) {
@@ -122,12 +136,7 @@ void AddRestingProxies(btDbvtBroadphase& broadphase, const std::vector<btDbvtPro
         Append(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
         const btDbvtVolume volume = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
         if (rebuild) {
-            btDbvtNode* leaf = NewNode(nullptr);
-            leaf->volume = volume;
-            leaf->data = proxy;
-            leaf->childs[1] = nullptr;
-            proxy->leaf = leaf;
-            leaves.push_back({leaf, volume.Center()});
+            leaves.push_back({proxy, volume});
         } else {
             proxy->leaf = resting.insert(volume, proxy);
         }

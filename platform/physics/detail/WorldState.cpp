@@ -184,18 +184,24 @@ void WorldState::Sync() {
         SyncBody(*bodies_[i]);
     CollectWatchedChanges();
     // Syncing a collider lists no other; the walk goes by index all the same.
-    for (std::size_t i = 0; i < dirty_.size(); ++i) {
-        ColliderRecord* record = dirty_[i];
-        if (record == nullptr)
-            continue;
-        record->dirtySlot = ColliderRecord::kNotDirty;
-        const ColliderHotEntry& hot = hot_[record->index];
-        const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
-        if (wanted == hot.inWorld && !hot.dirty &&
-            (!wanted || hot.object->GetTransform().ChangeStamp() == hot.stamp)) {
-            continue;
+    try {
+        for (std::size_t i = 0; i < dirty_.size(); ++i) {
+            ColliderRecord* record = dirty_[i];
+            if (record == nullptr)
+                continue;
+            record->dirtySlot = ColliderRecord::kNotDirty;
+            const ColliderHotEntry& hot = hot_[record->index];
+            const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
+            if (wanted == hot.inWorld && !hot.dirty &&
+                (!wanted || hot.object->GetTransform().ChangeStamp() == hot.stamp)) {
+                continue;
+            }
+            SyncCollider(*record);
         }
-        SyncCollider(*record);
+    } catch (...) {
+        // The colliders synced so far count as in the world: their proxies must be there.
+        EnterPendingStatics();
+        throw;
     }
     dirty_.clear();
     EnterPendingStatics();
@@ -222,24 +228,40 @@ void WorldState::CollectWatchedChanges() {
 void WorldState::EnterPendingStatics() {
     if (pendingStatics_.empty())
         return;
-    // Handed to the broadphases in a fixed shuffle. Bullet's tree inserts each object next to
-    // its nearest neighbour: objects in track order (a level builds front to back) one by one
-    // would make it a chain as deep as the level, which every later query and its per-step
-    // upkeep walk (measured at 2,000 colliders in a row: 160 ms to add in track order, 5 ms
-    // shuffled). A large batch is built in one pass instead (AddRestingProxies), which needs no
-    // shuffle, but its ids stay those of the one-by-one order all the same.
-    std::uint32_t state = 0x9E3779B9u;
-    for (std::size_t i = pendingStatics_.size(); i > 1; --i) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        std::swap(pendingStatics_[i - 1], pendingStatics_[state % i]);
-    }
-    // The solid ones go into the simulation's broadphase, the triggers into the query one.
+    // The solid ones go into the simulation's broadphase, the triggers into the query one. A
+    // large batch is built in one pass (AddRestingProxies) and taken in the order the colliders
+    // came, which is that of their records in memory. A small one goes in one by one, in a fixed
+    // shuffle: Bullet's tree inserts each object next to its nearest neighbour, and objects in
+    // track order (a level builds front to back) would make it a chain as deep as the level,
+    // which every later query and its per-step upkeep walk (measured at 2,000 colliders in a
+    // row: 160 ms to add in track order, 5 ms shuffled).
     std::vector<btDbvtProxy*> solids;
     std::vector<btDbvtProxy*> triggers;
-    for (auto [proxy, solid] : pendingStatics_)
-        (solid ? solids : triggers).push_back(proxy);
+    auto split = [&] {
+        solids.clear();
+        triggers.clear();
+        for (auto [proxy, solid] : pendingStatics_)
+            (solid ? solids : triggers).push_back(proxy);
+    };
+    split();
+    const bool solidsInOrder = solids.size() >= kRestingBatchMinimum;
+    const bool triggersInOrder = triggers.size() >= kRestingBatchMinimum;
+    if (!solidsInOrder || !triggersInOrder) {
+        std::vector<btDbvtProxy*> orderedSolids = std::move(solids);
+        std::vector<btDbvtProxy*> orderedTriggers = std::move(triggers);
+        std::uint32_t state = 0x9E3779B9u;
+        for (std::size_t i = pendingStatics_.size(); i > 1; --i) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            std::swap(pendingStatics_[i - 1], pendingStatics_[state % i]);
+        }
+        split();
+        if (solidsInOrder)
+            solids = std::move(orderedSolids);
+        if (triggersInOrder)
+            triggers = std::move(orderedTriggers);
+    }
     pendingStatics_.clear();
     AddRestingProxies(broadphase_, solids);
     AddRestingProxies(queries_, triggers);

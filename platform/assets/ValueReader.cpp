@@ -115,6 +115,18 @@ bool ValueReader::ReadNumber(const json& value, float& out, const AssetError& si
 
 bool ValueReader::Read(const json& value, const FieldSchema& schema, Value& out,
                        const AssetError& site) {
+    const std::size_t pendingBefore = pending_->size();
+    if (ReadValue(value, schema, out, site))
+        return true;
+    // The caller drops an unusable value, so the references read into it (the good elements of
+    // a list with a bad one) must go too: they point into it.
+    pending_->erase(pending_->begin() + static_cast<std::ptrdiff_t>(pendingBefore),
+                    pending_->end());
+    return false;
+}
+
+bool ValueReader::ReadValue(const json& value, const FieldSchema& schema, Value& out,
+                            const AssetError& site) {
     switch (schema.kind) {
         case FieldKind::Bool:
             if (!value.is_boolean())

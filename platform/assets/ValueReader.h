@@ -43,7 +43,8 @@ class ValueReader {
         : errors_(&errors), pending_(&pending), loadAsset_(std::move(loadAsset)) {}
 
     // Reads `json` as a value of `schema` into `out`, which must not move afterwards (pending
-    // references point into it). Returns false after reporting when the value is unusable.
+    // references point into it). Returns false after reporting when the value is unusable; the
+    // references read for it are then forgotten, since the caller drops it.
     bool Read(const AssetJson& json, const FieldSchema& schema, Value& out, const AssetError& site);
     // Reads a JSON object of field values into `out` (same rule: `out` stays in place).
     void ReadRecord(const AssetJson& json, const RecordSchema& schema, Value::Record& out,
@@ -56,6 +57,8 @@ class ValueReader {
     static std::string UnknownFieldMessage(std::string_view name, const RecordSchema& schema);
 
   private:
+    bool ReadValue(const AssetJson& json, const FieldSchema& schema, Value& out,
+                   const AssetError& site);
     bool Expect(const AssetError& site, std::string_view expected, const AssetJson& got);
     bool ReadNumber(const AssetJson& json, float& out, const AssetError& site);
     bool ReadReference(const AssetJson& json, const FieldSchema& schema, Value& out,

@@ -173,6 +173,64 @@ Attempt TryOpen(const std::filesystem::path& file, const SettingsStoreOptions& o
     return empty ? CreateSchema(std::move(attempt)) : attempt;
 }
 
+// Copies into `store` every value that can still be read from the damaged store file `damaged`
+// (moved aside, opened read-only and as immutable, so nothing is written next to it): rows in
+// key order until the first one that cannot be read. Only a file with this store's schema is
+// read; integers outside the 32-bit range and other types are left, as reads would. A log
+// beside the damaged file is not read. Returns how many values were copied.
+int Salvage(SettingsStore& store, const std::filesystem::path& damaged) {
+    Attempt attempt;
+    std::string uri = "file:";
+    for (const char c : damaged.string()) {
+        if (c == '%' || c == '?' || c == '#')
+            uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        else
+            uri += c;
+    }
+    uri += "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &attempt.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(attempt.db);
+        return 0;
+    }
+    bool empty = false;
+    attempt = CheckSchema(std::move(attempt), empty);  // closes the connection when it fails
+    sqlite3_stmt* select = nullptr;
+    if (attempt.status != OpenStatus::kOk || empty ||
+        sqlite3_prepare_v2(attempt.db, "SELECT key, value FROM settings ORDER BY key", -1, &select,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_close(attempt.db);
+        return 0;
+    }
+    int copied = 0;
+    if (store.BeginBatch()) {
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+            if (key == nullptr)
+                continue;
+            const std::string name(key, static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
+            if (sqlite3_column_type(select, 1) == SQLITE_INTEGER) {
+                const sqlite3_int64 value = sqlite3_column_int64(select, 1);
+                if (value >= std::numeric_limits<int>::min() &&
+                    value <= std::numeric_limits<int>::max() &&
+                    store.SetInt(name, static_cast<int>(value)))
+                    ++copied;
+            } else if (sqlite3_column_type(select, 1) == SQLITE_TEXT) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+                const std::string value(text == nullptr ? "" : text,
+                                        static_cast<std::size_t>(sqlite3_column_bytes(select, 1)));
+                if (store.SetString(name, value))
+                    ++copied;
+            }
+        }
+        if (!store.EndBatch(true))
+            copied = 0;
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(attempt.db);
+    return copied;
+}
+
 SettingsStoreOpenResult InMemoryFallback(std::string warning) {
     SettingsStoreOpenResult result;
     result.store = SettingsStore::OpenInMemory();
@@ -296,6 +354,16 @@ SettingsStoreOpenResult SettingsStore::Open(const std::filesystem::path& file,
         return fallback;
     }
     result.persistent = true;
+    if (!result.movedAsideTo.empty()) {
+        if (const int recovered = Salvage(*result.store, result.movedAsideTo); recovered > 0) {
+            const std::string fresh = "and a fresh, empty store was started";
+            result.warning.replace(
+                result.warning.find(fresh), fresh.size(),
+                fmt::format("and a fresh store was started with the {} saved values that could "
+                            "still be read from it",
+                            recovered));
+        }
+    }
     return result;
 }
 

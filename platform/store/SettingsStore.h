@@ -62,8 +62,10 @@ class SettingsStore {
     // Opens (creating when absent, with its folders) the store file at `file`; ":memory:" gives
     // an in-memory store. A file that is not a store (not a database, failed quick check, other
     // tables or schema version) is moved aside with SettingsFiles::MoveAside and a fresh store is
-    // started in its place; a file that cannot be opened (locked, no permission) is left alone
-    // and an in-memory store is returned. Both cases are described in the result's warning.
+    // started in its place, holding every value that can still be read from the old file when
+    // it has this store's schema (a spoiled page); a file that cannot be opened (locked, no
+    // permission) is left alone and an in-memory store is returned. Both cases are described in the
+    // result's warning.
     static SettingsStoreOpenResult Open(const std::filesystem::path& file,
                                         SettingsStoreOptions options = {});
     // Opens the file at SettingsFiles::DefaultPath() (the user's data folder).

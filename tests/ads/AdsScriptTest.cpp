@@ -3,8 +3,11 @@
 // before it starts), except in the test that lets the network run on its real clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -306,6 +309,93 @@ TEST_F(AdsTest, EventsFromTheNetworksOwnThreadReachTheGameOnlyOnTheMainThread) {
     }
     EXPECT_EQ(threads, std::vector<std::thread::id>(6, game));
     EXPECT_EQ(Network().Stats().rewardsEarned, 3);
+}
+
+// Many ad cycles on the network's real clock, with shows of random lengths, closes from another
+// thread at random moments, and the service destroyed every so often while an ad is on screen:
+// each callback runs on the main thread, once for every close it belongs to, and never once its
+// service is gone. RUNNER_AD_CYCLES sets the number of cycles (10,000 by default).
+TEST_F(AdsTest, ThousandsOfCyclesWithEventsAtRandomMomentsRunEachCallbackOnceOnTheMainThread) {
+    const char* text = std::getenv("RUNNER_AD_CYCLES");
+    const int cycles = text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 10000;
+    constexpr int kCyclesPerService = 250;
+    const std::thread::id game = std::this_thread::get_id();
+    std::mt19937_64 random(99);
+    auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    auto frameUntil = [&](auto done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            engine->StepFrame();
+            if (uniform(0, 3) == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(uniform(0, 300)));
+        }
+        return done();
+    };
+
+    std::atomic<bool> serviceGone{false};
+    int callbacks = 0;
+    int offThread = 0;
+    int afterGone = 0;
+    int closedByOtherThread = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        if (cycle % kCyclesPerService == 0) {
+            platform::LocalAdNetworkSettings settings = Quick(uniform(0, 2000) / 1e6);
+            settings.userEarnsReward = uniform(0, 4) != 0;
+            Start(settings, /*realTime=*/true);
+            serviceGone = false;
+        }
+        const bool rewarded = uniform(0, 1) == 0;
+        ASSERT_TRUE(frameUntil(
+            [&] { return rewarded ? ads->IsRewardedAdsAvailable() : ads->IsInterAdsAvailable(); }));
+        const int earnedBefore = Network().Stats().rewardsEarned;
+        int calls = 0;
+        auto callback = [&] {
+            ++calls;
+            ++callbacks;
+            offThread += std::this_thread::get_id() == game ? 0 : 1;
+            afterGone += serviceGone ? 1 : 0;
+        };
+        const AdTask task =
+            rewarded ? ads->ShowRewarded(callback) : ads->ShowInterstitial(callback);
+        // Now and then a user leaves the ad from the network's side at a random moment.
+        std::thread closer;
+        if (uniform(0, 3) == 0) {
+            ++closedByOtherThread;
+            const auto wait = std::chrono::microseconds(uniform(0, 1500));
+            platform::LocalAdNetwork* network = &Network();
+            closer = std::thread([network, wait] {
+                std::this_thread::sleep_for(wait);
+                network->CloseShownAds();
+            });
+        }
+        if (cycle % kCyclesPerService == kCyclesPerService - 1) {
+            // The service goes while its ad may still be on screen and its events in flight.
+            engine->StepFrame();
+            if (closer.joinable())
+                closer.join();
+            serviceGone = true;
+            engine.reset();
+            std::this_thread::sleep_for(std::chrono::microseconds(uniform(0, 3000)));
+            continue;
+        }
+        ASSERT_TRUE(frameUntil([&] { return task.IsDone() && !ads->IsAdsInProgress(); }));
+        if (closer.joinable())
+            closer.join();
+        for (int frame = 0; frame < 3; ++frame)
+            engine->StepFrame();
+        const bool earned = Network().Stats().rewardsEarned > earnedBefore;
+        const int expected = rewarded ? (earned ? 1 : 0) : 1;
+        ASSERT_EQ(calls, expected) << (rewarded ? "rewarded" : "interstitial")
+                                   << (earned ? ", reward earned" : ", no reward");
+    }
+    engine.reset();
+    EXPECT_EQ(offThread, 0);
+    EXPECT_EQ(afterGone, 0);
+    EXPECT_GT(callbacks, cycles / 2);
+    EXPECT_GT(closedByOtherThread, cycles / 8);
 }
 
 }  // namespace

@@ -181,6 +181,49 @@ TEST(SettingsStore, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
     }
 }
 
+TEST(SettingsStore, ADamagedStoreKeepsTheValuesThatCanStillBeRead) {
+    // The folder's name has characters that mean something in a database URI.
+    TempFolder temp;
+    const auto folder = temp.Path() / "saves?v=1#%41";
+    const auto file = folder / "settings.db";
+    std::filesystem::create_directories(folder);
+    {
+        // Written first, these sort first and sit on the first pages, before the spoiled one.
+        auto store = OpenClean(file);
+        ASSERT_TRUE(store->SetInt("UserCoins", 1234));
+        ASSERT_TRUE(store->SetInt("CurrentLevel", 7));
+        for (int i = 0; i < 300; ++i)
+            ASSERT_TRUE(store->SetString(NumberedKey("key_", i), std::string(200, 'x')));
+    }
+    std::string bytes = ReadFileBytes(file);
+    ASSERT_GT(bytes.size(), 8u * 4096u);
+    for (std::size_t i = bytes.size() - 3 * 4096; i < bytes.size() - 2 * 4096; ++i)
+        bytes[i] = static_cast<char>(0x5A ^ (i * 7));
+    WriteFileBytes(file, bytes);
+
+    SettingsStoreOpenResult result = SettingsStore::Open(file);
+    ASSERT_TRUE(result.persistent);
+    ASSERT_FALSE(result.Ok());
+    EXPECT_NE(result.warning.find("saved values that could still be read"), std::string::npos)
+        << result.warning;
+    EXPECT_EQ(ReadFileBytes(result.movedAsideTo), bytes) << "the damaged file was changed";
+    EXPECT_FALSE(std::filesystem::exists(result.movedAsideTo.string() + "-shm"));
+    EXPECT_EQ(result.store->GetInt("UserCoins", 0), 1234);
+    EXPECT_EQ(result.store->GetInt("CurrentLevel", 0), 7);
+    int kept = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string value = result.store->GetString(NumberedKey("key_", i), "");
+        if (!value.empty()) {
+            EXPECT_EQ(value, std::string(200, 'x')) << i;
+            ++kept;
+        }
+    }
+    EXPECT_LT(kept, 300) << "the spoiled page lost nothing";
+    // What was recovered is in the new file for good.
+    result.store.reset();
+    EXPECT_EQ(OpenClean(file)->GetInt("UserCoins", 0), 1234);
+}
+
 TEST(SettingsStore, ASecondDamageInTheSameSecondGetsItsOwnName) {
     TempFolder temp;
     const auto file = temp.Path() / "settings.db";

@@ -19,8 +19,13 @@ class Component;
 // type, however many switched-off ones lie between them); returns the index of the next
 // component with a set bit, or `count`. The bits are read afresh after each call, since a hook
 // may switch off (or on) the objects that follow it.
-using HookRunFunction = std::uint32_t (*)(Component* const* list, const std::uint64_t* runnable,
-                                          std::uint32_t count, std::uint32_t first, float seconds);
+// `types` holds each entry's run functions beside the list, so that finding where a run ends
+// reads no component.
+struct HookRunFunctions;
+using HookRunFunction = std::uint32_t (*)(Component* const* list,
+                                          const HookRunFunctions* const* types,
+                                          const std::uint64_t* runnable, std::uint32_t count,
+                                          std::uint32_t first, float seconds);
 struct HookRunFunctions {
     HookRunFunction tick;
     HookRunFunction physicsStep;
@@ -127,6 +132,15 @@ class Component {
         }
         return bits;
     }
+    // NextSet(bits, count, index + 1), with a short way for the common case of a set bit right
+    // after `index` (a stretch of objects that are all switched on).
+    static std::uint32_t NextAfter(const std::uint64_t* bits, std::uint32_t count,
+                                   std::uint32_t index) {
+        const std::uint32_t next = index + 1;
+        if (next < count && ((bits[next >> 6] >> (next & 63)) & 1) != 0)
+            return next;
+        return NextSet(bits, count, next);
+    }
     // The first set bit at or after `from`, or `count` when there is none.
     static std::uint32_t NextSet(const std::uint64_t* bits, std::uint32_t count,
                                  std::uint32_t from) {
@@ -145,8 +159,9 @@ class Component {
     }
 
     template <class T>
-    static std::uint32_t TickRun(Component* const* list, const std::uint64_t* runnable,
-                                 std::uint32_t count, std::uint32_t first, float seconds) {
+    static std::uint32_t TickRun(Component* const* list, const HookRunFunctions* const* types,
+                                 const std::uint64_t* runnable, std::uint32_t count,
+                                 std::uint32_t first, float seconds) {
         std::uint32_t i = first;
         do {
             Component* c = list[i];
@@ -155,13 +170,15 @@ class Component {
             } else {
                 c->Tick(seconds);
             }
-            i = NextSet(runnable, count, i + 1);
-        } while (i < count && list[i]->runFunctions_ == &kRunFunctions<T>);
+            i = NextAfter(runnable, count, i);
+        } while (i < count && types[i] == &kRunFunctions<T>);
         return i;
     }
     template <class T>
-    static std::uint32_t PhysicsStepRun(Component* const* list, const std::uint64_t* runnable,
-                                        std::uint32_t count, std::uint32_t first, float seconds) {
+    static std::uint32_t PhysicsStepRun(Component* const* list,
+                                        const HookRunFunctions* const* types,
+                                        const std::uint64_t* runnable, std::uint32_t count,
+                                        std::uint32_t first, float seconds) {
         std::uint32_t i = first;
         do {
             Component* c = list[i];
@@ -170,13 +187,14 @@ class Component {
             } else {
                 c->PhysicsStep(seconds);
             }
-            i = NextSet(runnable, count, i + 1);
-        } while (i < count && list[i]->runFunctions_ == &kRunFunctions<T>);
+            i = NextAfter(runnable, count, i);
+        } while (i < count && types[i] == &kRunFunctions<T>);
         return i;
     }
     template <class T>
-    static std::uint32_t LateTickRun(Component* const* list, const std::uint64_t* runnable,
-                                     std::uint32_t count, std::uint32_t first, float seconds) {
+    static std::uint32_t LateTickRun(Component* const* list, const HookRunFunctions* const* types,
+                                     const std::uint64_t* runnable, std::uint32_t count,
+                                     std::uint32_t first, float seconds) {
         std::uint32_t i = first;
         do {
             Component* c = list[i];
@@ -185,8 +203,8 @@ class Component {
             } else {
                 c->LateTick(seconds);
             }
-            i = NextSet(runnable, count, i + 1);
-        } while (i < count && list[i]->runFunctions_ == &kRunFunctions<T>);
+            i = NextAfter(runnable, count, i);
+        } while (i < count && types[i] == &kRunFunctions<T>);
         return i;
     }
     template <class T>

@@ -215,6 +215,9 @@ void Scene::RebuildHookLists() {
     });
 
     const std::size_t count = hookOrder_.size();
+    hookTypes_.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        hookTypes_[i] = hookOrder_[i]->runFunctions_;
     for (auto& bits : runnable_)
         bits.assign((count + 63) / 64, 0);
     for (std::size_t i = 0; i < count; ++i) {
@@ -247,8 +250,9 @@ void Scene::RunHook(HookKind hook, HookRunFunction HookRunFunctions::*which, flo
     Component* const* list = hookOrder_.data();
     const std::uint64_t* bits = runnable_[hook].data();
     const auto count = static_cast<std::uint32_t>(hookOrder_.size());
+    const HookRunFunctions* const* types = hookTypes_.data();
     for (std::uint32_t i = Component::NextSet(bits, count, 0); i < count;)
-        i = (list[i]->runFunctions_->*which)(list, bits, count, i, seconds);
+        i = (types[i]->*which)(list, types, bits, count, i, seconds);
 }
 
 void Scene::RunFirstFrames() {

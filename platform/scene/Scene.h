@@ -135,6 +135,7 @@ class Scene {
     void RefreshRunnable(Component& component);
 
     std::vector<Component*> hookOrder_;
+    std::vector<const HookRunFunctions*> hookTypes_;  // each entry's run functions
     std::vector<std::uint64_t> runnable_[kHookKinds];
     // False while every component waiting for its first frame also waits for its object to be
     // switched on (and the list is in ExecutionOrder), so that a pass would change nothing.

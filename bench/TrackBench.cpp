@@ -4,6 +4,7 @@
 // an array of positions, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -110,6 +111,48 @@ void BM_FlatDistanceChecks(benchmark::State& state) {
     state.counters["objects"] = kObjects;
 }
 BENCHMARK(BM_FlatDistanceChecks)->Unit(benchmark::kMicrosecond);
+
+// The level's frame ticks and the flat loop taken in turns within each iteration, so that both
+// see the same machine (run alone, either figure swings 2x on a shared machine). The time is
+// the scene's; `ticks_over_flat` is the ratio of the two.
+void BM_TrackTicksAgainstFlatLoop(benchmark::State& state) {
+    using SteadyClock = std::chrono::steady_clock;
+    TrackWorld track;
+    Populate(track, kObjects);
+    track.Step(2);
+    platform::Scene& scene = track.Scene();
+    std::vector<Vec3> positions;
+    std::vector<float> radii;
+    for (int i = 0; i < kObjects; ++i) {
+        positions.push_back(PlaceOf(i));
+        radii.push_back(48.0f);
+    }
+    std::vector<unsigned char> shown(positions.size(), 0);
+    const Vec3 player{0.0f, 0.0f, 0.0f};
+    SteadyClock::duration sceneTime{};
+    SteadyClock::duration flatTime{};
+    for (auto _ : state) {
+        const auto sceneStart = SteadyClock::now();
+        scene.RunTicks(kFrameSeconds);
+        const auto flatStart = SteadyClock::now();
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            if (platform::Distance(player, positions[i]) < radii[i])
+                shown[i] = 1;
+        }
+        benchmark::DoNotOptimize(shown.data());
+        benchmark::ClobberMemory();
+        const auto flatEnd = SteadyClock::now();
+        sceneTime += flatStart - sceneStart;
+        flatTime += flatEnd - flatStart;
+        state.SetIterationTime(std::chrono::duration<double>(flatStart - sceneStart).count());
+    }
+    const double sceneNs = std::chrono::duration<double, std::nano>(sceneTime).count();
+    const double flatNs = std::chrono::duration<double, std::nano>(flatTime).count();
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["flat_us"] = flatNs / iterations / 1000.0;
+    state.counters["ticks_over_flat"] = flatNs > 0.0 ? sceneNs / flatNs : 0.0;
+}
+BENCHMARK(BM_TrackTicksAgainstFlatLoop)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A whole frame (physics step included) of the full level, for scale.
 void BM_TrackLevelFrame(benchmark::State& state) {

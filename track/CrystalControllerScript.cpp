@@ -28,7 +28,7 @@ void CrystalControllerScript::Created() {
 }
 
 void CrystalControllerScript::FirstFrame() {
-    if (track::DistanceToPlayer(Object()) > static_cast<float>(disabledRadius)) {
+    if (track::DistanceToPlayer(*this) > static_cast<float>(disabledRadius)) {
         if (model)
             model->SetActive(false);
         // The dust of a crystal that starts far away stays off for good.
@@ -38,7 +38,7 @@ void CrystalControllerScript::FirstFrame() {
 }
 
 void CrystalControllerScript::Tick(float) {
-    if (track::DistanceToPlayer(Object()) < static_cast<float>(disabledRadius)) {
+    if (track::DistanceToPlayer(*this) < static_cast<float>(disabledRadius)) {
         platform::GameObject* figure = model.Get();
         if (figure != nullptr && !figure->ActiveSelf())
             figure->SetActive(true);

@@ -31,6 +31,7 @@ void DisableOnDistance::Show(bool shown) {
 }
 
 float DisableOnDistance::DistanceToAnchor() const {
-    const platform::GameObject* point = anchor.Get();
-    return point != nullptr ? track::DistanceToPlayer(*point) : track::DistanceToPlayer(Object());
+    platform::Vec3 point;
+    return anchor.TryGetWorldPosition(point) ? track::DistanceToPlayer(point)
+                                             : track::DistanceToPlayer(*this);
 }

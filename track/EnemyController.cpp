@@ -34,7 +34,7 @@ void EnemyController::Created() {
 }
 
 void EnemyController::FirstFrame() {
-    if (track::DistanceToPlayer(Object()) > static_cast<float>(disabledRadius)) {
+    if (track::DistanceToPlayer(*this) > static_cast<float>(disabledRadius)) {
         if (model)
             model->SetActive(false);
         isHidden = true;
@@ -56,7 +56,7 @@ void EnemyController::FirstFrame() {
 
 void EnemyController::Tick(float) {
     StepColorChange();
-    if (isHidden && track::DistanceToPlayer(Object()) < static_cast<float>(disabledRadius)) {
+    if (isHidden && track::DistanceToPlayer(*this) < static_cast<float>(disabledRadius)) {
         isHidden = false;
         if (model)
             model->SetActive(true);

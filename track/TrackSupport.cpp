@@ -11,11 +11,17 @@
 
 namespace track {
 
-float DistanceToPlayer(const platform::GameObject& object) {
+float DistanceToPlayer(const platform::Vec3& position) {
     const PlayerController* player = PlayerController::Instance();
     if (player == nullptr)
         return std::numeric_limits<float>::infinity();
-    return platform::Distance(player->GetTransform().Position(), object.GetTransform().Position());
+    return platform::Distance(player->GetTransform().Position(), position);
+}
+
+float DistanceToPlayer(const platform::Component& component) {
+    // Through the scene's position cache: a level's track objects check their distance every
+    // frame, and reading each object's transform is what that costs.
+    return DistanceToPlayer(component.WorldPosition());
 }
 
 float FrameDeltaSeconds(platform::Scene& scene) {

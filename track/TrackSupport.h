@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/math/Vec3.h"
+
 namespace platform {
 class Collider;
+class Component;
 class GameObject;
 class Scene;
 }  // namespace platform
@@ -14,9 +17,11 @@ class PlayerController;
 // Small helpers the track objects share.
 namespace track {
 
-// Straight-line distance between the world positions of the player (PlayerController::Instance)
-// and `object`. With no player in the scene every object counts as infinitely far.
-float DistanceToPlayer(const platform::GameObject& object);
+// Straight-line distance between the world position of the player (PlayerController::Instance)
+// and `position`, or that of the component's object. With no player in the scene everything
+// counts as infinitely far.
+float DistanceToPlayer(const platform::Vec3& position);
+float DistanceToPlayer(const platform::Component& component);
 
 // The frame's length in seconds (0 without a runtime), for work done outside a frame tick.
 float FrameDeltaSeconds(platform::Scene& scene);

@@ -13,12 +13,12 @@ void TrapControllerScript::Created() {
 }
 
 void TrapControllerScript::FirstFrame() {
-    if (track::DistanceToPlayer(Object()) > static_cast<float>(disabledRadius) && model)
+    if (track::DistanceToPlayer(*this) > static_cast<float>(disabledRadius) && model)
         model->SetActive(false);
 }
 
 void TrapControllerScript::Tick(float) {
-    if (track::DistanceToPlayer(Object()) < static_cast<float>(disabledRadius)) {
+    if (track::DistanceToPlayer(*this) < static_cast<float>(disabledRadius)) {
         platform::GameObject* shown = model.Get();
         if (shown != nullptr && !shown->ActiveSelf())
             shown->SetActive(true);

@@ -41,7 +41,7 @@ void WallControllerScript::FirstFrame() {
         label += platform::NumberText::Float(multiplier);
         priceLbl->text = std::move(label);
     }
-    if (track::DistanceToPlayer(Object()) > static_cast<float>(disabledRadius)) {
+    if (track::DistanceToPlayer(*this) > static_cast<float>(disabledRadius)) {
         for (const auto& brick : bricks) {
             if (brick)
                 brick->Object().SetActive(false);
@@ -51,7 +51,7 @@ void WallControllerScript::FirstFrame() {
 
 void WallControllerScript::Tick(float) {
     platform::Text* label = priceLbl.Get();
-    if (track::DistanceToPlayer(Object()) > static_cast<float>(disabledRadius)) {
+    if (track::DistanceToPlayer(*this) > static_cast<float>(disabledRadius)) {
         if (label != nullptr)
             label->enabled = false;
         return;

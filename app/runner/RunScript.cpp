@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -168,10 +169,14 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return fmt::format("{}: cannot read the script file", name);
+    // Read in pieces up to one byte past the limit: a buffer of the whole limit would be
+    // cleared on every load, a cost far above that of the few hundred bytes of a usual script.
     std::string text;
-    text.resize(static_cast<std::size_t>(RunLimits::kMaxScriptBytes) + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::array<char, 64 * 1024> piece{};
+    while (text.size() <= RunLimits::kMaxScriptBytes &&
+           in.read(piece.data(), static_cast<std::streamsize>(piece.size())).gcount() > 0) {
+        text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    }
     if (text.size() > RunLimits::kMaxScriptBytes)
         return fmt::format("{}: the script is too large (at most {} bytes)", name,
                            RunLimits::kMaxScriptBytes);

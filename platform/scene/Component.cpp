@@ -5,17 +5,27 @@
 
 namespace platform {
 
-Scene& Component::GetScene() const {
-    return object_->GetScene();
-}
 bool Component::IsBeingDestroyed() const {
     return object_->IsBeingDestroyed();
 }
 
-// A hook the class does not override: leave the hook's list from the next pass on.
+// A hook the class does not override: it is skipped from now on, and leaves the hook order at
+// its next rebuild.
 void Component::DropHook(std::uint8_t bit) {
     flags_ &= static_cast<std::uint8_t>(~bit);
-    object_->GetScene().MarkStructureChanged();
+    object_->GetScene().RefreshRunnable(*this);
+}
+
+void Component::SetTickEnabled(bool enabled) {
+    if (enabled == TickEnabled())
+        return;
+    if (enabled) {
+        flags_ &= static_cast<std::uint8_t>(~kTickOffBit);
+    } else {
+        flags_ |= kTickOffBit;
+    }
+    if (object_ != nullptr)
+        object_->GetScene().RefreshRunnable(*this);
 }
 
 void Component::Tick(float) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -13,9 +14,18 @@ namespace platform {
 
 class Component;
 
-// Runs one hook over a run of components of one concrete type, in list order, checking each one
-// as the pass goes (a hook may switch off the objects that follow it).
-using HookRunFunction = void (*)(Component* const* begin, Component* const* end, float seconds);
+// Runs one hook for list[first], whose bit in `runnable` is set, and for the components with
+// set bits after it for as long as they share its run function (components of one concrete
+// type, however many switched-off ones lie between them); returns the index of the next
+// component with a set bit, or `count`. The bits are read afresh after each call, since a hook
+// may switch off (or on) the objects that follow it.
+// `types` holds each entry's run functions beside the list, so that finding where a run ends
+// reads no component.
+struct HookRunFunctions;
+using HookRunFunction = std::uint32_t (*)(Component* const* list,
+                                          const HookRunFunctions* const* types,
+                                          const std::uint64_t* runnable, std::uint32_t count,
+                                          std::uint32_t first, float seconds);
 struct HookRunFunctions {
     HookRunFunction tick;
     HookRunFunction physicsStep;
@@ -41,7 +51,11 @@ class Component {
 
     GameObject& Object() const { return *object_; }
     Transform& GetTransform() const { return *transform_; }
-    Scene& GetScene() const;
+    Scene& GetScene() const { return *scene_; }
+    // The object's world position, GetTransform().Position(), read through the scene's cache
+    // (Scene::TryGetWorldPosition): cheap for a pass over many objects. Defined in
+    // platform/scene/Scene.h.
+    Vec3 WorldPosition() const;
     ComponentId Id() const { return id_; }
     // True once the object's destroy has been requested; it still works until the frame ends.
     bool IsBeingDestroyed() const;
@@ -70,8 +84,19 @@ class Component {
     static std::unique_ptr<T> Make(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         component->runFunctions_ = &kRunFunctions<T>;
+        // A hook T does not override never enters the scene's lists.
+        component->flags_ = static_cast<std::uint8_t>(
+            (component->flags_ & ~(kTickBit | kPhysicsBit | kLateBit)) | HookBitsOf<T>());
         return component;
     }
+
+  protected:
+    // A component whose frame tick has nothing to do for a while (a stopped effect) may switch
+    // the tick off: the frame pass then skips it at no cost, until it is switched on again.
+    // Switching it on during a pass lets the tick run in that pass when the component comes
+    // after the one running. On by default.
+    void SetTickEnabled(bool enabled);
+    bool TickEnabled() const { return (flags_ & kTickOffBit) == 0; }
 
   private:
     friend class Scene;
@@ -80,74 +105,144 @@ class Component {
     // A hook of T can be called without the virtual dispatch (T is the object's own type).
     template <class T>
     static constexpr bool kDirect = !std::is_same_v<T, Component>;
+    // The hooks T (or a base between it and Component) overrides: a hook that is not overridden
+    // names a member of Component itself. A hook that cannot be named from here (private, or
+    // overloaded) counts as overridden; its base version, once called, drops it as before.
+    template <class T>
+    static consteval std::uint8_t HookBitsOf() {
+        using Inherited = void (Component::*)(float);
+        std::uint8_t bits = 0;
+        if constexpr (requires { &T::Tick; }) {
+            if (!std::is_same_v<decltype(&T::Tick), Inherited>)
+                bits |= kTickBit;
+        } else {
+            bits |= kTickBit;
+        }
+        if constexpr (requires { &T::PhysicsStep; }) {
+            if (!std::is_same_v<decltype(&T::PhysicsStep), Inherited>)
+                bits |= kPhysicsBit;
+        } else {
+            bits |= kPhysicsBit;
+        }
+        if constexpr (requires { &T::LateTick; }) {
+            if (!std::is_same_v<decltype(&T::LateTick), Inherited>)
+                bits |= kLateBit;
+        } else {
+            bits |= kLateBit;
+        }
+        return bits;
+    }
+    // NextSet(bits, count, index + 1), with a short way for the common case of a set bit right
+    // after `index` (a stretch of objects that are all switched on).
+    static std::uint32_t NextAfter(const std::uint64_t* bits, std::uint32_t count,
+                                   std::uint32_t index) {
+        const std::uint32_t next = index + 1;
+        if (next < count && ((bits[next >> 6] >> (next & 63)) & 1) != 0)
+            return next;
+        return NextSet(bits, count, next);
+    }
+    // The first set bit at or after `from`, or `count` when there is none.
+    static std::uint32_t NextSet(const std::uint64_t* bits, std::uint32_t count,
+                                 std::uint32_t from) {
+        if (from >= count)
+            return count;
+        std::uint32_t word = from >> 6;
+        const std::uint32_t words = (count + 63) >> 6;
+        std::uint64_t rest = bits[word] & (~std::uint64_t{0} << (from & 63));
+        while (rest == 0) {
+            if (++word == words)
+                return count;
+            rest = bits[word];
+        }
+        const auto found = static_cast<std::uint32_t>(word * 64 + std::countr_zero(rest));
+        return found < count ? found : count;
+    }
 
     template <class T>
-    static void TickRun(Component* const* begin, Component* const* end, float seconds) {
-        for (; begin != end; ++begin) {
-            Component* c = *begin;
-            if (!c->Runnable(kTickBit))
-                continue;
+    static std::uint32_t TickRun(Component* const* list, const HookRunFunctions* const* types,
+                                 const std::uint64_t* runnable, std::uint32_t count,
+                                 std::uint32_t first, float seconds) {
+        std::uint32_t i = first;
+        do {
+            Component* c = list[i];
             if constexpr (kDirect<T> && requires(T & t, float f) { t.T::Tick(f); }) {
                 static_cast<T*>(c)->T::Tick(seconds);
             } else {
                 c->Tick(seconds);
             }
-        }
+            i = NextAfter(runnable, count, i);
+        } while (i < count && types[i] == &kRunFunctions<T>);
+        return i;
     }
     template <class T>
-    static void PhysicsStepRun(Component* const* begin, Component* const* end, float seconds) {
-        for (; begin != end; ++begin) {
-            Component* c = *begin;
-            if (!c->Runnable(kPhysicsBit))
-                continue;
+    static std::uint32_t PhysicsStepRun(Component* const* list,
+                                        const HookRunFunctions* const* types,
+                                        const std::uint64_t* runnable, std::uint32_t count,
+                                        std::uint32_t first, float seconds) {
+        std::uint32_t i = first;
+        do {
+            Component* c = list[i];
             if constexpr (kDirect<T> && requires(T & t, float f) { t.T::PhysicsStep(f); }) {
                 static_cast<T*>(c)->T::PhysicsStep(seconds);
             } else {
                 c->PhysicsStep(seconds);
             }
-        }
+            i = NextAfter(runnable, count, i);
+        } while (i < count && types[i] == &kRunFunctions<T>);
+        return i;
     }
     template <class T>
-    static void LateTickRun(Component* const* begin, Component* const* end, float seconds) {
-        for (; begin != end; ++begin) {
-            Component* c = *begin;
-            if (!c->Runnable(kLateBit))
-                continue;
+    static std::uint32_t LateTickRun(Component* const* list, const HookRunFunctions* const* types,
+                                     const std::uint64_t* runnable, std::uint32_t count,
+                                     std::uint32_t first, float seconds) {
+        std::uint32_t i = first;
+        do {
+            Component* c = list[i];
             if constexpr (kDirect<T> && requires(T & t, float f) { t.T::LateTick(f); }) {
                 static_cast<T*>(c)->T::LateTick(seconds);
             } else {
                 c->LateTick(seconds);
             }
-        }
+            i = NextAfter(runnable, count, i);
+        } while (i < count && types[i] == &kRunFunctions<T>);
+        return i;
     }
     template <class T>
     static constexpr HookRunFunctions kRunFunctions{&TickRun<T>, &PhysicsStepRun<T>,
                                                     &LateTickRun<T>};
-    // Components made without Make run through the virtual hooks.
-    static constexpr HookRunFunctions kVirtualRunFunctions{
-        &TickRun<Component>, &PhysicsStepRun<Component>, &LateTickRun<Component>};
+    // Components made without Make use kRunFunctions<Component>: the virtual hooks.
     enum FlagBits : std::uint8_t {
         kTickBit = 1,
         kPhysicsBit = 2,
         kLateBit = 4,
-        kStartedBit = 8,  // has had its first frame
-        kActiveBit = 16,  // mirrors the object's active-in-hierarchy flag, for the hot loops
+        kStartedBit = 8,   // has had its first frame
+        kActiveBit = 16,   // mirrors the object's active-in-hierarchy flag, for the hot loops
+        kTickOffBit = 32,  // SetTickEnabled(false)
     };
+    // Whether the hook runs when a pass reaches the component; the scene keeps one bit per
+    // component and hook equal to this (Scene::RefreshRunnable).
     bool Runnable(std::uint8_t hookBit) const {
         const auto needed = static_cast<std::uint8_t>(hookBit | kStartedBit | kActiveBit);
-        return (flags_ & needed) == needed;
+        const auto off = static_cast<std::uint8_t>(hookBit == kTickBit ? kTickOffBit : 0);
+        return (flags_ & (needed | off)) == needed;
     }
     bool Started() const { return (flags_ & kStartedBit) != 0; }
     void DropHook(std::uint8_t bit);
 
     // The base implementations clear their hook bit, so a hook a class does not override is
     // called once and then left out of the lists.
+    // Hot first: a pass reads the run functions, then the hook's own fields.
+    const HookRunFunctions* runFunctions_ = &kRunFunctions<Component>;
     std::uint8_t flags_ = kTickBit | kPhysicsBit | kLateBit;
     bool created_ = false;
+    // Place in the scene's hook order, or kNoHookIndex while the component is not in it.
+    static constexpr std::uint32_t kNoHookIndex = UINT32_MAX;
+    std::uint32_t hookIndex_ = kNoHookIndex;
+    Scene* scene_ = nullptr;
+    std::uint32_t objectSlot_ = 0;  // the object's slot in the scene, for WorldPosition
     ComponentId id_;
     GameObject* object_ = nullptr;
     Transform* transform_ = nullptr;
-    const HookRunFunctions* runFunctions_ = &kVirtualRunFunctions;
 };
 
 }  // namespace platform

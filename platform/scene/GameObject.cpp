@@ -27,6 +27,8 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.object_ = this;
     ref.transform_ = &transform_;
+    ref.scene_ = scene_;
+    ref.objectSlot_ = id_.index;
     ref.id_ = scene_->AllocateComponentSlot(&ref);
     if (activeInHierarchy_)
         ref.flags_ |= Component::kActiveBit;
@@ -41,9 +43,13 @@ void GameObject::MirrorActiveFlag() {
     for (auto& c : components_) {
         if (activeInHierarchy_) {
             c->flags_ |= Component::kActiveBit;
+            // Created but waiting for its first frame: the next first-frame pass has work.
+            if (c->created_ && !c->Started())
+                scene_->firstFramesReady_ = true;
         } else {
             c->flags_ &= static_cast<std::uint8_t>(~Component::kActiveBit);
         }
+        scene_->RefreshRunnable(*c);
     }
 }
 

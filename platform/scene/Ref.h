@@ -28,6 +28,11 @@ class ObjectRef {
     }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const ObjectRef& other) const { return Get() == other.Get(); }
+    // The object's world position through the scene's cache (Scene::TryGetWorldPosition);
+    // false when the handle is empty.
+    bool TryGetWorldPosition(Vec3& position) const {
+        return scene_ != nullptr && scene_->TryGetWorldPosition(id_, position);
+    }
 
   private:
     Scene* scene_ = nullptr;

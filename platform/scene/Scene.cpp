@@ -51,6 +51,8 @@ ObjectId Scene::AllocateObjectSlot(std::unique_ptr<GameObject> object) {
     ObjectSlot& slot = objectSlots_[index];
     const ObjectId id{index, slot.generation};
     object->id_ = id;
+    object->transform_.slot_ = index;
+    slot.positionCached = false;
     slot.object = std::move(object);
     ++liveObjects_;
     return id;
@@ -85,6 +87,15 @@ void Scene::RemoveRoot(Transform& transform) {
     auto it = std::find(roots_.begin(), roots_.end(), &transform);
     if (it != roots_.end())
         roots_.erase(it);
+}
+
+Vec3 Scene::FillCachedPosition(std::uint32_t slot) const {
+    ObjectSlot& entry = objectSlots_[slot];
+    const Transform& transform = entry.object->GetTransform();
+    entry.position = transform.Position();
+    entry.positionCached = true;
+    transform.positionCached_ = true;
+    return entry.position;
 }
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
@@ -159,6 +170,7 @@ void Scene::RunCreatedFor(Component& component) {
         return;
     component.created_ = true;
     pendingFirstFrame_.push_back(&component);
+    firstFramesReady_ = true;
     component.Created();
 }
 
@@ -180,64 +192,73 @@ void Scene::RunCreated(GameObject& start) {
 }
 
 void Scene::RebuildHookLists() {
-    tickList_.clear();
-    physicsList_.clear();
-    lateList_.clear();
+    hookOrder_.clear();
     std::vector<Transform*>& stack = scratchTransforms_;
     stack.clear();
     for (std::size_t i = roots_.size(); i-- > 0;)
         stack.push_back(roots_[i]);
+    constexpr auto kAnyHook = static_cast<std::uint8_t>(
+        Component::kTickBit | Component::kPhysicsBit | Component::kLateBit);
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
         for (const auto& c : t->Owner().components_) {
-            if (c->flags_ & Component::kTickBit)
-                tickList_.push_back(c.get());
-            if (c->flags_ & Component::kPhysicsBit)
-                physicsList_.push_back(c.get());
-            if (c->flags_ & Component::kLateBit)
-                lateList_.push_back(c.get());
+            c->hookIndex_ = Component::kNoHookIndex;
+            if (c->flags_ & kAnyHook)
+                hookOrder_.push_back(c.get());
         }
         for (std::size_t i = t->children_.size(); i-- > 0;)
             stack.push_back(t->children_[i]);
     }
-    auto byOrder = [](std::vector<Component*>& list) {
-        std::stable_sort(list.begin(), list.end(), [](Component* a, Component* b) {
-            return a->ExecutionOrder() < b->ExecutionOrder();
-        });
-    };
-    byOrder(tickList_);
-    byOrder(physicsList_);
-    byOrder(lateList_);
-    BuildRuns(tickList_, &HookRunFunctions::tick, tickRuns_);
-    BuildRuns(physicsList_, &HookRunFunctions::physicsStep, physicsRuns_);
-    BuildRuns(lateList_, &HookRunFunctions::lateTick, lateRuns_);
+    std::stable_sort(hookOrder_.begin(), hookOrder_.end(), [](Component* a, Component* b) {
+        return a->ExecutionOrder() < b->ExecutionOrder();
+    });
+
+    const std::size_t count = hookOrder_.size();
+    hookTypes_.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        hookTypes_[i] = hookOrder_[i]->runFunctions_;
+    for (auto& bits : runnable_)
+        bits.assign((count + 63) / 64, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        hookOrder_[i]->hookIndex_ = static_cast<std::uint32_t>(i);
+        RefreshRunnable(*hookOrder_[i]);
+    }
     listsDirty_ = false;
 }
 
-void Scene::BuildRuns(const std::vector<Component*>& list, HookRunFunction HookRunFunctions::*which,
-                      std::vector<HookRun>& runs) {
-    runs.clear();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const HookRunFunction function = list[i]->runFunctions_->*which;
-        if (!runs.empty() && runs.back().function == function) {
-            ++runs.back().end;
-        } else {
-            runs.push_back(
-                {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1), function});
-        }
+void Scene::RefreshRunnable(Component& component) {
+    const std::uint32_t index = component.hookIndex_;
+    if (index == Component::kNoHookIndex)
+        return;  // not in the order yet: the next rebuild reads its flags
+    const std::uint64_t bit = std::uint64_t{1} << (index & 63);
+    const std::size_t word = index >> 6;
+    const std::uint8_t hookBits[kHookKinds] = {Component::kTickBit, Component::kPhysicsBit,
+                                               Component::kLateBit};
+    for (int hook = 0; hook < kHookKinds; ++hook) {
+        std::uint64_t& bits = runnable_[hook][word];
+        bits = component.Runnable(hookBits[hook]) ? (bits | bit) : (bits & ~bit);
     }
 }
 
-void Scene::RunHook(const std::vector<Component*>& list, const std::vector<HookRun>& runs,
-                    float seconds) {
-    // The lists do not change during a pass (a rebuild waits for the next one).
-    Component* const* base = list.data();
-    for (const HookRun& run : runs)
-        run.function(base + run.begin, base + run.end, seconds);
+void Scene::RunHook(HookKind hook, HookRunFunction HookRunFunctions::*which, float seconds) {
+    if (listsDirty_)
+        RebuildHookLists();
+    // The order does not change during a pass (a rebuild waits for the next one); the bits do,
+    // and are read afresh at each step, so a hook that switches objects on or off further down
+    // the order is seen at once.
+    Component* const* list = hookOrder_.data();
+    const std::uint64_t* bits = runnable_[hook].data();
+    const auto count = static_cast<std::uint32_t>(hookOrder_.size());
+    const HookRunFunctions* const* types = hookTypes_.data();
+    for (std::uint32_t i = Component::NextSet(bits, count, 0); i < count;)
+        i = (types[i]->*which)(list, types, bits, count, i, seconds);
 }
 
 void Scene::RunFirstFrames() {
+    if (!firstFramesReady_)
+        return;
+    firstFramesReady_ = false;
     std::vector<Component*> batch;
     batch.swap(pendingFirstFrame_);
     std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) {
@@ -248,13 +269,16 @@ void Scene::RunFirstFrames() {
     struct RestScope {
         std::vector<Component*>& batch;
         std::vector<Component*>& pending;
+        bool& ready;
         std::size_t next = 0;
         ~RestScope() {
-            if (next < batch.size())
+            if (next < batch.size()) {
                 pending.insert(pending.begin(), batch.begin() + static_cast<std::ptrdiff_t>(next),
                                batch.end());
+                ready = true;
+            }
         }
-    } rest{batch, pendingFirstFrame_};
+    } rest{batch, pendingFirstFrame_, firstFramesReady_};
     for (; rest.next < batch.size();) {
         Component* c = batch[rest.next++];
         if (!c->object_->activeInHierarchy_) {
@@ -262,26 +286,21 @@ void Scene::RunFirstFrames() {
             continue;
         }
         c->flags_ |= Component::kStartedBit;
+        RefreshRunnable(*c);
         c->FirstFrame();
     }
 }
 
 void Scene::RunTicks(float deltaSeconds) {
-    if (listsDirty_)
-        RebuildHookLists();
-    RunHook(tickList_, tickRuns_, deltaSeconds);
+    RunHook(kTickHook, &HookRunFunctions::tick, deltaSeconds);
 }
 
 void Scene::RunPhysicsSteps(float stepSeconds) {
-    if (listsDirty_)
-        RebuildHookLists();
-    RunHook(physicsList_, physicsRuns_, stepSeconds);
+    RunHook(kPhysicsHook, &HookRunFunctions::physicsStep, stepSeconds);
 }
 
 void Scene::RunLateTicks(float deltaSeconds) {
-    if (listsDirty_)
-        RebuildHookLists();
-    RunHook(lateList_, lateRuns_, deltaSeconds);
+    RunHook(kLateHook, &HookRunFunctions::lateTick, deltaSeconds);
 }
 
 void Scene::SendTriggerEnter(GameObject& object, Collider& other) {

@@ -43,6 +43,11 @@ class Scene {
 
     GameObject* Resolve(ObjectId id) const;
     Component* Resolve(ComponentId id) const;
+    // The world position of the object `id` names (its Transform::Position), through a cache
+    // the scene keeps beside each object's handle slot: a pass that reads the positions of many
+    // objects in a row touches one dense array instead of every object. False (and `position`
+    // untouched) when the object is gone.
+    bool TryGetWorldPosition(ObjectId id, Vec3& position) const;
 
     std::span<Transform* const> Roots() const { return roots_; }
     // First object whose path of names from a root matches, e.g. "Canvas/TopBar/Level".
@@ -90,7 +95,12 @@ class Scene {
     struct ObjectSlot {
         std::unique_ptr<GameObject> object;
         std::uint32_t generation = 1;
+        // The object's world position while its transform's positionCached_ is set.
+        bool positionCached = false;
+        Vec3 position;
     };
+    Vec3 CachedWorldPosition(std::uint32_t slot) const;  // of a live object
+    Vec3 FillCachedPosition(std::uint32_t slot) const;
     struct ComponentSlot {
         Component* component = nullptr;
         std::uint32_t generation = 1;
@@ -108,30 +118,28 @@ class Scene {
     void RebuildHookLists();
     void DestroyNow(GameObject& object);
 
-    std::vector<ObjectSlot> objectSlots_;
+    mutable std::vector<ObjectSlot> objectSlots_;
     std::vector<std::uint32_t> freeObjectSlots_;
     std::vector<ComponentSlot> componentSlots_;
     std::vector<std::uint32_t> freeComponentSlots_;
     std::vector<Transform*> roots_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> pendingFirstFrame_;
-    // A stretch of a hook list whose components share one run function.
-    struct HookRun {
-        std::uint32_t begin;
-        std::uint32_t end;
-        HookRunFunction function;
-    };
-    static void BuildRuns(const std::vector<Component*>& list,
-                          HookRunFunction HookRunFunctions::*which, std::vector<HookRun>& runs);
-    static void RunHook(const std::vector<Component*>& list, const std::vector<HookRun>& runs,
-                        float seconds);
+    // The components that have a hook (tick, physics step or late tick), in the order the hooks
+    // run: tree order, then ExecutionOrder. Rebuilt when the tree changes. Each hook keeps one
+    // bit per entry, set while that hook would run (Component::Runnable): activation changes,
+    // first frames and switched-off ticks update the bits at once, so a pass walks only what
+    // runs and skips switched-off objects by whole words.
+    enum HookKind : std::uint8_t { kTickHook, kPhysicsHook, kLateHook, kHookKinds };
+    void RunHook(HookKind hook, HookRunFunction HookRunFunctions::*which, float seconds);
+    void RefreshRunnable(Component& component);
 
-    std::vector<Component*> tickList_;
-    std::vector<Component*> physicsList_;
-    std::vector<Component*> lateList_;
-    std::vector<HookRun> tickRuns_;
-    std::vector<HookRun> physicsRuns_;
-    std::vector<HookRun> lateRuns_;
+    std::vector<Component*> hookOrder_;
+    std::vector<const HookRunFunctions*> hookTypes_;  // each entry's run functions
+    std::vector<std::uint64_t> runnable_[kHookKinds];
+    // False while every component waiting for its first frame also waits for its object to be
+    // switched on (and the list is in ExecutionOrder), so that a pass would change nothing.
+    bool firstFramesReady_ = false;
     std::vector<Transform*> scratchTransforms_;
     std::vector<ObjectId> watchedChanges_;
     std::size_t liveObjects_ = 0;
@@ -147,6 +155,22 @@ inline GameObject* Scene::Resolve(ObjectId id) const {
         return nullptr;
     const ObjectSlot& slot = objectSlots_[id.index];
     return slot.generation == id.generation ? slot.object.get() : nullptr;
+}
+
+inline Vec3 Scene::CachedWorldPosition(std::uint32_t slot) const {
+    const ObjectSlot& entry = objectSlots_[slot];
+    return entry.positionCached ? entry.position : FillCachedPosition(slot);
+}
+
+inline bool Scene::TryGetWorldPosition(ObjectId id, Vec3& position) const {
+    if (id.index >= objectSlots_.size() || objectSlots_[id.index].generation != id.generation)
+        return false;
+    position = CachedWorldPosition(id.index);
+    return true;
+}
+
+inline Vec3 Component::WorldPosition() const {
+    return scene_->CachedWorldPosition(objectSlot_);
 }
 
 inline Component* Scene::Resolve(ComponentId id) const {

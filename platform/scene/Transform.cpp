@@ -23,6 +23,8 @@ void Transform::MarkChanged() {
     if (children_.empty()) {  // the common case: a leaf needs no walk
         worldDirty_ = true;
         changeStamp_ = stamp;
+        if (positionCached_)
+            DropCachedPosition();
         if (watchers_ != 0)
             owner_->GetScene().NoteWatchedChange(*this);
         return;
@@ -35,11 +37,18 @@ void Transform::MarkChanged() {
         stack.pop_back();
         t->worldDirty_ = true;
         t->changeStamp_ = stamp;
+        if (t->positionCached_)
+            t->DropCachedPosition();
         if (t->watchers_ != 0)
             owner_->GetScene().NoteWatchedChange(*t);
         for (Transform* child : t->children_)
             stack.push_back(child);
     }
+}
+
+void Transform::DropCachedPosition() {
+    positionCached_ = false;
+    owner_->GetScene().objectSlots_[slot_].positionCached = false;
 }
 
 void Transform::SetLocalPosition(const Vec3& position) {

@@ -67,8 +67,14 @@ class Transform {
     const WorldPose& World() const;
     void MarkChanged();
 
+    void DropCachedPosition();
+
     // Hot first: reading a world position touches only the start of the object.
     mutable bool worldDirty_ = true;
+    // Whether the scene's position cache holds this object's world position (Scene::
+    // TryGetWorldPosition); a change of the world placement drops it.
+    mutable bool positionCached_ = false;
+    std::uint32_t slot_ = 0;  // the owner's slot in its scene
     mutable WorldPose world_;
     Transform* parent_ = nullptr;
     Vec3 localPosition_;

@@ -125,6 +125,10 @@ void TimedWorker::AdvanceTime(std::int64_t nanoseconds) {
         return;
     if (nanoseconds > 0)
         state_->manualNowNs += nanoseconds;
+    // Most advances (one a frame) reach no task: waking the worker for nothing would cost two
+    // thread switches.
+    if (state_->NothingDueLocked())
+        return;
     ++state_->advancing;
     state_->wake.notify_one();
     state_->idle.wait(lock, [&] { return state_->stopping || state_->NothingDueLocked(); });

@@ -8,11 +8,13 @@ void ParticleSystem::Play() {
         return;
     playing_ = true;
     elapsedSeconds_ = 0.0f;
+    SetTickEnabled(true);
 }
 
 void ParticleSystem::Stop() {
     playing_ = false;
     elapsedSeconds_ = 0.0f;
+    SetTickEnabled(false);
 }
 
 void ParticleSystem::Restart() {

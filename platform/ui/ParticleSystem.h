@@ -21,6 +21,9 @@ class ParticleSystem : public Component {
         d.Field("duration", &ParticleSystem::duration);
     }
 
+    // Stopped, a system has no frame tick: a level of stopped effects costs the frame nothing.
+    ParticleSystem() { SetTickEnabled(false); }
+
     // Starts playing from the beginning; while already playing it goes on undisturbed.
     void Play();
     void Stop();

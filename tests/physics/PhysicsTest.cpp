@@ -179,6 +179,65 @@ TEST_F(PhysicsTest, OverlappingBoundingBoxesAloneDoNotEnter) {
     EXPECT_EQ(log, (Log{"box enter ball"}));
 }
 
+TEST_F(PhysicsTest, TouchIsTheSameDeepInsideAZoneAsAcrossItsRim) {
+    // A turned zone: its corner reaches x = 2.83, its core (the box less its rounded rim) 2.77.
+    GameObject& zone = Make("zone", {0, 0, 0});
+    AddTrigger<BoxCollider>(zone).SetSize({4, 4, 4});
+    zone.GetTransform().SetRotation(Quat::Euler(0, 45, 0));
+    zone.AddComponent<TriggerLog>(&log);
+    GameObject& crate = Make("crate", {0, 0, 0});
+    crate.AddComponent<BoxCollider>();
+    crate.AddComponent<RigidBody>().isKinematic = true;
+    struct Place {
+        float x;
+        Log expected;  // calls of the step after the crate is put at x
+    };
+    const Place places[] = {
+        {0.0f, {"zone enter crate"}},  // centre deep inside
+        {2.5f, {}},                    // centre still inside the core
+        {3.0f, {}},                    // centre outside the zone, the crate's face inside it
+        {3.5f, {"zone exit crate"}},   // face 0.17 short of the corner
+        {3.0f, {"zone enter crate"}},
+        {-3.5f, {"zone exit crate"}},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.x);
+        log.clear();
+        crate.GetTransform().SetPosition({place.x, 0, 0});
+        Frames(1);
+        EXPECT_EQ(log, place.expected);
+    }
+
+    // Standing still across a face, then the zone grows thinner where it stands (their bounding
+    // boxes still overlap).
+    crate.GetTransform().SetPosition({1.8f, 0, 1.8f});
+    log.clear();
+    Frames(2);
+    EXPECT_EQ(log, (Log{"zone enter crate"}));
+    zone.GetComponent<BoxCollider>()->SetSize({4, 4, 3.4f});
+    Frames(1);
+    EXPECT_EQ(log, (Log{"zone enter crate", "zone exit crate"}));
+
+    // Off the turned zone's face, where the zone would reach if it were not turned.
+    GameObject& pebble = Make("pebble", {1.9f, 0, 1.9f});
+    pebble.AddComponent<BoxCollider>().SetSize({0.2f, 0.2f, 0.2f});
+    pebble.AddComponent<RigidBody>().isKinematic = true;
+    log.clear();
+    Frames(1);
+    EXPECT_TRUE(log.empty());
+
+    // The other way round: a small trigger inside a large body's box.
+    GameObject& spark = Make("spark", {0, 10, 0});
+    AddTrigger<SphereCollider>(spark).SetRadius(0.2f);
+    spark.AddComponent<TriggerLog>(&log);
+    GameObject& hall = Make("hall", {1, 10, 0});
+    hall.AddComponent<BoxCollider>().SetSize({10, 10, 10});
+    hall.AddComponent<RigidBody>().isKinematic = true;
+    log.clear();
+    Frames(1);
+    EXPECT_EQ(log, (Log{"spark enter hall"}));
+}
+
 TEST_F(PhysicsTest, StaticAgainstStaticNeverReports) {
     GameObject& a = Make("a", {0, 0, 0});
     AddTrigger<BoxCollider>(a);

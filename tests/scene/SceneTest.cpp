@@ -265,6 +265,166 @@ TEST(SceneHooks, RunsOfOneTypeKeepTreeOrderAndSeeChangesMadeDuringThePass) {
     EXPECT_EQ(g_tickOrder, (std::vector<std::string>{"A:1", "A:2", "B:2", "A:4"}));
 }
 
+// Counts its hooks; its tick may switch other objects on or off, or wake a sleeping tick.
+class Counted : public Component {
+  public:
+    void FirstFrame() override { ++firstFrames; }
+    void Tick(float) override {
+        ++ticks;
+        for (GameObject* object : switchOn)
+            object->SetActive(true);
+        for (GameObject* object : switchOff)
+            object->SetActive(false);
+        for (Counted* other : wake)
+            other->SetTickEnabled(true);
+    }
+    void PhysicsStep(float) override { ++steps; }
+    void LateTick(float) override { ++lates; }
+    void Sleep() { SetTickEnabled(false); }
+
+    int firstFrames = 0;
+    int ticks = 0;
+    int steps = 0;
+    int lates = 0;
+    std::vector<GameObject*> switchOn;
+    std::vector<GameObject*> switchOff;
+    std::vector<Counted*> wake;
+};
+
+// A level of 200 objects, most of them switched off, as a track far from the player is: the
+// passes skip them, and objects switched on or off by a tick earlier in the same pass (also a
+// few hundred places further on) are seen at once.
+TEST(SceneHooks, SwitchedOffObjectsAndTicksAreSkippedAndComeBackAtOnce) {
+    Scene scene;
+    Runtime runtime(scene, {.physicsStepSeconds = 0.02, .headlessFrameSeconds = 0.02});
+    constexpr int kObjects = 200;
+    std::vector<GameObject*> objects;
+    std::vector<Counted*> counted;
+    for (int i = 0; i < kObjects; ++i) {
+        objects.push_back(&scene.CreateObject("o"));
+        counted.push_back(&objects.back()->AddComponent<Counted>());
+    }
+    runtime.StepFrame();
+    objects[1]->SetActive(false);
+    for (int i = 10; i < kObjects; ++i)
+        objects[static_cast<std::size_t>(i)]->SetActive(false);
+    runtime.StepFrame();
+    auto ticksOf = [&](int i) { return counted[static_cast<std::size_t>(i)]->ticks; };
+    EXPECT_EQ(ticksOf(9), 2);
+    EXPECT_EQ(ticksOf(10), 1);
+    EXPECT_EQ(counted[150]->steps, 0);
+    EXPECT_EQ(counted[150]->lates, 1);
+
+    // Object 3 switches on 150 and 199 further on and 1 behind it, and switches off 4 and 130
+    // (already off).
+    counted[3]->switchOn = {objects[150], objects[199], objects[1]};
+    counted[3]->switchOff = {objects[4], objects[130]};
+    runtime.StepFrame();
+    EXPECT_EQ(ticksOf(1), 1);  // passed over before it was switched on: from the next pass on
+    EXPECT_EQ(ticksOf(4), 2);
+    EXPECT_EQ(ticksOf(150), 2);
+    EXPECT_EQ(ticksOf(199), 2);
+    EXPECT_EQ(counted[150]->lates, 2);
+    EXPECT_EQ(ticksOf(130), 1);
+    EXPECT_EQ(counted[150]->firstFrames, 1);
+
+    // A sleeping tick is skipped until woken; woken by a tick before it, it runs in that pass.
+    counted[3]->switchOn.clear();
+    counted[3]->switchOff.clear();
+    counted[150]->Sleep();
+    counted[2]->Sleep();
+    runtime.StepFrame();
+    EXPECT_EQ(ticksOf(150), 2);
+    EXPECT_EQ(counted[150]->lates, 3);  // only the tick sleeps
+    counted[3]->wake = {counted[150], counted[2]};
+    runtime.StepFrame();
+    EXPECT_EQ(ticksOf(150), 3);
+    EXPECT_EQ(ticksOf(2), 3);  // before the waker: from the next pass on
+    runtime.StepFrame();
+    EXPECT_EQ(ticksOf(2), 4);
+    EXPECT_EQ(ticksOf(1), 4);
+}
+
+// Switched off before its first frame, a component waits for it however many frames pass,
+// also when a first-frame hook switches it back on after the pass went by it.
+TEST(SceneLifecycle, AComponentSwitchedOffBeforeItsFirstFrameGetsItWhenSwitchedOn) {
+    Scene scene;
+    Runtime runtime(scene);
+    GameObject& waiting = scene.CreateObject("waiting");
+    Counted& late = waiting.AddComponent<Counted>();
+    waiting.SetActive(false);
+    runtime.StepSeconds(1.0);
+    EXPECT_EQ(late.firstFrames, 0);
+    waiting.SetActive(true);
+    runtime.StepFrame();
+    EXPECT_EQ(late.firstFrames, 1);
+    EXPECT_EQ(late.ticks, 1);
+
+    // A first frame that switches on an object whose component the same pass already passed.
+    class SwitchOnAtFirstFrame : public Component {
+      public:
+        void FirstFrame() override { target->SetActive(true); }
+        GameObject* target = nullptr;
+    };
+    GameObject& passed = scene.CreateObject("passed");
+    Counted& again = passed.AddComponent<Counted>();
+    passed.SetActive(false);
+    scene.CreateObject("switcher").AddComponent<SwitchOnAtFirstFrame>().target = &passed;
+    runtime.StepFrame();
+    EXPECT_EQ(again.firstFrames, 0);
+    runtime.StepFrame();
+    EXPECT_EQ(again.firstFrames, 1);
+}
+
+// Reads its object's world position through the scene's cache.
+class PositionReader : public Component {};
+
+// The cached world position follows every way a world placement changes, and a handle to a
+// destroyed object (also one whose slot a new object took) reads nothing.
+TEST(SceneTransform, CachedWorldPositionsFollowMovesParentsAndDestroys) {
+    Scene scene;
+    GameObject& root = scene.CreateObject("root");
+    GameObject& child = scene.CreateObject("child", &root.GetTransform());
+    GameObject& other = scene.CreateObject("other");
+    PositionReader& reader = child.AddComponent<PositionReader>();
+    child.GetTransform().SetLocalPosition({1.0f, 0.0f, 0.0f});
+    const ObjectRef childRef(child);
+
+    auto expectCached = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const Vec3 expected = child.GetTransform().Position();
+        Vec3 read{-1.0f, -1.0f, -1.0f};
+        ASSERT_TRUE(childRef.TryGetWorldPosition(read));
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(reader.WorldPosition(), expected);
+    };
+    expectCached("first read");
+    expectCached("read again from the cache");
+    child.GetTransform().SetPosition({0.0f, 0.0f, 5.0f});
+    expectCached("the object moved");
+    root.GetTransform().SetLocalPosition({10.0f, 0.0f, 0.0f});
+    expectCached("its parent moved");
+    root.GetTransform().SetLocalRotation(Quat::AngleAxis(90.0f, Vec3::Up()));
+    expectCached("its parent turned");
+    other.GetTransform().SetLocalPosition({0.0f, 3.0f, 0.0f});
+    child.GetTransform().SetParent(&other.GetTransform(), false);
+    expectCached("moved under another parent, keeping its local placement");
+
+    scene.Destroy(child);
+    expectCached("destroyed, until the frame ends");
+    scene.FlushDestroyed();
+    Vec3 untouched{7.0f, 7.0f, 7.0f};
+    EXPECT_FALSE(childRef.TryGetWorldPosition(untouched));
+    GameObject& reused = scene.CreateObject("reused");
+    reused.GetTransform().SetLocalPosition({2.0f, 2.0f, 2.0f});
+    EXPECT_FALSE(childRef.TryGetWorldPosition(untouched));
+    EXPECT_EQ(untouched, (Vec3{7.0f, 7.0f, 7.0f}));
+    Vec3 fresh;
+    ASSERT_TRUE(ObjectRef(reused).TryGetWorldPosition(fresh));
+    EXPECT_EQ(fresh, (Vec3{2.0f, 2.0f, 2.0f}));
+    EXPECT_FALSE(ObjectRef().TryGetWorldPosition(fresh));
+}
+
 TEST(SceneRandom, SameSeedSameSequenceAndRangesStayInside) {
     Random a(42);
     Random b(42);

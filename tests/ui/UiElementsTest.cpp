@@ -115,6 +115,12 @@ TEST(UiParticleSystem, PlayStopRestartAndOneShotDuration) {
     EXPECT_EQ(looping.ElapsedSeconds(), 0.0f);
     looping.Stop();
     EXPECT_FALSE(looping.IsPlaying());
+    runtime.StepFrame();
+    EXPECT_EQ(looping.ElapsedSeconds(), 0.0f);
+    looping.Play();  // a stopped system counts its time again
+    runtime.StepSeconds(0.2);
+    EXPECT_NEAR(looping.ElapsedSeconds(), 0.2f, 1e-4f);
+    looping.Stop();
 
     GameObject& burstObject = scene.CreateObject("burst");
     auto& burst = burstObject.AddComponent<ParticleSystem>();

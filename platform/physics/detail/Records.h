@@ -64,6 +64,16 @@ struct ColliderRecord {
     btCollisionObject bullet;
     btBroadphaseProxy* queryProxy = nullptr;
     btTransform localToBody = btTransform::getIdentity();  // parts only
+    // The last exact touch test this part made (TriggerTracker): a pair that stands still, such
+    // as the character stopped against an enemy, keeps its answer without a new test.
+    struct TouchMemo {
+        std::uint64_t otherSequence = 0;  // 0: none
+        btTransform placement;
+        btTransform otherPlacement;
+        FittedShape shape;
+        FittedShape otherShape;
+        bool touching = false;
+    } touchMemo;
 };
 
 // Per-step flags of a collider, kept apart from the records so that the check of thousands of

@@ -1,6 +1,7 @@
 #include "platform/physics/detail/TriggerTracker.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::detail {
 
@@ -34,6 +35,68 @@ struct TouchTest : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// Whether the open segment a-b passes through the inside of the box of these half extents.
+bool SegmentCrossesBox(const btVector3& a, const btVector3& b, const btVector3& half) {
+    const btVector3 d = b - a;
+    btScalar enter = 0;
+    btScalar leave = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (d[axis] == 0) {
+            if (!(std::fabs(a[axis]) < half[axis]))
+                return false;
+            continue;
+        }
+        btScalar t0 = (-half[axis] - a[axis]) / d[axis];
+        btScalar t1 = (half[axis] - a[axis]) / d[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (!(enter < leave))
+            return false;
+    }
+    return true;
+}
+
+// Whether a point of `inner`'s core (its centre; a capsule's whole axis) lies inside the core
+// of `outer`'s shape (a box without its rounded rim, or the whole sphere or capsule): then the
+// two overlap for certain, and the exact test, which works out how deep they overlap, can be
+// skipped. That depth search is what costs when a body rests well inside a trigger (a wall's
+// bricks in the wall's zone, the character in an enemy's zone).
+bool CoreInsideCore(const ColliderRecord& inner, const ColliderRecord& outer) {
+    const btTransform& outerPlacement = outer.bullet.getWorldTransform();
+    const btTransform& innerPlacement = inner.bullet.getWorldTransform();
+    const btVector3 centre = outerPlacement.invXform(innerPlacement.getOrigin());
+    if (outer.fitted.kind != ColliderShapeKind::Box)
+        return ContainsPoint(outer.fitted, centre);
+    const btVector3& core = outer.shape->getImplicitShapeDimensions();
+    if (std::fabs(centre.x()) < core.x() && std::fabs(centre.y()) < core.y() &&
+        std::fabs(centre.z()) < core.z()) {
+        return true;
+    }
+    if (inner.fitted.kind != ColliderShapeKind::Capsule || !(inner.fitted.halfHeight > 0))
+        return false;
+    const btVector3 up(0, inner.fitted.halfHeight, 0);  // capsules stand along their y axis
+    return SegmentCrossesBox(outerPlacement.invXform(innerPlacement(up)),
+                             outerPlacement.invXform(innerPlacement(-up)), core);
+}
+
+// Bullet's contact test, or its answer of the last step when neither side moved or changed.
+bool ExactTouch(btCollisionWorld& world, ColliderRecord& part, ColliderRecord& other) {
+    ColliderRecord::TouchMemo& memo = part.touchMemo;
+    const btTransform& placement = part.bullet.getWorldTransform();
+    const btTransform& otherPlacement = other.bullet.getWorldTransform();
+    if (memo.otherSequence == other.sequence && memo.placement == placement &&
+        memo.otherPlacement == otherPlacement && memo.shape == part.fitted &&
+        memo.otherShape == other.fitted) {
+        return memo.touching;
+    }
+    TouchTest test;
+    world.contactPairTest(&part.bullet, &other.bullet, test);
+    memo = {other.sequence, placement, otherPlacement, part.fitted, other.fitted, test.touching};
+    return test.touching;
+}
+
 }  // namespace
 
 void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
@@ -59,10 +122,10 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
         // Two bodies' parts find each other twice; the earlier-registered side tests.
         if (other->body != nullptr && other->sequence < part.sequence)
             continue;
-        TouchTest test;
-        world.contactPairTest(&part.bullet, &other->bullet, test);
-        if (!test.touching)
+        if (!CoreInsideCore(part, *other) && !CoreInsideCore(*other, part) &&
+            !ExactTouch(world, part, *other)) {
             continue;
+        }
         TriggerPair pair =
             part.sequence < other->sequence ? TriggerPair{&part, other} : TriggerPair{other, &part};
         next_.push_back(pair);

@@ -28,6 +28,23 @@ namespace platform::detail {
 // ancestor, and a switch on or off) put there. A listed collider whose object's active flag and
 // ChangeStamp still match what was applied costs that check only. Bodies are few; each is
 // compared, fields included.
+// Bullet's world, but a kinematic body that did not move since the last step (the common case:
+// code teleports kinematic bodies, which leaves them no velocity) skips the velocity worked out
+// from its two poses, which costs a rotation difference per body and step, and keeps its place
+// in the broadphase.
+class KinematicAwareWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    // Bullet's, less the broadphase update of a kinematic body whose box did not change: the
+    // update would keep it among the moving objects, which are paired against the rest every
+    // step, though it stands still.
+    void updateAabbs() override;
+
+  protected:
+    void saveKinematicState(btScalar timeStep) override;
+};
+
 class WorldState {
   public:
     WorldState(Scene& scene, const PhysicsSettings& settings);
@@ -89,11 +106,19 @@ class WorldState {
     float stepSeconds_ = 0.02f;  // length of the last step, for damping
     std::uint64_t nextSequence_ = 1;
 
-    btDefaultCollisionConfiguration configuration_;
+    // Bullet's pools start at 4,096 contact manifolds and collision algorithms, a few megabytes
+    // laid out for every world; a level meets a few hundred at most, and more come from the heap.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
+    btDefaultCollisionConfiguration configuration_{PoolSizes()};
     btCollisionDispatcher dispatcher_{&configuration_};
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
+    KinematicAwareWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
     // Body parts and static triggers, for ray casts and trigger tests (which also look up the
     // solid static colliders in broadphase_); never asked for pairs.
     btDbvtBroadphase queries_;

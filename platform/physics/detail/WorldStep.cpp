@@ -24,6 +24,48 @@ float DampingFor(float drag, float stepSeconds) {
 
 }  // namespace
 
+void KinematicAwareWorld::saveKinematicState(btScalar timeStep) {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (body == nullptr || !body->isKinematicObject() ||
+            body->getActivationState() == ISLAND_SLEEPING) {
+            continue;
+        }
+        if (body->getWorldTransform() == body->getInterpolationWorldTransform()) {
+            // Still: no velocity (what the pose difference would give, without its rounding).
+            const btVector3 zero(0, 0, 0);
+            body->setLinearVelocity(zero);
+            body->setAngularVelocity(zero);
+            body->setInterpolationLinearVelocity(zero);
+            body->setInterpolationAngularVelocity(zero);
+        } else {
+            body->saveKinematicState(timeStep);
+        }
+    }
+}
+
+void KinematicAwareWorld::updateAabbs() {
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !object->isActive())
+            continue;
+        if (object->isKinematicObject()) {
+            // The box Bullet would set, to the bit.
+            btVector3 aabbMin;
+            btVector3 aabbMax;
+            object->getCollisionShape()->getAabb(object->getWorldTransform(), aabbMin, aabbMax);
+            aabbMin -= threshold;
+            aabbMax += threshold;
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (proxy != nullptr && proxy->m_aabbMin == aabbMin && proxy->m_aabbMax == aabbMax)
+                continue;
+        }
+        updateSingleAabb(object);
+    }
+}
+
 void WorldState::SetGravity(const Vec3& gravity) {
     gravity_ = gravity;
     world_.setGravity(ToBullet(gravity));  // bodies in the world that use gravity

@@ -193,6 +193,39 @@ BENCHMARK(BM_FirstStepAddsStaticColliders)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// The two steps after that first one, where Bullet's broadphase would move each new static
+// collider into its tree of resting objects, one insertion each.
+void BM_StepsAfterStaticCollidersJoined(benchmark::State& state) {
+    const int colliders = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto scene = std::make_unique<Scene>();
+            auto world = std::make_unique<PhysicsWorld>(*scene);
+            for (int i = 0; i < colliders; ++i) {
+                GameObject& object = scene->CreateObject("static");
+                object.GetTransform().SetLocalPosition(
+                    {static_cast<float>(i % 3), 0, 2.0f * static_cast<float>(i / 3)});
+                auto& box = object.AddComponent<BoxCollider>();
+                box.SetSize({2, 1, 2});
+                box.SetTrigger(i % 2 == 0);
+            }
+            world->StepPhysics(kStep);
+            state.ResumeTiming();
+            world->StepPhysics(kStep);
+            world->StepPhysics(kStep);
+            state.PauseTiming();
+            world.reset();
+            scene.reset();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StepsAfterStaticCollidersJoined)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 }  // namespace
 
 BENCHMARK_MAIN();

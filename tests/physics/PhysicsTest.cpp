@@ -629,6 +629,91 @@ TEST_F(PhysicsTest, CollidersMadeLaterHoldUpBodiesThatReachThem) {
     EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.02f);
 }
 
+// ---- many static colliders at once ----
+
+// A row of `count` floor tiles in track order from `first` (what a level builds), each with a
+// trigger crystal above its middle, all made in one frame.
+class PhysicsStaticBatch : public PhysicsTest {
+  protected:
+    static constexpr float kSpacing = 2.0f;
+    static Vec3 TileAt(int i) { return {0, -0.5f, kSpacing * static_cast<float>(i)}; }
+
+    void MakeRow(int first, int count) {
+        for (int i = first; i < first + count; ++i) {
+            GameObject& tile = Make("tile " + std::to_string(i), TileAt(i));
+            tile.AddComponent<BoxCollider>().SetSize({2, 1, kSpacing});
+            tiles.push_back(&tile);
+            GameObject& crystal =
+                Make("crystal " + std::to_string(i), TileAt(i) + Vec3{0, 2.5f, 0});
+            AddTrigger<SphereCollider>(crystal).SetRadius(0.3f);
+        }
+    }
+    // What a ray straight down finds over tile i: beside its crystal, then through it.
+    std::string TileHit(int i) { return HitName(TileAt(i) + Vec3{0.6f, 5, 0}, Vec3::Down()); }
+    std::string CrystalHit(int i) { return HitName(TileAt(i) + Vec3{0, 5, 0}, Vec3::Down()); }
+
+    // Every tile in [first, end) and its crystal, each under its own ray; "" when all are.
+    std::string FirstMissing(int first, int end) {
+        for (int i = first; i < end; ++i) {
+            if (TileHit(i) != "tile " + std::to_string(i))
+                return "tile " + std::to_string(i) + " (ray found '" + TileHit(i) + "')";
+            if (CrystalHit(i) != "crystal " + std::to_string(i))
+                return "crystal " + std::to_string(i) + " (ray found '" + CrystalHit(i) + "')";
+        }
+        return "";
+    }
+
+    std::vector<GameObject*> tiles;
+};
+
+// Batches of every size: one rebuilt whole, one added to a larger tree leaf by leaf, one that
+// takes the tree built before it into its own rebuild, and a handful; with removals and moves
+// between them.
+TEST_F(PhysicsStaticBatch, EveryColliderOfEachBatchIsFoundAndLeavesCleanly) {
+    MakeRow(0, 400);
+    Frames(1);
+    EXPECT_EQ(FirstMissing(0, 400), "");
+
+    for (int i = 0; i < 50; ++i)
+        scene.Destroy(*tiles[static_cast<std::size_t>(i)]);
+    scene.FlushDestroyed();
+    MakeRow(400, 70);  // small next to the 350 tiles there
+    Frames(1);
+    EXPECT_EQ(TileHit(10), "");
+    EXPECT_EQ(CrystalHit(10), "crystal 10");
+    EXPECT_EQ(FirstMissing(50, 470), "");
+
+    tiles[100]->GetTransform().SetPosition({0, -0.5f, -10});
+    MakeRow(470, 500);  // larger than the tree there: all of it is rebuilt
+    Frames(1);
+    EXPECT_EQ(HitName({0.6f, 5, -10}, Vec3::Down()), "tile 100");
+    EXPECT_EQ(TileHit(100), "");
+    EXPECT_EQ(FirstMissing(101, 970), "");
+
+    MakeRow(970, 5);
+    tiles[200]->GetComponent<BoxCollider>()->SetEnabled(false);
+    Frames(1);
+    EXPECT_EQ(TileHit(200), "");
+    EXPECT_EQ(FirstMissing(201, 975), "");
+    tiles[200]->GetComponent<BoxCollider>()->SetEnabled(true);
+    Frames(1);
+    EXPECT_EQ(TileHit(200), "tile 200");
+}
+
+// A ball dropped over a tile of a large batch falls through that tile's crystal and comes to
+// rest on the tile, two steps after the batch joined and long after.
+TEST_F(PhysicsStaticBatch, BodiesMeetTheCollidersOfALargeBatch) {
+    MakeRow(0, 300);
+    GameObject& ball = Make("ball", TileAt(150) + Vec3{0, 4, 0});
+    ball.AddComponent<SphereCollider>().SetRadius(0.5f);
+    ball.AddComponent<RigidBody>();
+    ball.AddComponent<TriggerLog>(&log);
+    Frames(150);
+    EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(ball.GetTransform().Position().z, TileAt(150).z, 0.02f);
+    EXPECT_EQ(log, (Log{"ball enter crystal 150", "ball exit crystal 150"}));
+}
+
 TEST_F(PhysicsTest, ComponentsMadeBeforeTheWorldJoinIt) {
     Scene early;
     GameObject& crate = early.CreateObject("crate");

@@ -184,18 +184,24 @@ void WorldState::Sync() {
         SyncBody(*bodies_[i]);
     CollectWatchedChanges();
     // Syncing a collider lists no other; the walk goes by index all the same.
-    for (std::size_t i = 0; i < dirty_.size(); ++i) {
-        ColliderRecord* record = dirty_[i];
-        if (record == nullptr)
-            continue;
-        record->dirtySlot = ColliderRecord::kNotDirty;
-        const ColliderHotEntry& hot = hot_[record->index];
-        const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
-        if (wanted == hot.inWorld && !hot.dirty &&
-            (!wanted || hot.object->GetTransform().ChangeStamp() == hot.stamp)) {
-            continue;
+    try {
+        for (std::size_t i = 0; i < dirty_.size(); ++i) {
+            ColliderRecord* record = dirty_[i];
+            if (record == nullptr)
+                continue;
+            record->dirtySlot = ColliderRecord::kNotDirty;
+            const ColliderHotEntry& hot = hot_[record->index];
+            const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
+            if (wanted == hot.inWorld && !hot.dirty &&
+                (!wanted || hot.object->GetTransform().ChangeStamp() == hot.stamp)) {
+                continue;
+            }
+            SyncCollider(*record);
         }
-        SyncCollider(*record);
+    } catch (...) {
+        // The colliders synced so far count as in the world: their proxies must be there.
+        EnterPendingStatics();
+        throw;
     }
     dirty_.clear();
     EnterPendingStatics();
@@ -222,21 +228,43 @@ void WorldState::CollectWatchedChanges() {
 void WorldState::EnterPendingStatics() {
     if (pendingStatics_.empty())
         return;
-    // Bullet's tree inserts each object next to its nearest neighbour. Objects that arrive in
+    // The solid ones go into the simulation's broadphase, the triggers into the query one. A
+    // large batch is built in one pass (AddRestingProxies) and taken in the order the colliders
+    // came, which is that of their records in memory. A small one goes in one by one, in a fixed
+    // shuffle: Bullet's tree inserts each object next to its nearest neighbour, and objects in
     // track order (a level builds front to back) would make it a chain as deep as the level,
     // which every later query and its per-step upkeep walk (measured at 2,000 colliders in a
-    // row: 160 ms to add in track order, 5 ms shuffled). A fixed shuffle keeps it shallow and
-    // the result the same in every run. Bullet's full rebuild (optimize) costs more than that.
-    std::uint32_t state = 0x9E3779B9u;
-    for (std::size_t i = pendingStatics_.size(); i > 1; --i) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        std::swap(pendingStatics_[i - 1], pendingStatics_[state % i]);
+    // row: 160 ms to add in track order, 5 ms shuffled).
+    std::vector<btDbvtProxy*> solids;
+    std::vector<btDbvtProxy*> triggers;
+    auto split = [&] {
+        solids.clear();
+        triggers.clear();
+        for (auto [proxy, solid] : pendingStatics_)
+            (solid ? solids : triggers).push_back(proxy);
+    };
+    split();
+    const bool solidsInOrder = solids.size() >= kRestingBatchMinimum;
+    const bool triggersInOrder = triggers.size() >= kRestingBatchMinimum;
+    if (!solidsInOrder || !triggersInOrder) {
+        std::vector<btDbvtProxy*> orderedSolids = std::move(solids);
+        std::vector<btDbvtProxy*> orderedTriggers = std::move(triggers);
+        std::uint32_t state = 0x9E3779B9u;
+        for (std::size_t i = pendingStatics_.size(); i > 1; --i) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            std::swap(pendingStatics_[i - 1], pendingStatics_[state % i]);
+        }
+        split();
+        if (solidsInOrder)
+            solids = std::move(orderedSolids);
+        if (triggersInOrder)
+            triggers = std::move(orderedTriggers);
     }
-    for (auto [record, role] : pendingStatics_)
-        EnterCollider(*record, role);
     pendingStatics_.clear();
+    AddRestingProxies(broadphase_, solids);
+    AddRestingProxies(queries_, triggers);
 }
 
 BodyRecord* WorldState::FindBody(const ColliderRecord& record) const {
@@ -330,8 +358,16 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         if (role == ColliderRole::BodyPart) {
             EnterCollider(record, role);
         } else {
-            pendingStatics_.emplace_back(&record, role);
-            record.role = role;
+            // Static colliders that join in one Sync are added together at its end
+            // (EnterPendingStatics); their proxies are made now, while the record is at hand.
+            btDbvtProxy* proxy = MakeRestingProxy(PrepareEntry(record, role));
+            if (role == ColliderRole::Static) {
+                record.bullet.setBroadphaseHandle(proxy);
+            } else {
+                record.queryProxy = proxy;
+            }
+            pendingStatics_.emplace_back(proxy, role == ColliderRole::Static);
+            Entered(record);
         }
     } else {
         RefreshBounds(record);
@@ -340,7 +376,7 @@ void WorldState::SyncCollider(ColliderRecord& record) {
     hot.stamp = transform.ChangeStamp();
 }
 
-void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
+RestingEntry WorldState::PrepareEntry(ColliderRecord& record, ColliderRole role) {
     record.role = role;
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (role != ColliderRole::Static)
@@ -350,27 +386,47 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
     // own static objects do.
     record.bullet.forceActivationState(role == ColliderRole::BodyPart ? DISABLE_DEACTIVATION
                                                                       : ISLAND_SLEEPING);
-    btVector3 aabbMin;
-    btVector3 aabbMax;
-    record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
-    const int shapeType = record.bullet.getCollisionShape()->getShapeType();
+    RestingEntry entry;
+    entry.object = &record.bullet;
+    record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), entry.aabbMin,
+                                               entry.aabbMax);
     // Colliders stay out of the collision world's object list: Bullet walks that list several
     // times per step (bounding boxes, islands, kinematic state), which would make every static
     // collider cost time each step. Pairing with bodies needs only the broadphase handle.
     // Solid static colliders, the bulk of a level, are looked up there by the queries too:
     // one tree to join instead of two halves what a level's first step costs.
     if (role != ColliderRole::Static) {
-        record.queryProxy =
-            queries_.createProxy(aabbMin, aabbMax, shapeType, &record.bullet, 1, 0, &dispatcher_);
+        entry.group = 1;
+        entry.mask = 0;
     } else {
         // With the contact margin that the world adds to every object's box (what
         // updateSingleAabb would set right after; made with it, the proxy is placed once).
         const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
                                gContactBreakingThreshold);
-        record.bullet.setBroadphaseHandle(
-            broadphase_.createProxy(aabbMin - margin, aabbMax + margin, shapeType, &record.bullet,
-                                    kGroupStatic, kGroupDynamic, &dispatcher_));
+        entry.aabbMin -= margin;
+        entry.aabbMax += margin;
+        entry.group = kGroupStatic;
+        entry.mask = kGroupDynamic;
     }
+    return entry;
+}
+
+void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
+    const RestingEntry entry = PrepareEntry(record, role);
+    const int shapeType = record.bullet.getCollisionShape()->getShapeType();
+    btBroadphaseProxy* proxy =
+        (role == ColliderRole::Static ? static_cast<btBroadphaseInterface&>(broadphase_) : queries_)
+            .createProxy(entry.aabbMin, entry.aabbMax, shapeType, entry.object, entry.group,
+                         entry.mask, &dispatcher_);
+    if (role == ColliderRole::Static) {
+        record.bullet.setBroadphaseHandle(proxy);
+    } else {
+        record.queryProxy = proxy;
+    }
+    Entered(record);
+}
+
+void WorldState::Entered(ColliderRecord& record) {
     record.inWorld = true;
     hot_[record.index].inWorld = true;
     if (record.body != nullptr)

@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/detail/Records.h"
+#include "platform/physics/detail/RestingTree.h"
 #include "platform/physics/detail/TriggerTracker.h"
 
 namespace platform {
@@ -70,6 +71,8 @@ class WorldState {
     void CollectWatchedChanges();
     void SyncCollider(ColliderRecord& record);
     void EnterCollider(ColliderRecord& record, ColliderRole role);
+    RestingEntry PrepareEntry(ColliderRecord& record, ColliderRole role);
+    void Entered(ColliderRecord& record);
     void EnterPendingStatics();
     void RefreshBounds(ColliderRecord& record);
     void LeaveCollider(ColliderRecord& record);
@@ -103,8 +106,9 @@ class WorldState {
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     TriggerTracker triggers_;
     std::vector<TriggerChange> changes_;
-    // Static colliders that join in one Sync, added together at its end (see EnterPendingStatics).
-    std::vector<std::pair<ColliderRecord*, ColliderRole>> pendingStatics_;
+    // The proxies of the static colliders that join in one Sync, added together at its end (see
+    // EnterPendingStatics); true for a solid one. Their records count as in the world already.
+    std::vector<std::pair<btDbvtProxy*, bool>> pendingStatics_;
 };
 
 }  // namespace platform::detail

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/runner/AutoplayBot.h"
 #include "app/runner/LevelFilesCheck.h"
 #include "app/runner/ProfileTrace.h"
 #include "app/runner/RunLimits.h"
@@ -21,6 +22,7 @@
 #include "app/runner/TraceLog.h"
 #include "app/runner/TraceWriter.h"
 #include "app/runner/TracingAnalytics.h"
+#include "app/runner/WorldHash.h"
 #include "flow/LevelListOverride.h"
 #include "flow/RegisterGameComponents.h"
 #include "platform/assets/AssetLoader.h"
@@ -152,6 +154,18 @@ void Apply(const RunScript::Step& step, platform::GameObject& sceneRoot,
     }
 }
 
+// The trace's game events, also telling the bot what the ad service does.
+class BotWatchedEvents : public TraceEvents {
+  public:
+    using TraceEvents::TraceEvents;
+    AutoplayBot* bot = nullptr;
+    void AdStep(const std::string& kind, const std::string& step) override {
+        TraceEvents::AdStep(kind, step);
+        if (bot != nullptr)
+            bot->AdStep(kind, step);
+    }
+};
+
 // A store file that this run made: removed again when the run is refused, so that a refused
 // run leaves the disk as it found it.
 class CreatedStoreFile {
@@ -231,6 +245,10 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
                      "Device culture for number and time texts (default C)");
     play->add_flag("--profile", options.profile,
                    "Write the frame profile (time per phase, counts) into the trace each second");
+    play->add_flag("--bot", options.bot,
+                   "Let the autoplay bot play: it steers with a finger and presses the buttons");
+    play->add_flag("--world-hash", options.worldHash,
+                   "End the trace with a hash of the whole world state (a `world` line)");
     return play;
 }
 
@@ -347,7 +365,7 @@ int RunPlay(const PlayOptions& options) {
     const platform::Clock& clock = engine->GetRuntime().GetClock();
     TraceWriter trace(nullptr, [&clock] { return clock.Time(); });
     trace.Hold();
-    TraceEvents events(trace);
+    BotWatchedEvents events(trace);
     engine->GetScene().Services().Provide<GameEvents>(&events);
     // Log records join the trace from here; it goes before the engine on every way out.
     std::optional<TraceLog> traceLog;
@@ -444,7 +462,20 @@ int RunPlay(const PlayOptions& options) {
     std::optional<ProfileTrace> profile;
     if (options.profile)
         profile.emplace(trace, engine->GetRuntime());
+    std::optional<AutoplayBot> bot;
+    if (options.bot)
+        bot.emplace(engine->GetScene(), input, store, options.seed);
+    events.bot = bot ? &*bot : nullptr;
+    // The bot goes before the events that point at it, on every way out.
+    const std::unique_ptr<BotWatchedEvents, void (*)(BotWatchedEvents*)> forgetBot(
+        &events, [](BotWatchedEvents* watched) { watched->bot = nullptr; });
     for (long frame = 1; frame <= frames; ++frame) {
+        if (bot) {
+            const std::size_t queued = bot->ClicksQueued();
+            bot->BeforeFrame(clock.Time());
+            // The bot's clicks are traced by the path of the button found.
+            clickPaths.resize(clickPaths.size() + (bot->ClicksQueued() - queued));
+        }
         for (const RunScript::Step& step : script.StepsAt(frame)) {
             if (step.kind == RunScript::Step::Kind::Click)
                 clickPaths.push_back(step.path);
@@ -465,7 +496,9 @@ int RunPlay(const PlayOptions& options) {
         for (; clicksSeen < input.Clicks().size(); ++clicksSeen) {
             const auto& click = input.Clicks()[clicksSeen];
             const std::string& button =
-                clicksSeen < clickPaths.size() ? clickPaths[clicksSeen] : click.target;
+                clicksSeen < clickPaths.size() && !clickPaths[clicksSeen].empty()
+                    ? clickPaths[clicksSeen]
+                    : click.target;
             trace.Write("click", {{"button", button},
                                   {"handled", click.result.Handled()},
                                   {"result", click.result.Reason()}});
@@ -475,6 +508,20 @@ int RunPlay(const PlayOptions& options) {
         }
         if (!trace.Flush())
             return traceFailed();
+        if (bot) {
+            bot->AfterFrame(clock.Time());
+            if (options.stopAfterFirstRun && bot->FirstRunDone())
+                break;
+        }
+    }
+    if (bot && options.botRuns != nullptr)
+        *options.botRuns = bot->Runs();
+    if (options.worldHash || options.worldHashOut != nullptr) {
+        const std::uint64_t hash = WorldHash(*engine);
+        if (options.worldHashOut != nullptr)
+            *options.worldHashOut = hash;
+        if (options.worldHash)
+            trace.Write("world", {{"hash", fmt::format("{:016x}", hash)}});
     }
     trace.Write("summary", RunSummary(store));
     store.SetWriteObserver({});

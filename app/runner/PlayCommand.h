@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct BotRun;
+
 namespace CLI {
 class App;
 }
@@ -25,6 +27,13 @@ struct PlayOptions {
     std::string timeOfDay = "12:00:00";  // local time of day at game time 0, HH:MM:SS
     std::string locale = "C";            // the device culture for numbers and times
     bool profile = false;                // a `profile` trace line each second of game time
+    bool bot = false;                    // the autoplay bot plays (AutoplayBot.h)
+    bool worldHash = false;              // a `world` trace line with the world hash at the end
+    // For tools that play through this function: stop once the bot's first run is over
+    // (AutoplayBot::FirstRunDone), and hand the bot's runs and the world hash back.
+    bool stopAfterFirstRun = false;
+    std::vector<BotRun>* botRuns = nullptr;
+    std::uint64_t* worldHashOut = nullptr;
 };
 
 // Adds the subcommand; `options` is filled when it is parsed.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/runner/BenchCommand.h"
+#include "app/runner/CheckLevelsCommand.h"
 #include "app/runner/CommandContext.h"
 #include "app/runner/PlayCommand.h"
 #include "app/runner/ValidateCommand.h"
@@ -39,6 +40,7 @@ int RunnerMain(int argc, char** argv) {
         "Assets folder (default: 'assets' beside the executable, else the source tree's)");
 
     runner::AddValidateCommand(app, context);
+    runner::AddCheckLevelsCommand(app, context);
     PlayOptions playOptions;
     CLI::App* play = AddPlayCommand(app, playOptions);
     BenchOptions benchOptions;

@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "platform/loop/Clock.h"
+#include "platform/loop/StateHasher.h"
 #include "platform/scene/Scene.h"
 
 namespace platform {
@@ -214,6 +215,67 @@ void TweenEngine::Update(const Clock& clock) {
 
 void TweenEngine::AddCounters(FrameCounters& counters) const {
     counters.tweens += static_cast<std::int64_t>(PlayingCount());
+}
+
+void TweenEngine::HashState(StateHasher& hasher) const {
+    hasher.Add(timeNs_);
+    // Free slots keep whatever their last user left; only slots in use count.
+    std::vector<bool> freeTween(tweens_.size(), false);
+    for (const std::uint32_t index : freeTweens_)
+        freeTween[index] = true;
+    std::vector<bool> freeSequence(sequences_.size(), false);
+    for (const std::uint32_t index : freeSequences_)
+        freeSequence[index] = true;
+    for (std::size_t index = 0; index < tweens_.size(); ++index) {
+        if (freeTween[index])
+            continue;
+        const TweenData& tween = tweens_[index];
+        hasher.Add(static_cast<std::uint64_t>(index));
+        hasher.Add(tween.target.index);
+        hasher.Add(tween.target.generation);
+        hasher.Add(tween.durationNs);
+        hasher.Add(tween.elapsedNs);
+        for (int i = 0; i < 4; ++i) {
+            hasher.Add(tween.start[i]);
+            hasher.Add(tween.end[i]);
+        }
+        hasher.Add(tween.generation);
+        hasher.Add(tween.id);
+        hasher.Add(tween.parent);
+        hasher.Add(static_cast<std::uint32_t>(tween.kind));
+        hasher.Add(static_cast<std::uint32_t>(tween.state));
+        hasher.Add(static_cast<bool>(tween.killed));
+    }
+    for (std::size_t index = 0; index < sequences_.size(); ++index) {
+        if (freeSequence[index])
+            continue;
+        const SequenceData& sequence = *sequences_[index];
+        hasher.Add(static_cast<std::uint64_t>(index));
+        hasher.Add(sequence.stepDurationNs);
+        hasher.Add(sequence.stepElapsedNs);
+        hasher.Add(sequence.cursor);
+        hasher.Add(sequence.stepEnd);
+        hasher.Add(sequence.generation);
+        hasher.Add(sequence.id);
+        hasher.Add(sequence.parent);
+        hasher.Add(sequence.killed);
+        hasher.Add(static_cast<std::uint64_t>(sequence.items.size()));
+        for (const SequenceItem& item : sequence.items) {
+            hasher.Add(item.durationNs);
+            hasher.Add(item.index);
+            hasher.Add(static_cast<std::uint32_t>(item.kind));
+            hasher.Add(item.joined);
+        }
+    }
+    for (const std::vector<RootEntry>* list : {&active_, &pending_}) {
+        hasher.Add(static_cast<std::uint64_t>(list->size()));
+        for (const RootEntry& entry : *list) {
+            hasher.Add(entry.index);
+            hasher.Add(entry.generation);
+            hasher.Add(entry.isSequence);
+            hasher.Add(entry.madeAtNs);
+        }
+    }
 }
 
 void TweenEngine::Advance(std::int64_t deltaNs) {

@@ -43,6 +43,7 @@ namespace platform {
 
 class Clock;
 class Scene;
+class StateHasher;
 
 struct TweenSettings {
     // Ease of every new tween that does not set its own.
@@ -103,6 +104,9 @@ class TweenEngine final : public FrameSystem {
 
     // Outermost sequences and standalone tweens that are waiting to start or playing.
     std::size_t PlayingCount() const;
+    // Adds everything that decides what the tweens do next to `hasher`: the engine's time and
+    // every tween and sequence in use, with its target, times, values and place in its steps.
+    void HashState(StateHasher& hasher) const;
 
   private:
     friend class TweenHandle;

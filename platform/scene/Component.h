@@ -50,7 +50,7 @@ class Component {
     }
 
     GameObject& Object() const { return *object_; }
-    Transform& GetTransform() const { return *transform_; }
+    Transform& GetTransform() const;  // defined in platform/scene/GameObject.h
     Scene& GetScene() const { return *scene_; }
     // The object's world position, GetTransform().Position(), read through the scene's cache
     // (Scene::TryGetWorldPosition): cheap for a pass over many objects. Defined in
@@ -231,18 +231,18 @@ class Component {
 
     // The base implementations clear their hook bit, so a hook a class does not override is
     // called once and then left out of the lists.
-    // Hot first: a pass reads the run functions, then the hook's own fields.
+    // Hot first: a pass reads the run functions, then the hook's own fields. Kept small: a
+    // level holds thousands of components, and every byte here is a byte of each.
     const HookRunFunctions* runFunctions_ = &kRunFunctions<Component>;
     std::uint8_t flags_ = kTickBit | kPhysicsBit | kLateBit;
     bool created_ = false;
     // Place in the scene's hook order, or kNoHookIndex while the component is not in it.
     static constexpr std::uint32_t kNoHookIndex = UINT32_MAX;
     std::uint32_t hookIndex_ = kNoHookIndex;
-    Scene* scene_ = nullptr;
     std::uint32_t objectSlot_ = 0;  // the object's slot in the scene, for WorldPosition
     ComponentId id_;
+    Scene* scene_ = nullptr;
     GameObject* object_ = nullptr;
-    Transform* transform_ = nullptr;
 };
 
 }  // namespace platform

@@ -26,7 +26,6 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
            "Attach: a component belongs to one object");
     Component& ref = *component;
     ref.object_ = this;
-    ref.transform_ = &transform_;
     ref.scene_ = scene_;
     ref.objectSlot_ = id_.index;
     ref.id_ = scene_->AllocateComponentSlot(&ref);

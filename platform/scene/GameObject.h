@@ -117,4 +117,8 @@ class GameObject {
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+inline Transform& Component::GetTransform() const {
+    return object_->GetTransform();
+}
+
 }  // namespace platform

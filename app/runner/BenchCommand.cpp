@@ -233,10 +233,20 @@ std::optional<LevelChange> MeasureLevelChange(const BenchOptions& options,
         return std::nullopt;
     }
     LevelChange change;
+    std::string previousPreload;  // what the preload before the last change left
     for (int level = 1; level <= 6; ++level) {
         LevelControllerScript* controller = LevelControllerScript::Instance();
-        for (int i = 0; i < 600 && controller->PreloadedPath().empty(); ++i)
+        // The preload the last change started has completed once its path replaces the one
+        // before it; however slow the machine (a sanitizer build, a loaded CI runner), it gets
+        // half a minute. (With a single level in turn the path stays the same: the first
+        // preload is waited for, and later ones get the frames below.)
+        const bool alternating = levels.size() > 1;
+        const Clock::time_point waitStart = Clock::now();
+        while (MicrosecondsSince(waitStart) < 30e6 &&
+               (alternating ? controller->PreloadedPath() == previousPreload
+                            : controller->PreloadedPath().empty()))
             game.Frame();
+        previousPreload = controller->PreloadedPath();
         for (int i = 0; i < 30; ++i)
             game.Frame();
         const platform::PrefabPtr preloaded = controller->preloadedLevel;

@@ -34,8 +34,6 @@ using platform::Vec3;
 
 namespace {
 
-// The anchor moves this many times as far as the finger.
-constexpr float kTouchDeltaFactor = 1.7f;
 // A side target beyond this (units/s) turns the body by kTurnDegrees into the move.
 constexpr float kTurnSideSpeed = 3.0f;
 constexpr float kTurnDegrees = 30.0f;
@@ -303,7 +301,8 @@ void PlayerController::TrackTouch() {
         touchScreenPoint = mainCamera->WorldToScreen(GetTransform().Position());
     }
     const Vec3 delta = platform::ScreenDelta(fingers_);
-    touchScreenPoint += Vec3{delta.x * kTouchDeltaFactor, delta.y * kTouchDeltaFactor, 0.0f};
+    touchScreenPoint += Vec3{delta.x * PlayerController::kTouchDeltaFactor,
+                             delta.y * PlayerController::kTouchDeltaFactor, 0.0f};
 }
 
 void PlayerController::PlayerCollide(std::int32_t amount) {

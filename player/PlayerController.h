@@ -35,6 +35,9 @@ class GameEvents;
 // magnet booster and ends the run by death, at a wall or on the dance ground.
 class PlayerController : public platform::Manager<PlayerController> {
   public:
+    // A finger's move moves the steering anchor this many times as far on the screen.
+    static constexpr float kTouchDeltaFactor = 1.7f;
+
     // Designer fields, in the order the designers see them.
     float speed = 5.0f;       // forward (z) speed of the run, units/s
     float sideSpeed = 0.05f;  // cap on the side speed before damping; its sign is ignored

@@ -33,8 +33,6 @@ constexpr float kFingerStartX = 540.0f;
 constexpr float kFingerStartY = 1500.0f;
 // A finger this close to a screen edge is lifted and put down in the middle again.
 constexpr float kScreenMargin = 60.0f;
-// The character's anchor moves this many times as far as the finger (its controller's rule).
-constexpr float kAnchorPerFinger = 1.7f;
 constexpr float kLaneUnits = 2.2f;
 constexpr float kPlayerRadius = 0.4f;  // the character's capsule at size 1
 // Track ahead that a decision looks at, and the extra room kept beside an object.
@@ -433,7 +431,7 @@ void AutoplayBot::Steer(PlayerController& player, double now) {
     const Vec3 anchorScreen = player.touchScreenPoint;
     const Vec3 anchorWorld = camera->ScreenToWorld(anchorScreen);
     const Vec3 wanted = camera->WorldToScreen({targetX_, anchorWorld.y, anchorWorld.z});
-    const float dx = (wanted.x - anchorScreen.x) / kAnchorPerFinger;
+    const float dx = (wanted.x - anchorScreen.x) / PlayerController::kTouchDeltaFactor;
     if (!std::isfinite(dx) || std::fabs(dx) < 0.5f)
         return;
     if (fingerX_ + dx < kScreenMargin || fingerX_ + dx > kScreenWidth - kScreenMargin) {

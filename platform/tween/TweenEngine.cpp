@@ -25,6 +25,7 @@ void TweenEngine::Init(TweenSettings settings) {
     const auto tweenCapacity = static_cast<std::size_t>(std::max(settings.tweenCapacity, 0));
     const auto sequenceCapacity = static_cast<std::size_t>(std::max(settings.sequenceCapacity, 0));
     tweens_.reserve(tweenCapacity);
+    tweenColds_.reserve(tweenCapacity);
     freeTweens_.reserve(tweenCapacity);
     sequences_.reserve(sequenceCapacity);
     freeSequences_.reserve(sequenceCapacity);
@@ -70,7 +71,12 @@ TweenHandle TweenEngine::MakeTween(TweenKind kind, ObjectRef target, const Vec3&
                                    double seconds, bool snapping) {
     const std::uint32_t index = AllocateTween();
     TweenData& tween = tweens_[index];
-    tween.target = TargetId(target);
+    TweenColdData& cold = tweenColds_[index];
+    cold.target = TargetId(target);
+    // The target is alive now (or the id is empty); ForgetLostTargets clears the transform once
+    // the object goes.
+    GameObject* object = scene_->Resolve(cold.target);
+    tween.transform = object != nullptr ? &object->GetTransform() : nullptr;
     tween.durationNs = ToDurationNs(seconds);
     tween.elapsedNs = 0;
     tween.inverseDurationNs =
@@ -78,21 +84,21 @@ TweenHandle TweenEngine::MakeTween(TweenKind kind, ObjectRef target, const Vec3&
     tween.end[0] = value.x;
     tween.end[1] = value.y;
     tween.end[2] = value.z;
-    tween.id = IdTable::kNone;
+    cold.id = IdTable::kNone;
     tween.parent = kNoTweenParent;
     tween.kind = kind;
     tween.ease = settings_.defaultEase;
     tween.state = TweenState::Waiting;
     tween.snapping = snapping;
     tween.killed = false;
-    pending_.push_back({index, tween.generation, false, NowNs()});
+    pending_.push_back({index, false, tween.generation, NowNs()});
     return {this, index, tween.generation};
 }
 
 SequenceHandle TweenEngine::NewSequence() {
     const std::uint32_t index = AllocateSequence();
     const std::uint32_t generation = sequences_[index]->generation;
-    pending_.push_back({index, generation, true, NowNs()});
+    pending_.push_back({index, true, generation, NowNs()});
     return {this, index, generation};
 }
 
@@ -105,9 +111,20 @@ ObjectId TweenEngine::TargetId(const ObjectRef& target) const {
     return &object->GetScene() == scene_ ? object->Id() : ObjectId{};
 }
 
+void TweenEngine::ClearLostTargets() {
+    // Free slots are checked too: their transforms are never read, and clearing one is harmless.
+    for (std::size_t index = 0; index < tweens_.size(); ++index) {
+        TweenData& tween = tweens_[index];
+        if (tween.transform != nullptr && scene_->Resolve(tweenColds_[index].target) == nullptr)
+            tween.transform = nullptr;
+    }
+    targetsCheckedAt_ = scene_->DestroyedObjectCount();
+}
+
 std::uint32_t TweenEngine::AllocateTween() {
     if (freeTweens_.empty()) {
         tweens_.emplace_back();
+        tweenColds_.emplace_back();
         return static_cast<std::uint32_t>(tweens_.size() - 1);
     }
     const std::uint32_t index = freeTweens_.back();
@@ -179,9 +196,8 @@ void TweenEngine::Kill(std::string_view id) {
                 if (sequence.id == number)
                     sequence.killed = true;
             } else {
-                TweenData& tween = tweens_[entry.index];
-                if (tween.id == number)
-                    tween.killed = true;
+                if (tweenColds_[entry.index].id == number)
+                    tweens_[entry.index].killed = true;
             }
         }
     }
@@ -230,17 +246,20 @@ void TweenEngine::HashState(StateHasher& hasher) const {
         if (freeTween[index])
             continue;
         const TweenData& tween = tweens_[index];
+        const TweenColdData& cold = tweenColds_[index];
         hasher.Add(static_cast<std::uint64_t>(index));
-        hasher.Add(tween.target.index);
-        hasher.Add(tween.target.generation);
+        hasher.Add(cold.target.index);
+        hasher.Add(cold.target.generation);
         hasher.Add(tween.durationNs);
         hasher.Add(tween.elapsedNs);
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 3; ++i) {
             hasher.Add(tween.start[i]);
             hasher.Add(tween.end[i]);
         }
+        hasher.Add(cold.startW);
+        hasher.Add(cold.endW);
         hasher.Add(tween.generation);
-        hasher.Add(tween.id);
+        hasher.Add(cold.id);
         hasher.Add(tween.parent);
         hasher.Add(static_cast<std::uint32_t>(tween.kind));
         hasher.Add(static_cast<std::uint32_t>(tween.state));
@@ -270,9 +289,9 @@ void TweenEngine::HashState(StateHasher& hasher) const {
     for (const std::vector<RootEntry>* list : {&active_, &pending_}) {
         hasher.Add(static_cast<std::uint64_t>(list->size()));
         for (const RootEntry& entry : *list) {
-            hasher.Add(entry.index);
+            hasher.Add(static_cast<std::uint32_t>(entry.index));
             hasher.Add(entry.generation);
-            hasher.Add(entry.isSequence);
+            hasher.Add(entry.isSequence != 0);
             hasher.Add(entry.madeAtNs);
         }
     }
@@ -282,30 +301,60 @@ void TweenEngine::Advance(std::int64_t deltaNs) {
     Run(deltaNs, NowNs() + std::max<std::int64_t>(deltaNs, 0));
 }
 
+// The bulk of the work: a playing standalone tween that goes on past this update, written out
+// here so that the walk does nothing else for it.
+inline bool TweenEngine::PlayStandalone(TweenData& tween, std::uint32_t index,
+                                        std::int64_t stepNs) {
+    if (tween.state == TweenState::Playing && !tween.killed) {
+        const std::int64_t elapsed = tween.elapsedNs + stepNs;
+        if (elapsed < tween.durationNs && tween.AdvanceTo(elapsed, tweenColds_[index]))
+            return true;
+    }
+    return PlayStandaloneFully(index, stepNs);
+}
+
+inline bool TweenEngine::AdvanceSequenceStep(SequenceData& sequence, std::int64_t deltaNs) {
+    // Only a step of one playing tween that goes on past this update, in a live sequence whose
+    // links were checked since the last destroy: anything else takes the whole walk.
+    if (!sequence.stepStarted || sequence.stepTween == kNoTweenParent || sequence.killed ||
+        sequence.linksCheckedAt != scene_->DestroyedObjectCount() ||
+        deltaNs >= sequence.stepDurationNs - sequence.stepElapsedNs) {
+        return false;
+    }
+    TweenData& tween = tweens_[sequence.stepTween];
+    if (tween.state != TweenState::Playing)
+        return false;
+    const std::int64_t after = sequence.stepElapsedNs + deltaNs;
+    if (!tween.AdvanceTo(after, tweenColds_[sequence.stepTween]))
+        return false;  // its target is gone: the whole walk kills the sequence
+    sequence.stepElapsedNs = after;
+    return true;
+}
+
 void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     assert(!updating_ && "TweenEngine::Advance: called from inside a tween callback");
     if (updating_)
         return;
     updating_ = true;
-    std::size_t i = 0;
-    std::size_t kept = 0;
     // A callback that throws ends its own sequence (killed here, freed in the next update);
     // everything it did not reach plays on from the next update, and the engine is not left
-    // "updating".
+    // "updating". The walk keeps its place here (by value, so that its own counters stay in
+    // registers).
     struct UpdatingScope {
         TweenEngine& engine;
-        std::size_t& walked;
-        std::size_t& kept;
+        std::size_t walked = 0;
+        std::size_t kept = 0;
         bool finished = false;
         ~UpdatingScope() {
             if (!finished)
                 engine.KeepAfterThrow(walked, kept);
             engine.updating_ = false;
         }
-    } updatingScope{*this, i, kept};
+    } updatingScope{*this};
     // Clamped so that no sum of times can overflow.
     deltaNs = std::clamp<std::int64_t>(deltaNs, 0, ToDurationNs(kMaxSeconds));
     timeNs_ = nowNs;
+    ForgetLostTargets();
     const std::size_t firstNew = active_.size();
 
     // What was made since the last update starts now, except what was appended to a sequence
@@ -317,37 +366,32 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     pending_.clear();
 
     // Walk by index: callbacks may kill entries (they are only marked) or add new ones (to
-    // pending_), but never change active_ itself. An entry that stopped being a root was
-    // appended to a sequence by a callback earlier in this walk; that sequence plays and frees it.
-    // Callbacks never change active_ (above), so its length is read once.
+    // pending_), but never change active_ itself, so its storage and length are read once. An
+    // entry that stopped being a root was appended to a sequence by a callback earlier in this
+    // walk; that sequence plays and frees it.
+    RootEntry* const entries = active_.data();
     const std::size_t count = active_.size();
-    for (; i < count; ++i) {
-        const RootEntry entry = active_[i];
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        updatingScope.walked = i;
+        updatingScope.kept = kept;
+        const RootEntry entry = entries[i];
         const std::int64_t stepNs =
             i < firstNew ? deltaNs : std::clamp<std::int64_t>(nowNs - entry.madeAtNs, 0, deltaNs);
         bool keep;
         if (entry.isSequence) {
-            const SequenceData& sequence = *sequences_[entry.index];
-            if (sequence.generation != entry.generation || sequence.parent != kNoTweenParent) {
+            SequenceData& sequence = *sequences_[entry.index];
+            if (sequence.generation != entry.generation || sequence.parent != kNoTweenParent)
                 continue;
-            }
-            keep = AdvanceSequenceStep(entry.index, stepNs) || RunSequence(entry.index, stepNs);
+            keep = AdvanceSequenceStep(sequence, stepNs) || RunSequence(entry.index, stepNs);
         } else {
-            // Standalone tweens are the bulk of the work, so their step is written out here.
             TweenData& tween = tweens_[entry.index];
             if (tween.generation != entry.generation || tween.parent != kNoTweenParent)
                 continue;
-            keep = !tween.killed;
-            if (keep && tween.state == TweenState::Waiting)
-                keep = tween.Start(*scene_);
-            if (keep)
-                keep = tween.AdvanceTo(*scene_, tween.elapsedNs + stepNs);
-            keep = keep && tween.state != TweenState::Complete;
-            if (!keep)
-                FreeTween(entry.index);
+            keep = PlayStandalone(tween, entry.index, stepNs);
         }
         if (keep)
-            active_[kept++] = entry;
+            entries[kept++] = entry;
     }
     active_.resize(kept);
     updatingScope.finished = true;
@@ -372,23 +416,18 @@ void TweenEngine::KeepAfterThrow(std::size_t thrower, std::size_t kept) {
     active_.resize(kept + restCount);
 }
 
-bool TweenEngine::AdvanceSequenceStep(std::uint32_t index, std::int64_t deltaNs) {
-    SequenceData& sequence = *sequences_[index];
-    // Only a step of one playing tween that goes on past this update, in a live sequence whose
-    // links were checked since the last destroy: anything else takes the whole walk.
-    if (!sequence.stepStarted || sequence.stepTween == kNoTweenParent || sequence.killed ||
-        sequence.linksCheckedAt != scene_->DestroyedObjectCount() ||
-        deltaNs >= sequence.stepDurationNs - sequence.stepElapsedNs) {
-        return false;
-    }
-    TweenData& tween = tweens_[sequence.stepTween];
-    if (tween.state != TweenState::Playing)
-        return false;
-    const std::int64_t after = sequence.stepElapsedNs + deltaNs;
-    if (!tween.AdvanceTo(*scene_, after))
-        return false;  // its target is gone: the whole walk kills the sequence
-    sequence.stepElapsedNs = after;
-    return true;
+bool TweenEngine::PlayStandaloneFully(std::uint32_t index, std::int64_t stepNs) {
+    TweenData& tween = tweens_[index];
+    TweenColdData& cold = tweenColds_[index];
+    bool keep = !tween.killed;
+    if (keep && tween.state == TweenState::Waiting)
+        keep = tween.Start(cold);
+    if (keep)
+        keep = tween.AdvanceTo(tween.elapsedNs + stepNs, cold);
+    keep = keep && tween.state != TweenState::Complete;
+    if (!keep)
+        FreeTween(index);
+    return keep;
 }
 
 bool TweenEngine::RunSequence(std::uint32_t index, std::int64_t deltaNs) {
@@ -424,7 +463,7 @@ std::int64_t TweenEngine::StartTree(std::uint32_t index, std::uint32_t root) {
     std::int64_t step = 0;
     for (SequenceItem& item : sequence.items) {
         if (item.kind == SequenceItemKind::Tween) {
-            rootSequence.links.push_back(tweens_[item.index].target);
+            rootSequence.links.push_back(tweenColds_[item.index].target);
         } else if (item.kind == SequenceItemKind::Sequence) {
             item.durationNs = StartTree(item.index, root);
         }
@@ -464,10 +503,11 @@ bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs, std
             for (std::uint32_t i = sequence.cursor; i < sequence.stepEnd; ++i) {
                 const SequenceItem item = sequence.items[i];
                 if (item.kind == SequenceItemKind::Tween) {
-                    if (!tweens_[item.index].Start(*scene_))
+                    if (!tweens_[item.index].Start(tweenColds_[item.index]))
                         rootKilled = true;
                 } else if (item.kind == SequenceItemKind::Callback) {
                     sequence.callbacks[item.index]();
+                    ForgetLostTargets();
                 }
                 if (rootKilled)
                     return false;
@@ -480,7 +520,8 @@ bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs, std
             sequence.stepTween != kNoTweenParent ? sequence.stepEnd : sequence.cursor;
         if (sequence.stepTween != kNoTweenParent) {
             TweenData& tween = tweens_[sequence.stepTween];
-            if (tween.state == TweenState::Playing && !tween.AdvanceTo(*scene_, after)) {
+            if (tween.state == TweenState::Playing &&
+                !tween.AdvanceTo(after, tweenColds_[sequence.stepTween])) {
                 rootKilled = true;
                 return false;
             }
@@ -489,7 +530,8 @@ bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs, std
             const SequenceItem item = sequence.items[i];
             if (item.kind == SequenceItemKind::Tween) {
                 TweenData& tween = tweens_[item.index];
-                if (tween.state == TweenState::Playing && !tween.AdvanceTo(*scene_, after)) {
+                if (tween.state == TweenState::Playing &&
+                    !tween.AdvanceTo(after, tweenColds_[item.index])) {
                     rootKilled = true;
                     return false;
                 }

@@ -286,6 +286,28 @@ TEST_F(TweenFixture, LosingAnyTargetOrLinkStopsTheSequenceQuietly) {
     EXPECT_EQ(tweens.PlayingCount(), 0u);
 }
 
+TEST_F(TweenFixture, ATweenWhoseTargetWentNeverMovesTheObjectMadeInItsPlace) {
+    GameObject& alone = MakeObject();
+    GameObject& sequenced = MakeObject();
+    TweenHandle standalone = tweens.LocalMove(alone, {5.0f, 0.0f, 0.0f}, 1.0);
+    tweens.NewSequence()
+        .Append(tweens.LocalMove(sequenced, {5.0f, 0.0f, 0.0f}, 1.0))
+        .AppendCallback(Mark("never"));
+    StepFrames(2);
+    scene.Destroy(alone);
+    scene.Destroy(sequenced);
+    StepFrames(1);  // both are removed at this frame's end
+    // New objects take the freed slots and, where objects are pooled, the freed memory.
+    GameObject& first = MakeObject({-1.0f, -1.0f, -1.0f});
+    GameObject& second = MakeObject({-2.0f, -2.0f, -2.0f});
+    StepFrames(70);
+    EXPECT_EQ(first.GetTransform().LocalPosition(), (Vec3{-1.0f, -1.0f, -1.0f}));
+    EXPECT_EQ(second.GetTransform().LocalPosition(), (Vec3{-2.0f, -2.0f, -2.0f}));
+    EXPECT_FALSE(standalone.IsActive());
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(tweens.PlayingCount(), 0u);
+}
+
 TEST_F(TweenFixture, ACallbackMayDestroyTheNextTweensTarget) {
     GameObject& object = MakeObject();
     // The callback destroys the object the next tween moves: the tween starts in this frame

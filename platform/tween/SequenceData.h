@@ -22,8 +22,8 @@ struct SequenceItem {
 
 // One pooled sequence: a list of steps, each a group of items that start together; the step
 // lasts as long as its longest item. Slots are reused with their vectors' capacity, so a warm
-// pool builds sequences without allocating. The first cache line holds what an update of a
-// step of one tween reads (TweenEngine::AdvanceSequenceStep); the item lists follow.
+// pool builds sequences without allocating. The first cache line holds the step and its state;
+// the item lists follow.
 struct alignas(64) SequenceData {
     std::int64_t stepDurationNs = 0;
     std::int64_t stepElapsedNs = 0;

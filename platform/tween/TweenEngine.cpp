@@ -31,6 +31,8 @@ void TweenEngine::Init(TweenSettings settings) {
     freeSequences_.reserve(sequenceCapacity);
     active_.reserve(tweenCapacity + sequenceCapacity);
     pending_.reserve(tweenCapacity + sequenceCapacity);
+    pendingMadeAtNs_.reserve(tweenCapacity + sequenceCapacity);
+    firstStepNs_.reserve(tweenCapacity + sequenceCapacity);
     // Sequences are made up front because each one is a separate allocation. Slots are handed
     // out from the back of the free list, so push them in reverse to hand out low slots first.
     const std::size_t existing = sequences_.size();
@@ -91,14 +93,16 @@ TweenHandle TweenEngine::MakeTween(TweenKind kind, ObjectRef target, const Vec3&
     tween.state = TweenState::Waiting;
     tween.snapping = snapping;
     tween.killed = false;
-    pending_.push_back({index, false, tween.generation, NowNs()});
+    pending_.push_back({index, false, tween.generation});
+    pendingMadeAtNs_.push_back(NowNs());
     return {this, index, tween.generation};
 }
 
 SequenceHandle TweenEngine::NewSequence() {
     const std::uint32_t index = AllocateSequence();
     const std::uint32_t generation = sequences_[index]->generation;
-    pending_.push_back({index, true, generation, NowNs()});
+    pending_.push_back({index, true, generation});
+    pendingMadeAtNs_.push_back(NowNs());
     return {this, index, generation};
 }
 
@@ -175,7 +179,7 @@ void TweenEngine::KillAll() {
             if (!IsRootEntry(entry))
                 continue;
             if (entry.isSequence) {
-                sequences_[entry.index]->killed = true;
+                MarkKilled(*sequences_[entry.index]);
             } else {
                 tweens_[entry.index].killed = true;
             }
@@ -194,7 +198,7 @@ void TweenEngine::Kill(std::string_view id) {
             if (entry.isSequence) {
                 SequenceData& sequence = *sequences_[entry.index];
                 if (sequence.id == number)
-                    sequence.killed = true;
+                    MarkKilled(sequence);
             } else {
                 if (tweenColds_[entry.index].id == number)
                     tweens_[entry.index].killed = true;
@@ -271,7 +275,7 @@ void TweenEngine::HashState(StateHasher& hasher) const {
         const SequenceData& sequence = *sequences_[index];
         hasher.Add(static_cast<std::uint64_t>(index));
         hasher.Add(sequence.stepDurationNs);
-        hasher.Add(sequence.stepElapsedNs);
+        hasher.Add(StepElapsedNs(sequence));
         hasher.Add(sequence.cursor);
         hasher.Add(sequence.stepEnd);
         hasher.Add(sequence.generation);
@@ -292,9 +296,10 @@ void TweenEngine::HashState(StateHasher& hasher) const {
             hasher.Add(static_cast<std::uint32_t>(entry.index));
             hasher.Add(entry.generation);
             hasher.Add(entry.isSequence != 0);
-            hasher.Add(entry.madeAtNs);
         }
     }
+    for (const std::int64_t madeAtNs : pendingMadeAtNs_)
+        hasher.Add(madeAtNs);
 }
 
 void TweenEngine::Advance(std::int64_t deltaNs) {
@@ -313,22 +318,20 @@ inline bool TweenEngine::PlayStandalone(TweenData& tween, std::uint32_t index,
     return PlayStandaloneFully(index, stepNs);
 }
 
-inline bool TweenEngine::AdvanceSequenceStep(SequenceData& sequence, std::int64_t deltaNs) {
-    // Only a step of one playing tween that goes on past this update, in a live sequence whose
-    // links were checked since the last destroy: anything else takes the whole walk.
-    if (!sequence.stepStarted || sequence.stepTween == kNoTweenParent || sequence.killed ||
-        sequence.linksCheckedAt != scene_->DestroyedObjectCount() ||
-        deltaNs >= sequence.stepDurationNs - sequence.stepElapsedNs) {
+inline bool TweenEngine::PlayCachedStep(const RootEntry& entry, std::int64_t deltaNs) {
+    // A matching generation means the tween still plays in this step: freeing the sequence,
+    // or moving it to its next step, happens in RunSequence, which caches the step afresh, and
+    // killing the sequence marks the tween (MarkKilled).
+    if (entry.stepTween == kNoTweenParent || stepsCheckedAt_ != scene_->DestroyedObjectCount())
+        return false;
+    TweenData& tween = tweens_[entry.stepTween];
+    if (tween.generation != entry.stepTweenGeneration || tween.state != TweenState::Playing ||
+        tween.killed) {
         return false;
     }
-    TweenData& tween = tweens_[sequence.stepTween];
-    if (tween.state != TweenState::Playing)
-        return false;
-    const std::int64_t after = sequence.stepElapsedNs + deltaNs;
-    if (!tween.AdvanceTo(after, tweenColds_[sequence.stepTween]))
-        return false;  // its target is gone: the whole walk kills the sequence
-    sequence.stepElapsedNs = after;
-    return true;
+    const std::int64_t after = tween.elapsedNs + deltaNs;
+    // The step lasts as long as its tween; a step that ends in this update takes the whole walk.
+    return after < tween.durationNs && tween.AdvanceTo(after, tweenColds_[entry.stepTween]);
 }
 
 void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
@@ -355,15 +358,20 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     deltaNs = std::clamp<std::int64_t>(deltaNs, 0, ToDurationNs(kMaxSeconds));
     timeNs_ = nowNs;
     ForgetLostTargets();
+    const std::uint64_t destroyedAtStart = scene_->DestroyedObjectCount();
     const std::size_t firstNew = active_.size();
 
     // What was made since the last update starts now, except what was appended to a sequence
     // (its sequence plays it). Things made during this update wait in pending_ for the next.
-    for (const RootEntry& entry : pending_) {
-        if (IsRootEntry(entry))
-            active_.push_back(entry);
+    firstStepNs_.clear();
+    for (std::size_t k = 0; k < pending_.size(); ++k) {
+        if (!IsRootEntry(pending_[k]))
+            continue;
+        active_.push_back(pending_[k]);
+        firstStepNs_.push_back(std::clamp<std::int64_t>(nowNs - pendingMadeAtNs_[k], 0, deltaNs));
     }
     pending_.clear();
+    pendingMadeAtNs_.clear();
 
     // Walk by index: callbacks may kill entries (they are only marked) or add new ones (to
     // pending_), but never change active_ itself, so its storage and length are read once. An
@@ -375,15 +383,21 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     for (std::size_t i = 0; i < count; ++i) {
         updatingScope.walked = i;
         updatingScope.kept = kept;
-        const RootEntry entry = entries[i];
-        const std::int64_t stepNs =
-            i < firstNew ? deltaNs : std::clamp<std::int64_t>(nowNs - entry.madeAtNs, 0, deltaNs);
+        RootEntry entry = entries[i];
+        const std::int64_t stepNs = i < firstNew ? deltaNs : firstStepNs_[i - firstNew];
         bool keep;
         if (entry.isSequence) {
+            if (PlayCachedStep(entry, stepNs)) {
+                entries[kept++] = entry;
+                continue;
+            }
             SequenceData& sequence = *sequences_[entry.index];
             if (sequence.generation != entry.generation || sequence.parent != kNoTweenParent)
                 continue;
-            keep = AdvanceSequenceStep(sequence, stepNs) || RunSequence(entry.index, stepNs);
+            SyncStep(sequence);
+            keep = RunSequence(entry.index, stepNs);
+            if (keep)
+                CacheStep(entry);
         } else {
             TweenData& tween = tweens_[entry.index];
             if (tween.generation != entry.generation || tween.parent != kNoTweenParent)
@@ -394,7 +408,42 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
             entries[kept++] = entry;
     }
     active_.resize(kept);
+    // Every cached step was checked at this count, unless a callback destroyed objects at once.
+    stepsCheckedAt_ =
+        scene_->DestroyedObjectCount() == destroyedAtStart ? destroyedAtStart : kStepsUnchecked;
     updatingScope.finished = true;
+}
+
+void TweenEngine::CacheStep(RootEntry& entry) const {
+    const SequenceData& sequence = *sequences_[entry.index];
+    entry.stepTween = kNoTweenParent;
+    if (sequence.killed || !sequence.stepStarted || sequence.stepTween == kNoTweenParent)
+        return;
+    const TweenData& tween = tweens_[sequence.stepTween];
+    if (tween.state != TweenState::Playing || tween.killed)
+        return;
+    entry.stepTween = sequence.stepTween;
+    entry.stepTweenGeneration = tween.generation;
+}
+
+std::int64_t TweenEngine::StepElapsedNs(const SequenceData& sequence) const {
+    if (sequence.parent == kNoTweenParent && sequence.stepStarted &&
+        sequence.stepTween != kNoTweenParent) {
+        const TweenData& tween = tweens_[sequence.stepTween];
+        if (tween.state == TweenState::Playing)
+            return tween.elapsedNs;
+    }
+    return sequence.stepElapsedNs;
+}
+
+void TweenEngine::SyncStep(SequenceData& sequence) const {
+    sequence.stepElapsedNs = StepElapsedNs(sequence);
+}
+
+void TweenEngine::MarkKilled(SequenceData& root) {
+    root.killed = true;
+    if (root.stepStarted && root.stepTween != kNoTweenParent)
+        tweens_[root.stepTween].killed = true;
 }
 
 void TweenEngine::KeepAfterThrow(std::size_t thrower, std::size_t kept) {
@@ -402,7 +451,7 @@ void TweenEngine::KeepAfterThrow(std::size_t thrower, std::size_t kept) {
         const RootEntry& entry = active_[thrower];
         if (IsRootEntry(entry)) {
             if (entry.isSequence) {
-                sequences_[entry.index]->killed = true;
+                MarkKilled(*sequences_[entry.index]);
             } else {
                 tweens_[entry.index].killed = true;
             }
@@ -588,7 +637,7 @@ std::int64_t TweenEngine::ToDurationNs(double seconds) {
 }
 
 void TweenEngine::KillTree(std::uint32_t sequenceIndex) {
-    sequences_[RootOf(sequenceIndex)]->killed = true;
+    MarkKilled(*sequences_[RootOf(sequenceIndex)]);
 }
 
 bool TweenEngine::IsSelfOrAncestor(std::uint32_t candidate, std::uint32_t sequenceIndex) const {

@@ -120,11 +120,13 @@ class TweenEngine final : public FrameSystem {
         std::uint32_t index : 31;
         std::uint32_t isSequence : 1;
         std::uint32_t generation;
-        // Game time at which it was made. Its first update plays only the time since then, so
-        // something made during a frame's ticks starts at that frame's time, as routines do.
-        std::int64_t madeAtNs = 0;
+        // For a sequence whose current step is one playing tween alone, after an update that
+        // walked it: that tween's slot and generation, so that the next updates play the step
+        // from here without reading the sequence (PlayCachedStep). kNoTweenParent otherwise.
+        std::uint32_t stepTween = kNoTweenParent;
+        std::uint32_t stepTweenGeneration = 0;
     };
-    static_assert(sizeof(RootEntry) == 16);
+    static_assert(sizeof(RootEntry) == 16, "RootEntry grew: the walk reads one per root");
     // Game time now: the clock of the scene's Runtime when it has one (made before or after
     // this engine), else the time of the last update.
     std::int64_t NowNs() const;
@@ -150,8 +152,17 @@ class TweenEngine final : public FrameSystem {
     // Returns whether the root keeps playing; frees it when it does not.
     bool RunSequence(std::uint32_t index, std::int64_t deltaNs);
     // The common update of a root sequence in one go: its step is one tween that plays on past
-    // this update. Returns false, having changed nothing, when the update needs RunSequence.
-    bool AdvanceSequenceStep(SequenceData& sequence, std::int64_t deltaNs);
+    // this update, cached in the entry. Returns false, having changed nothing, when the update
+    // needs RunSequence.
+    bool PlayCachedStep(const RootEntry& entry, std::int64_t deltaNs);
+    // The entry's cached step after RunSequence kept the sequence playing.
+    void CacheStep(RootEntry& entry) const;
+    // Brings stepElapsedNs up to date: while a root's step is one tween alone, PlayCachedStep
+    // advances only the tween, whose elapsed time is the step's.
+    void SyncStep(SequenceData& sequence) const;
+    std::int64_t StepElapsedNs(const SequenceData& sequence) const;
+    // Marks a root sequence killed, also for PlayCachedStep (through its step's tween).
+    void MarkKilled(SequenceData& root);
     // One update of a standalone root tween; false when it ended (and was freed). The first
     // plays the common case inline and hands everything else to the second.
     bool PlayStandalone(TweenData& tween, std::uint32_t index, std::int64_t stepNs);
@@ -191,6 +202,15 @@ class TweenEngine final : public FrameSystem {
     std::vector<std::uint32_t> freeSequences_;
     std::vector<RootEntry> active_;
     std::vector<RootEntry> pending_;  // made since the last update
+    // Game time at which each of pending_ was made. Its first update plays only the time since
+    // then, so something made during a frame's ticks starts at that frame's time, as routines do.
+    std::vector<std::int64_t> pendingMadeAtNs_;
+    // During an update: the time the entries that became active in it play (from pending_).
+    std::vector<std::int64_t> firstStepNs_;
+    // The scene's DestroyedObjectCount at which every cached step in active_ had its sequence's
+    // links checked; a cached step plays only while no object went since.
+    static constexpr std::uint64_t kStepsUnchecked = UINT64_MAX;
+    std::uint64_t stepsCheckedAt_ = kStepsUnchecked;
     IdTable ids_;
     bool updating_ = false;
 };

@@ -383,21 +383,21 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     for (std::size_t i = 0; i < count; ++i) {
         updatingScope.walked = i;
         updatingScope.kept = kept;
-        RootEntry entry = entries[i];
+        // Read in place (not copied field by field), and moved down whole when kept.
+        RootEntry& entry = entries[i];
         const std::int64_t stepNs = i < firstNew ? deltaNs : firstStepNs_[i - firstNew];
         bool keep;
         if (entry.isSequence) {
-            if (PlayCachedStep(entry, stepNs)) {
-                entries[kept++] = entry;
-                continue;
+            keep = PlayCachedStep(entry, stepNs);
+            if (!keep) {
+                SequenceData& sequence = *sequences_[entry.index];
+                if (sequence.generation != entry.generation || sequence.parent != kNoTweenParent)
+                    continue;
+                SyncStep(sequence);
+                keep = RunSequence(entry.index, stepNs);
+                if (keep)
+                    CacheStep(entry);
             }
-            SequenceData& sequence = *sequences_[entry.index];
-            if (sequence.generation != entry.generation || sequence.parent != kNoTweenParent)
-                continue;
-            SyncStep(sequence);
-            keep = RunSequence(entry.index, stepNs);
-            if (keep)
-                CacheStep(entry);
         } else {
             TweenData& tween = tweens_[entry.index];
             if (tween.generation != entry.generation || tween.parent != kNoTweenParent)

@@ -339,20 +339,10 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     if (updating_)
         return;
     updating_ = true;
-    // A callback that throws ends its own sequence (killed here, freed in the next update);
-    // everything it did not reach plays on from the next update, and the engine is not left
-    // "updating". The walk keeps its place here (by value, so that its own counters stay in
-    // registers).
+    // The engine is never left "updating", whatever throws.
     struct UpdatingScope {
         TweenEngine& engine;
-        std::size_t walked = 0;
-        std::size_t kept = 0;
-        bool finished = false;
-        ~UpdatingScope() {
-            if (!finished)
-                engine.KeepAfterThrow(walked, kept);
-            engine.updating_ = false;
-        }
+        ~UpdatingScope() { engine.updating_ = false; }
     } updatingScope{*this};
     // Clamped so that no sum of times can overflow.
     deltaNs = std::clamp<std::int64_t>(deltaNs, 0, ToDurationNs(kMaxSeconds));
@@ -379,39 +369,50 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     // walk; that sequence plays and frees it.
     RootEntry* const entries = active_.data();
     const std::size_t count = active_.size();
+    std::size_t i = 0;
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        updatingScope.walked = i;
-        updatingScope.kept = kept;
-        // Read in place (not copied field by field), and moved down whole when kept.
-        RootEntry& entry = entries[i];
-        const std::int64_t stepNs = i < firstNew ? deltaNs : firstStepNs_[i - firstNew];
-        bool keep;
-        if (entry.isSequence) {
-            keep = PlayCachedStep(entry, stepNs);
-            if (!keep) {
-                SequenceData& sequence = *sequences_[entry.index];
-                if (sequence.generation != entry.generation || sequence.parent != kNoTweenParent)
+    // A callback that throws ends its own sequence (killed, freed in the next update); everything
+    // the walk did not reach plays on from the next update. Caught here rather than by a guard
+    // that refers to the walk's counters, so that they stay in registers.
+    try {
+        for (; i < count; ++i) {
+            // Read in place (not copied field by field), and moved down whole when kept.
+            RootEntry& entry = entries[i];
+            const std::int64_t stepNs = i < firstNew ? deltaNs : firstStepNs_[i - firstNew];
+            bool keep;
+            if (entry.isSequence) {
+                keep = PlayCachedStep(entry, stepNs);
+                if (!keep) {
+                    SequenceData& sequence = *sequences_[entry.index];
+                    if (sequence.generation != entry.generation ||
+                        sequence.parent != kNoTweenParent) {
+                        continue;
+                    }
+                    SyncStep(sequence);
+                    keep = RunSequence(entry.index, stepNs);
+                    if (keep)
+                        CacheStep(entry);
+                }
+            } else {
+                TweenData& tween = tweens_[entry.index];
+                if (tween.generation != entry.generation || tween.parent != kNoTweenParent)
                     continue;
-                SyncStep(sequence);
-                keep = RunSequence(entry.index, stepNs);
-                if (keep)
-                    CacheStep(entry);
+                keep = PlayStandalone(tween, entry.index, stepNs);
             }
-        } else {
-            TweenData& tween = tweens_[entry.index];
-            if (tween.generation != entry.generation || tween.parent != kNoTweenParent)
-                continue;
-            keep = PlayStandalone(tween, entry.index, stepNs);
+            if (keep) {
+                if (kept != i)
+                    entries[kept] = entry;
+                ++kept;
+            }
         }
-        if (keep)
-            entries[kept++] = entry;
+    } catch (...) {
+        KeepAfterThrow(i, kept);
+        throw;
     }
     active_.resize(kept);
     // Every cached step was checked at this count, unless a callback destroyed objects at once.
     stepsCheckedAt_ =
         scene_->DestroyedObjectCount() == destroyedAtStart ? destroyedAtStart : kStepsUnchecked;
-    updatingScope.finished = true;
 }
 
 void TweenEngine::CacheStep(RootEntry& entry) const {

@@ -93,6 +93,11 @@ std::string ComponentRegistry::NameOfCppType(const std::type_info& cppType) cons
 }
 
 std::string ComponentRegistry::DescribeSchema(const FieldSchema& schema) const {
+    if (schema.check != nullptr) {
+        FieldSchema unchecked = schema;
+        unchecked.check = nullptr;
+        return DescribeSchema(unchecked) + " " + schema.check->description;
+    }
     switch (schema.kind) {
         case FieldKind::Component:
             return "reference to " + NameOfCppType(*schema.target);

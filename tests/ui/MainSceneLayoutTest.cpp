@@ -97,10 +97,11 @@ TEST_F(MainSceneLayout, NothingLeavesTheScreenOrMeetsWhatItDidNotMeetOnTheRefere
                 << rects_[i].path << " leaves the " << screen.width << "x" << screen.height
                 << " screen: " << r.x << ", " << r.y << ", " << r.width << " x " << r.height;
             for (std::size_t j = i + 1; j < placed.size(); ++j) {
-                if (!Overlap(reference[i], reference[j]))
-                    EXPECT_FALSE(Overlap(placed[i], placed[j]))
-                        << rects_[i].path << " meets " << rects_[j].path << " on " << screen.width
-                        << "x" << screen.height;
+                if (Overlap(reference[i], reference[j]))
+                    continue;
+                EXPECT_FALSE(Overlap(placed[i], placed[j]))
+                    << rects_[i].path << " meets " << rects_[j].path << " on " << screen.width
+                    << "x" << screen.height;
             }
         }
     }

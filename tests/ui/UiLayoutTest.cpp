@@ -193,7 +193,7 @@ TEST_P(UiLayoutPlacement, PlacesTheRectOnTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UiLayoutPlacement, ::testing::ValuesIn(PlacementCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(UiLayout, TheReferenceScreenKeepsEveryFieldToTheBit) {
     const float awkward[] = {0.1f, -333.3f, 1e-7f, 1079.99f, 1919.7f, 16777217.0f, -0.0f};

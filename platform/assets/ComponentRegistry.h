@@ -113,6 +113,15 @@ class ComponentRegistry {
     // type is not registered or has no such handler.
     bool InvokeHandler(Component& component, std::string_view handlerName) const;
 
+    // The designer fields of a live component with their current values as text
+    // (FieldValueText), in the order its type describes them; empty when its type is not
+    // registered. Read-only, for tools such as the developer overlay.
+    struct FieldText {
+        std::string name;
+        std::string value;
+    };
+    std::vector<FieldText> FieldsAsText(const Component& component) const;
+
     // A field's shape in words for tools and messages: "int", "list of Vec3",
     // "reference to Text", "record Stats".
     std::string DescribeSchema(const FieldSchema& schema) const;

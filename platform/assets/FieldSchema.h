@@ -83,6 +83,8 @@ struct FieldInfo {
     std::function<void(void* owner, const Value& value, const ApplyContext& context,
                        const FieldSchema& schema)>
         apply;
+    // The field's current value in the owning object as one line of text (FieldText.h).
+    std::function<std::string(const void* owner, const FieldSchema& schema)> text;
 };
 
 // The fields of a component type or of a record struct, in the order Describe names them.

@@ -11,10 +11,11 @@ namespace platform::test {
 // A hidden window with a current GL context for a test; the test is skipped when none can be
 // made (no GL driver on the machine).
 class GlTest : public ::testing::Test {
-  protected:
+  public:
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 240;
 
+  protected:
     void SetUp() override {
         GlWindowOptions options;
         options.width = kWidth;

@@ -25,6 +25,34 @@ constexpr std::array<int, 14> kExtraCodePoints = {
 
 constexpr const char* kFontFile = "DejaVuSans.ttf";
 
+std::uint32_t ReadBigEndian(const std::vector<unsigned char>& data, std::size_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | data[at + i];
+    return value;
+}
+
+// stb_truetype trusts its input and reads past the end of a short or garbled file, so the
+// table directory is checked first: a known signature and every table inside the file.
+bool LooksLikeTrueType(const std::vector<unsigned char>& data) {
+    if (data.size() < 12)
+        return false;
+    const std::uint32_t signature = ReadBigEndian(data, 0, 4);
+    if (signature != 0x00010000U && signature != 0x74727565U /* "true" */)
+        return false;
+    const std::uint32_t tables = ReadBigEndian(data, 4, 2);
+    if (12 + tables * 16 > data.size())
+        return false;
+    for (std::uint32_t i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + i * 16;
+        const std::uint64_t offset = ReadBigEndian(data, record + 8, 4);
+        const std::uint64_t length = ReadBigEndian(data, record + 12, 4);
+        if (offset + length > data.size())
+            return false;
+    }
+    return tables > 0;
+}
+
 }  // namespace
 
 char32_t FontAtlas::NextCodePoint(std::string_view text, std::size_t& offset) {
@@ -66,7 +94,7 @@ std::string FontAtlas::Load(const std::string& fontPath) {
     const std::vector<unsigned char> data((std::istreambuf_iterator<char>(file)),
                                           std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
-    if (data.empty() || stbtt_InitFont(&info, data.data(), 0) == 0)
+    if (!LooksLikeTrueType(data) || stbtt_InitFont(&info, data.data(), 0) == 0)
         return fmt::format("font {}: not a TrueType font", fontPath);
 
     const int fullHeight = kPackedHeight + kSolidRows;

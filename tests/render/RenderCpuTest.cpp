@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "platform/render/FontAtlas.h"
@@ -63,13 +64,16 @@ TEST(FontAtlasTest, BakesTheSystemFontAndLaysOutLines) {
 TEST(FontAtlasTest, UnreadableFontsAreErrorsThatNameTheFile) {
     FontAtlas atlas;
     EXPECT_NE(atlas.Load("/no/such/font.ttf").find("/no/such/font.ttf"), std::string::npos);
-    const std::string notAFont = std::string(RUNNER_TEST_BINARY_DIR) + "/not-a-font.ttf";
-    FILE* file = std::fopen(notAFont.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("hello", file);
-    std::fclose(file);
-    EXPECT_NE(atlas.Load(notAFont).find("not a TrueType font"), std::string::npos);
-    EXPECT_FALSE(atlas.Loaded());
+    // Garbage, and a real font cut short: its tables point past the end.
+    std::ifstream real(FontAtlas::FindDefaultFont(), std::ios::binary);
+    std::string head(4096, '\0');
+    real.read(head.data(), static_cast<std::streamsize>(head.size()));
+    for (const std::string& contents : {std::string("hello"), head}) {
+        const std::string notAFont = std::string(RUNNER_TEST_BINARY_DIR) + "/not-a-font.ttf";
+        std::ofstream(notAFont, std::ios::binary) << contents;
+        EXPECT_NE(atlas.Load(notAFont).find("not a TrueType font"), std::string::npos);
+        EXPECT_FALSE(atlas.Loaded());
+    }
 }
 
 TEST(PrimitiveMeshTest, EveryMeshFitsTheUnitBoxAndFacesOutwards) {

@@ -18,7 +18,27 @@
 namespace platform::test {
 namespace {
 
-using RealSceneRenderTest = GlTest;
+// The phone-sized window of the game.
+class RealSceneRenderTest : public ::testing::Test {
+  protected:
+    static constexpr int kWidth = 540;
+    static constexpr int kHeight = 960;
+
+    void SetUp() override {
+        GlWindowOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.hidden = true;
+        options.vsync = false;
+        options.highDpi = false;
+        auto opened = GlWindow::Open(options);
+        if (!opened.window)
+            GTEST_SKIP() << "no GL context: " << opened.error;
+        window_ = std::move(opened.window);
+    }
+
+    std::unique_ptr<GlWindow> window_;
+};
 
 // Pixels whose colour is clearly one hue: green or red dominant.
 int CountDominant(const PixelImage& image, int channel) {
@@ -80,8 +100,8 @@ TEST_F(RealSceneRenderTest, RunInProgressShowsEnemiesLabelsAndTheTopBar) {
     EXPECT_GT(run.labels, 0);
     EXPECT_GT(run.uiElements, 0);
     EXPECT_LE(run.drawCalls, 16);
-    EXPECT_GT(CountDominant(shot, 1), 20) << "no green enemies";
-    EXPECT_GT(CountDominant(shot, 0), 20) << "no red enemies";
+    EXPECT_GT(CountDominant(shot, 1), 200) << "no green enemies";
+    EXPECT_GT(CountDominant(shot, 0), 200) << "no red enemies";
     engine.GetScene().Clear();
 }
 

@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace platform {
 
 // The developer's hold on the clock of a windowed run: pause, one frame at a time, slow motion.
-// The developer overlay sets the fields; the window loop asks NextFrameNanoseconds how long a
-// frame to step for the time that really passed. Main thread only.
+// The developer overlay sets the fields; the window loop, which steps game frames of a fixed
+// length, asks TakeFrame once per shown frame whether to step one now. Game frames keep their
+// length, so a run slowed or stepped by hand still records and replays frame for frame. Main
+// thread only.
 struct DevControls {
     bool paused = false;
-    // Asks for one frame while paused; cleared once that frame is handed out.
+    // Asks for one frame while paused; cleared once that frame is taken.
     bool stepOne = false;
-    // Game seconds per real second, used clamped to [kMinSlowMotion, 1]; NaN reads 1.
+    // Game frames per shown frame, used clamped to [kMinSlowMotion, 1]; NaN reads 1.
     float slowMotion = 1.0f;
 
     static constexpr float kMinSlowMotion = 0.05f;
@@ -22,24 +23,27 @@ struct DevControls {
         return std::isnan(slowMotion) ? 1.0f : std::clamp(slowMotion, kMinSlowMotion, 1.0f);
     }
 
-    // The length of the game frame to step now, in nanoseconds, for a frame of
-    // `realNanoseconds` of wall clock; 0 means step no frame. Paused: 0, or `stepNanoseconds`
-    // (one frame of the runtime's own length) when stepOne is set, which clears it. Running: the
-    // real time scaled by the slow motion, at least 1 ns for a real frame of at least 1 ns.
-    std::int64_t NextFrameNanoseconds(std::int64_t realNanoseconds, std::int64_t stepNanoseconds) {
+    // Whether to step one game frame in this shown frame. Paused: only when stepOne is set,
+    // which this clears. Running: every shown frame at full speed; at a slow motion of s, s of
+    // the shown frames, spread evenly (0.25: every fourth). A stepOne while running is dropped.
+    bool TakeFrame() {
         if (paused) {
-            if (!stepOne)
-                return 0;
+            const bool step = stepOne;
             stepOne = false;
-            return stepNanoseconds;
+            return step;
         }
         stepOne = false;
-        if (realNanoseconds <= 0)
-            return 0;
-        const auto scaled =
-            static_cast<std::int64_t>(static_cast<double>(realNanoseconds) * EffectiveSlowMotion());
-        return std::max<std::int64_t>(scaled, 1);
+        credit_ += EffectiveSlowMotion();
+        if (credit_ < kWholeFrame)
+            return false;
+        credit_ = std::min(credit_ - 1.0f, 1.0f);
+        return true;
     }
+
+  private:
+    // Float sums of 0.1 fall a hair short of 1: a frame is due a little before exactly 1.
+    static constexpr float kWholeFrame = 1.0f - 1e-4f;
+    float credit_ = 0.0f;
 };
 
 }  // namespace platform

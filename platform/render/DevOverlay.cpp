@@ -153,7 +153,8 @@ void DevOverlay::DrawClock(DevControls& controls) {
         controls.stepOne = true;
     ImGui::EndDisabled();
     float slowMotion = controls.EffectiveSlowMotion();
-    if (ImGui::SliderFloat("Speed", &slowMotion, DevControls::kMinSlowMotion, 1.0f, "%.2fx"))
+    if (ImGui::SliderFloat("Speed", &slowMotion, DevControls::kMinSlowMotion, 1.0f, "%.2fx",
+                           ImGuiSliderFlags_AlwaysClamp))
         controls.slowMotion = slowMotion;
 }
 

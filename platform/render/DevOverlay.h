@@ -27,7 +27,7 @@ class Scene;
 //
 // The window loop, each frame:
 //     for each SDL event: if (!overlay.HandleEvent(event)) { ...the game's input... }
-//     ...step the runtime by controls.NextFrameNanoseconds(real, step) (nothing when 0)...
+//     if (controls.TakeFrame()) { ...step one game frame... }
 //     ...draw the scene...
 //     overlay.Draw(scene, runtime.LastProfile(), store, controls);
 //     window.Swap();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "platform/loop/DevControls.h"
 #include "platform/loop/FrameProfileHistory.h"
@@ -9,38 +11,41 @@
 namespace platform {
 namespace {
 
-constexpr std::int64_t kFrameNs = 16'666'667;
+// Which of `shown` shown frames step a game frame, as a string of 1s and 0s.
+std::string Pattern(DevControls& controls, int shown) {
+    std::string taken;
+    for (int i = 0; i < shown; ++i)
+        taken += controls.TakeFrame() ? '1' : '0';
+    return taken;
+}
 
-TEST(DevControls, PauseStepAndSlowMotionSetTheFrameToStep) {
+TEST(DevControls, PauseStepAndSlowMotionChooseTheShownFramesThatStep) {
     DevControls controls;
-    EXPECT_EQ(controls.NextFrameNanoseconds(kFrameNs, kFrameNs), kFrameNs);
-    EXPECT_EQ(controls.NextFrameNanoseconds(0, kFrameNs), 0);
+    EXPECT_EQ(Pattern(controls, 4), "1111");
 
     controls.paused = true;
-    EXPECT_EQ(controls.NextFrameNanoseconds(kFrameNs, kFrameNs), 0);
+    EXPECT_EQ(Pattern(controls, 3), "000");
     controls.stepOne = true;
-    EXPECT_EQ(controls.NextFrameNanoseconds(50'000'000, kFrameNs), kFrameNs);  // one own frame
+    EXPECT_EQ(Pattern(controls, 3), "100");  // one frame, then paused again
     EXPECT_FALSE(controls.stepOne);
-    EXPECT_EQ(controls.NextFrameNanoseconds(kFrameNs, kFrameNs), 0);
 
     controls.paused = false;
-    controls.stepOne = true;  // a step asked for while running is simply spent
+    controls.stepOne = true;  // asked for while running: simply spent
     controls.slowMotion = 0.25f;
-    EXPECT_EQ(controls.NextFrameNanoseconds(40'000'000, kFrameNs), 10'000'000);
+    EXPECT_EQ(Pattern(controls, 8), "00010001");
     EXPECT_FALSE(controls.stepOne);
 
     struct Case {
         float slowMotion;
-        std::int64_t expected;
+        int framesIn100;
     };
-    for (const Case& test : {Case{0.0f, 2'000'000}, Case{-3.0f, 2'000'000}, Case{4.0f, 40'000'000},
-                             Case{NAN, 40'000'000}}) {
-        controls.slowMotion = test.slowMotion;
-        EXPECT_EQ(controls.NextFrameNanoseconds(40'000'000, kFrameNs), test.expected)
-            << test.slowMotion;
+    for (const Case& test : {Case{0.1f, 10}, Case{0.5f, 50}, Case{0.0f, 5}, Case{-3.0f, 5},
+                             Case{4.0f, 100}, Case{NAN, 100}}) {
+        DevControls fresh;
+        fresh.slowMotion = test.slowMotion;
+        const std::string taken = Pattern(fresh, 100);
+        EXPECT_EQ(std::count(taken.begin(), taken.end(), '1'), test.framesIn100) << test.slowMotion;
     }
-    controls.slowMotion = DevControls::kMinSlowMotion;
-    EXPECT_EQ(controls.NextFrameNanoseconds(1, kFrameNs), 1);  // never a frame of nothing
 }
 
 FrameProfile Profile(std::int64_t frame, std::int64_t physicsNs) {

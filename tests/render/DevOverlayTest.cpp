@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/loop/DevControls.h"
@@ -105,6 +106,30 @@ TEST_F(DevOverlayTest, ASelectionThatIsDestroyedReadsAsNone) {
     scene_.FlushDestroyed();
     EXPECT_EQ(overlay_->Selected(), nullptr);
     EXPECT_GT(DrawAndCountLitPixels(), 0);
+}
+
+TEST(DevOverlayUnavailable, WithoutADesktopContextItStaysOffAndTakesNoEvent) {
+    // Neither is touched: the overlay gives up before it uses the window or the context.
+    int stand = 0;
+    auto* window = reinterpret_cast<SDL_Window*>(&stand);
+    struct Case {
+        SDL_Window* window;
+        void* context;
+        const char* glsl;
+        const char* problem;
+    };
+    for (const Case& test : {Case{window, &stand, "#version 300 es", "OpenGL ES"},
+                             Case{nullptr, nullptr, "#version 330 core", "no window"}}) {
+        DevOverlay overlay(test.window, test.context, test.glsl);
+        EXPECT_FALSE(overlay.Available());
+        EXPECT_NE(overlay.Problem().find(test.problem), std::string::npos) << overlay.Problem();
+        SDL_Event f3{};
+        f3.type = SDL_KEYDOWN;
+        f3.key.keysym.sym = SDLK_F3;
+        EXPECT_FALSE(overlay.HandleEvent(f3));
+        overlay.SetVisible(true);
+        EXPECT_FALSE(overlay.Visible());
+    }
 }
 
 }  // namespace

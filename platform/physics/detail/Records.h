@@ -74,6 +74,11 @@ struct ColliderRecord {
         FittedShape otherShape;
         bool touching = false;
     } touchMemo;
+    // What this part's last trigger test found (TriggerTracker): while neither the part nor any
+    // collider whose box meets its box changed since, the test would find the same.
+    std::vector<ColliderRecord*> lastFound;
+    std::uint64_t lastFoundEpoch = 0;  // the tracker's epoch of that test; 0: none
+    bool changedSinceTest = true;      // placed, resized, switched or moved to another body
 };
 
 // Per-step flags of a collider, kept apart from the records so that the check of thousands of
@@ -102,6 +107,20 @@ struct BodyRecord {
     float drag = 0.0f;
     float angularDrag = 0.0f;
     float dampingStepSeconds = 0.0f;
+    // The component's fields when they were last applied: while they read the same, and the
+    // step length is the same, applying them again would change nothing.
+    struct Fields {
+        float mass = 0.0f;
+        bool isKinematic = false;
+        bool useGravity = false;
+        bool freezeRotationX = false;
+        bool freezeRotationY = false;
+        bool freezeRotationZ = false;
+        float drag = 0.0f;
+        float angularDrag = 0.0f;
+        float stepSeconds = -1.0f;  // never a step length: the first look applies
+        bool operator==(const Fields&) const = default;
+    } seen;
     std::vector<ColliderRecord*> parts;  // registration order
     btCompoundShape compound{false};
     std::unique_ptr<btRigidBody> rigid;

@@ -99,11 +99,44 @@ bool ExactTouch(btCollisionWorld& world, ColliderRecord& part, ColliderRecord& o
 
 }  // namespace
 
+void TriggerTracker::NoteChange(ColliderRecord& record, const btVector3& aabbMin,
+                                const btVector3& aabbMax) {
+    record.changedSinceTest = true;
+    if (changedBoxes_.size() == kMaxChangedBoxes) {
+        tooManyChanges_ = true;
+        return;
+    }
+    changedBoxes_.push_back({aabbMin, aabbMax});
+}
+
+bool TriggerTracker::MayReuse(const ColliderRecord& part) const {
+    if (part.changedSinceTest || part.lastFoundEpoch != epoch_ || tooManyChanges_)
+        return false;
+    // A candidate is a collider whose box meets the part's: one that changed matters only when
+    // its box before or after the change meets it.
+    const btBroadphaseProxy& proxy = *part.queryProxy;
+    for (const Box& box : changedBoxes_) {
+        if (TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax, box.aabbMin, box.aabbMax))
+            return false;
+    }
+    return true;
+}
+
 void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
                               btBroadphaseInterface& statics, ColliderRecord& part) {
     const btBroadphaseProxy* proxy = part.queryProxy;
     if (proxy == nullptr)
         return;
+    if (MayReuse(part)) {
+        for (ColliderRecord* other : part.lastFound) {
+            next_.push_back(part.sequence < other->sequence ? TriggerPair{&part, other}
+                                                            : TriggerPair{other, &part});
+        }
+        return;
+    }
+    part.lastFound.clear();
+    part.lastFoundEpoch = epoch_;
+    part.changedSinceTest = false;
     candidates_.clear();
     CandidateCollector collector;
     collector.out = &candidates_;
@@ -129,6 +162,7 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
         TriggerPair pair =
             part.sequence < other->sequence ? TriggerPair{&part, other} : TriggerPair{other, &part};
         next_.push_back(pair);
+        part.lastFound.push_back(other);
     }
 }
 
@@ -145,7 +179,8 @@ void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& quer
                 TestPart(world, queries, statics, *part);
         }
     }
-    std::sort(next_.begin(), next_.end());
+    if (!std::is_sorted(next_.begin(), next_.end()))  // it mostly is: bodies come in order
+        std::sort(next_.begin(), next_.end());
     next_.erase(std::unique(next_.begin(), next_.end()), next_.end());
 
     // Both lists are sorted: one merge finds what ended and what began.
@@ -165,9 +200,12 @@ void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& quer
     for (const TriggerPair& pair : entered_)
         changes.push_back({true, pair});
     current_.swap(next_);
+    changedBoxes_.clear();
+    tooManyChanges_ = false;
 }
 
 void TriggerTracker::Forget(const ColliderRecord& record, std::vector<ColliderRecord*>& partners) {
+    ++epoch_;
     std::erase_if(current_, [&](const TriggerPair& pair) {
         if (pair.low == &record) {
             partners.push_back(pair.high);

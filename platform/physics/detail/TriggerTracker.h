@@ -38,13 +38,32 @@ class TriggerTracker {
                 btBroadphaseInterface& statics,
                 const std::vector<std::unique_ptr<BodyRecord>>& bodies,
                 std::vector<TriggerChange>& changes);
-    // Drops every pair of a record that is going away and appends its partners to `partners`.
+    // Drops every pair of a record that is going away and appends its partners to `partners`,
+    // and forgets what every part found (it may name the record).
     void Forget(const ColliderRecord& record, std::vector<ColliderRecord*>& partners);
     std::size_t PairCount() const { return current_.size(); }
+
+    // A collider with a box in either broadphase changes: it is placed or resized (called with
+    // its box before and after), joins (its new box) or leaves (its last box). Until the next
+    // Update, parts whose boxes meet one of these boxes are tested again; the others, when they
+    // did not change themselves, keep what their last test found.
+    void NoteChange(ColliderRecord& record, const btVector3& aabbMin, const btVector3& aabbMax);
 
   private:
     void TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
                   btBroadphaseInterface& statics, ColliderRecord& part);
+    bool MayReuse(const ColliderRecord& part) const;
+
+    struct Box {
+        btVector3 aabbMin;
+        btVector3 aabbMax;
+    };
+    // Past this many changes in one step every part is tested: the check of each resting part
+    // against every changed box would cost more than the lookups it saves.
+    static constexpr std::size_t kMaxChangedBoxes = 64;
+    std::vector<Box> changedBoxes_;
+    bool tooManyChanges_ = false;
+    std::uint64_t epoch_ = 1;
 
     std::vector<TriggerPair> current_;  // sorted
     std::vector<TriggerPair> next_;

@@ -427,23 +427,41 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
 }
 
 void WorldState::Entered(ColliderRecord& record) {
+    NoteBoxes(record);
     record.inWorld = true;
     hot_[record.index].inWorld = true;
     if (record.body != nullptr)
         record.body->compoundDirty = true;
 }
 
+void WorldState::NoteBoxes(ColliderRecord& record) {
+    if (const btBroadphaseProxy* proxy = record.queryProxy)
+        triggers_.NoteChange(record, proxy->m_aabbMin, proxy->m_aabbMax);
+    if (const btBroadphaseProxy* proxy = record.bullet.getBroadphaseHandle())
+        triggers_.NoteChange(record, proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
 void WorldState::RefreshBounds(ColliderRecord& record) {
     btVector3 aabbMin;
     btVector3 aabbMax;
     record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
-    if (record.queryProxy != nullptr)
-        queries_.setAabb(record.queryProxy, aabbMin, aabbMax, &dispatcher_);
-    if (record.bullet.getBroadphaseHandle() != nullptr)
+    if (btBroadphaseProxy* proxy = record.queryProxy) {
+        btVector3 sweptMin = proxy->m_aabbMin;  // where it was, and where it is
+        btVector3 sweptMax = proxy->m_aabbMax;
+        sweptMin.setMin(aabbMin);
+        sweptMax.setMax(aabbMax);
+        triggers_.NoteChange(record, sweptMin, sweptMax);
+        queries_.setAabb(proxy, aabbMin, aabbMax, &dispatcher_);
+    }
+    if (record.bullet.getBroadphaseHandle() != nullptr) {
+        NoteBoxes(record);
         world_.updateSingleAabb(&record.bullet);
+        NoteBoxes(record);
+    }
 }
 
 void WorldState::LeaveCollider(ColliderRecord& record) {
+    NoteBoxes(record);
     if (record.queryProxy != nullptr)
         queries_.destroyProxy(record.queryProxy, &dispatcher_);
     record.queryProxy = nullptr;
@@ -470,7 +488,20 @@ void WorldState::SyncBody(BodyRecord& body) {
         EnterBody(body);
         return;
     }
-    ApplySettings(body, false);
+    const RigidBody& component = *body.component;
+    const BodyRecord::Fields fields{component.mass,
+                                    component.isKinematic,
+                                    component.useGravity,
+                                    component.freezeRotationX,
+                                    component.freezeRotationY,
+                                    component.freezeRotationZ,
+                                    component.drag,
+                                    component.angularDrag,
+                                    stepSeconds_};
+    if (!(fields == body.seen)) {
+        ApplySettings(body, false);
+        body.seen = fields;
+    }
     if (body.object->GetTransform().ChangeStamp() != body.stamp)
         TeleportBody(body);
 }
@@ -500,6 +531,7 @@ void WorldState::LeaveBody(BodyRecord& body) {
 }
 
 void WorldState::AddRigidToWorld(BodyRecord& body) {
+    MarkBoxStale(*body.rigid);
     if (body.kinematic) {
         world_.addRigidBody(body.rigid.get(), kGroupKinematic, kGroupDynamic);
     } else {
@@ -514,6 +546,7 @@ void WorldState::TeleportBody(BodyRecord& body) {
     const btTransform placement = MakeTransform(transform.Position(), transform.Rotation());
     btRigidBody& rigid = *body.rigid;
     rigid.setWorldTransform(placement);
+    MarkBoxStale(rigid);
     // Same interpolation pose: a kinematic body moved by code gains no velocity from the jump.
     rigid.setInterpolationWorldTransform(placement);
     rigid.updateInertiaTensor();
@@ -532,6 +565,7 @@ void WorldState::RebuildCompound(BodyRecord& body) {
         }
     }
     compound.recalculateLocalAabb();
+    MarkBoxStale(*body.rigid);
     const auto solid =
         std::find_if(body.parts.begin(), body.parts.end(),
                      [](const ColliderRecord* part) { return part->inWorld && !part->isTrigger; });

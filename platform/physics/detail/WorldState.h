@@ -41,9 +41,20 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // step, though it stands still.
     void updateAabbs() override;
 
+    // A kinematic body's box is worked out again only after this: its placement or its shape
+    // changed (Bullet does not move kinematic bodies by itself).
+    static void MarkBoxStale(btCollisionObject& body) { body.setUserIndex3(kBoxStale); }
+
+  private:
+    static constexpr int kBoxStale = 1;
+
   protected:
     void saveKinematicState(btScalar timeStep) override;
 };
+
+inline void MarkBoxStale(btCollisionObject& body) {
+    KinematicAwareWorld::MarkBoxStale(body);
+}
 
 class WorldState {
   public:
@@ -92,6 +103,8 @@ class WorldState {
     void Entered(ColliderRecord& record);
     void EnterPendingStatics();
     void RefreshBounds(ColliderRecord& record);
+    // Tells the trigger tracker the boxes the record has now in the broadphases.
+    void NoteBoxes(ColliderRecord& record);
     void LeaveCollider(ColliderRecord& record);
     void SetHome(ColliderRecord& record, BodyRecord* body);
     BodyRecord* FindBody(const ColliderRecord& record) const;

@@ -52,6 +52,9 @@ void KinematicAwareWorld::updateAabbs() {
         if (!m_forceUpdateAllAabbs && !object->isActive())
             continue;
         if (object->isKinematicObject()) {
+            if (object->getUserIndex3() != kBoxStale)
+                continue;  // the box is where its last update left it
+            object->setUserIndex3(0);
             // The box Bullet would set, to the bit.
             btVector3 aabbMin;
             btVector3 aabbMax;

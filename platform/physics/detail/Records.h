@@ -64,6 +64,11 @@ struct ColliderRecord {
     btCollisionObject bullet;
     btBroadphaseProxy* queryProxy = nullptr;
     btTransform localToBody = btTransform::getIdentity();  // parts only
+    // The body found above the collider (WorldState::FindBody) and the scene's structure and
+    // the world's bodies as they were then: while both stay, the search would find the same.
+    BodyRecord* foundBody = nullptr;
+    std::uint64_t foundAtStructure = UINT64_MAX;
+    std::uint64_t foundAtBodies = UINT64_MAX;
     // The last exact touch test this part made (TriggerTracker): a pair that stands still, such
     // as the character stopped against an enemy, keeps its answer without a new test.
     struct TouchMemo {

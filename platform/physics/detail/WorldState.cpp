@@ -80,6 +80,11 @@ void WorldState::AddCollider(Collider& collider) {
     hot_.push_back(
         {.object = record->object, .record = record.get(), .enabled = collider.Enabled()});
     scene_.WatchChanges(*record->object);
+    const std::uint32_t slot = record->object->Id().index;
+    if (slot >= collidersBySlot_.size())
+        collidersBySlot_.resize(slot + 1);
+    ObjectColliders& onObject = collidersBySlot_[slot];
+    onObject.only = ++onObject.count == 1 ? record.get() : nullptr;
     MarkDirty(*record);
     colliders_.push_back(std::move(record));
 }
@@ -106,6 +111,9 @@ void WorldState::RemoveCollider(Collider& collider) {
     if (record->dirtySlot != ColliderRecord::kNotDirty)
         dirty_[record->dirtySlot] = nullptr;
     scene_.UnwatchChanges(*record->object);
+    ObjectColliders& onObject = collidersBySlot_[record->object->Id().index];
+    --onObject.count;
+    onObject.only = nullptr;  // with one left, the look through the components finds it
     const std::size_t index = record->index;
     if (index + 1 != colliders_.size()) {
         colliders_[index] = std::move(colliders_.back());
@@ -142,6 +150,7 @@ void WorldState::AddBody(RigidBody& body) {
     record->rigid->setUserPointer(nullptr);  // rays and trigger tests see the parts, not this
     body.world_ = this;
     body.record_ = record.get();
+    ++bodiesVersion_;
     ApplySettings(*record, true);
     bodies_.push_back(std::move(record));
     // Colliders below may have been static or part of an outer body until now.
@@ -175,6 +184,7 @@ void WorldState::RemoveBody(RigidBody& body) {
     bodies_.pop_back();
     body.world_ = nullptr;
     body.record_ = nullptr;
+    ++bodiesVersion_;
 }
 
 // ---- sync ----
@@ -215,8 +225,15 @@ void WorldState::CollectWatchedChanges() {
     scene_.TakeWatchedChanges(watchedChanges_);
     for (ObjectId id : watchedChanges_) {
         const GameObject* object = scene_.Resolve(id);
-        if (object == nullptr)
+        if (object == nullptr || id.index >= collidersBySlot_.size())
             continue;
+        const ObjectColliders& onObject = collidersBySlot_[id.index];
+        if (onObject.count == 0)
+            continue;
+        if (onObject.only != nullptr) {
+            MarkDirty(*onObject.only);
+            continue;
+        }
         for (const auto& component : object->Components()) {
             auto* collider = dynamic_cast<Collider*>(component.get());
             if (collider != nullptr && collider->world_ == this && collider->record_ != nullptr)
@@ -267,11 +284,15 @@ void WorldState::EnterPendingStatics() {
     AddRestingProxies(queries_, triggers);
 }
 
-BodyRecord* WorldState::FindBody(const ColliderRecord& record) const {
+BodyRecord* WorldState::FindBody(ColliderRecord& record) const {
+    const std::uint64_t structure = scene_.StructureVersion();
+    if (record.foundAtStructure == structure && record.foundAtBodies == bodiesVersion_)
+        return record.foundBody;
     const RigidBody* body = record.object->GetComponentInParent<RigidBody>();
-    if (body == nullptr || body->world_ != this)
-        return nullptr;
-    return body->record_;
+    record.foundBody = body == nullptr || body->world_ != this ? nullptr : body->record_;
+    record.foundAtStructure = structure;
+    record.foundAtBodies = bodiesVersion_;
+    return record.foundBody;
 }
 
 void WorldState::SetHome(ColliderRecord& record, BodyRecord* body) {

@@ -107,7 +107,7 @@ class WorldState {
     void NoteBoxes(ColliderRecord& record);
     void LeaveCollider(ColliderRecord& record);
     void SetHome(ColliderRecord& record, BodyRecord* body);
-    BodyRecord* FindBody(const ColliderRecord& record) const;
+    BodyRecord* FindBody(ColliderRecord& record) const;
 
     void WriteBack();
     void DeliverChanges();
@@ -141,6 +141,14 @@ class WorldState {
     // Colliders to look at in the next Sync; a removed one leaves a null behind.
     std::vector<ColliderRecord*> dirty_;
     std::vector<ObjectId> watchedChanges_;  // scratch for the scene's list
+    // The colliders registered on each object, by its slot in the scene: a watched change of an
+    // object with one collider finds it without a look through the object's components.
+    struct ObjectColliders {
+        ColliderRecord* only = nullptr;  // while count is 1
+        std::uint32_t count = 0;
+    };
+    std::vector<ObjectColliders> collidersBySlot_;
+    std::uint64_t bodiesVersion_ = 0;  // increases as bodies join and leave
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     TriggerTracker triggers_;
     std::vector<TriggerChange> changes_;

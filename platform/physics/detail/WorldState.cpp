@@ -30,6 +30,10 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     world_.setForceUpdateAllAabbs(false);
     // Pairs are never asked of the query broadphase, so moving a proxy must not look for them.
     queries_.m_deferedcollide = true;
+    // What moves in the query tree (the character, crushers) moves a little each step: a box
+    // that reaches ahead of the motion by its own half size stays valid for a few steps instead
+    // of leaving and re-entering the tree each step. Queries test the exact boxes.
+    queries_.m_prediction = 1.0f;
     // Pairs are looked for once per step, tree against tree, rather than by a query for each
     // object as it joins or moves: a level's thousands of static colliders then join without
     // a search each (a third of their cost), and a body still meets a collider made beside it.

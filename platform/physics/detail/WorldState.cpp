@@ -63,6 +63,7 @@ WorldState::~WorldState() {
     for (auto& body : bodies_) {
         if (body->inWorld)
             world_.removeRigidBody(body->rigid.get());
+        scene_.UnwatchChanges(*body->object);
         body->component->world_ = nullptr;
         body->component->record_ = nullptr;
     }
@@ -156,6 +157,13 @@ void WorldState::AddBody(RigidBody& body) {
     body.record_ = record.get();
     ++bodiesVersion_;
     ApplySettings(*record, true);
+    scene_.WatchChanges(*record->object);
+    const std::uint32_t slot = record->object->Id().index;
+    if (slot >= bodiesBySlot_.size())
+        bodiesBySlot_.resize(slot + 1);
+    ObjectBodies& onObject = bodiesBySlot_[slot];
+    onObject.only = ++onObject.count == 1 ? record.get() : nullptr;
+    newBodies_.push_back(record.get());
     bodies_.push_back(std::move(record));
     // Colliders below may have been static or part of an outer body until now.
     for (Collider* collider : body.Object().GetComponentsInChildren<Collider>()) {
@@ -180,6 +188,11 @@ void WorldState::RemoveBody(RigidBody& body) {
         hot_[part->index].dirty = true;
         MarkDirty(*part);
     }
+    scene_.UnwatchChanges(*record->object);
+    ObjectBodies& onObject = bodiesBySlot_[record->object->Id().index];
+    --onObject.count;
+    onObject.only = nullptr;  // with one left, a query's Sync looks at every body
+    std::erase(newBodies_, record);
     const std::size_t index = record->index;
     if (index + 1 != bodies_.size()) {
         bodies_[index] = std::move(bodies_.back());
@@ -196,7 +209,49 @@ void WorldState::RemoveBody(RigidBody& body) {
 void WorldState::Sync() {
     for (std::size_t i = 0; i < bodies_.size(); ++i)
         SyncBody(*bodies_[i]);
-    CollectWatchedChanges();
+    newBodies_.clear();
+    scene_.TakeWatchedChanges(watchedChanges_);
+    SyncColliders();
+}
+
+void WorldState::SyncForQuery() {
+    scene_.TakeWatchedChanges(watchedChanges_);
+    // A query sees colliders only; of the bodies, it needs those that moved or were switched
+    // (their parts are placed from them) and those that never synced. The others' fields are
+    // applied before the next step, as ever.
+    bodiesToSync_.clear();
+    bool every = false;
+    for (const BodyRecord* body : newBodies_)
+        bodiesToSync_.push_back(body->index);
+    for (ObjectId id : watchedChanges_) {
+        if (id.index >= bodiesBySlot_.size())
+            continue;
+        const ObjectBodies& onObject = bodiesBySlot_[id.index];
+        if (onObject.count == 0 || scene_.Resolve(id) == nullptr)
+            continue;
+        if (onObject.only == nullptr) {
+            every = true;
+            break;
+        }
+        bodiesToSync_.push_back(onObject.only->index);
+    }
+    if (every) {
+        for (std::size_t i = 0; i < bodies_.size(); ++i)
+            SyncBody(*bodies_[i]);
+    } else {
+        // In the order a full Sync takes them: bodies join Bullet's world in that order.
+        std::sort(bodiesToSync_.begin(), bodiesToSync_.end());
+        bodiesToSync_.erase(std::unique(bodiesToSync_.begin(), bodiesToSync_.end()),
+                            bodiesToSync_.end());
+        for (std::size_t index : bodiesToSync_)
+            SyncBody(*bodies_[index]);
+    }
+    newBodies_.clear();
+    SyncColliders();
+}
+
+void WorldState::SyncColliders() {
+    MarkWatchedColliders();
     // Syncing a collider lists no other; the walk goes by index all the same.
     try {
         for (std::size_t i = 0; i < dirty_.size(); ++i) {
@@ -225,8 +280,7 @@ void WorldState::Sync() {
     }
 }
 
-void WorldState::CollectWatchedChanges() {
-    scene_.TakeWatchedChanges(watchedChanges_);
+void WorldState::MarkWatchedColliders() {
     for (ObjectId id : watchedChanges_) {
         const GameObject* object = scene_.Resolve(id);
         if (object == nullptr || id.index >= collidersBySlot_.size())

@@ -42,12 +42,16 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // step, though it stands still.
     void updateAabbs() override;
 
-    // A kinematic body's box is worked out again only after this: its placement or its shape
-    // changed (Bullet does not move kinematic bodies by itself).
-    static void MarkBoxStale(btCollisionObject& body) { body.setUserIndex3(kBoxStale); }
+    // A kinematic body's box and velocities are worked out again only after this: its
+    // placement or its shape changed, or it joined the world. Bullet does not move kinematic
+    // bodies by itself, nor does anything else set their velocities.
+    static void MarkBoxStale(btCollisionObject& body) {
+        body.setUserIndex3(kBoxStale | kVelocityStale);
+    }
 
   private:
     static constexpr int kBoxStale = 1;
+    static constexpr int kVelocityStale = 2;
 
   protected:
     void saveKinematicState(btScalar timeStep) override;

@@ -63,6 +63,11 @@ struct ColliderRecord {
     // in the query broadphase (queryProxy).
     btCollisionObject bullet;
     btBroadphaseProxy* queryProxy = nullptr;
+    // What this part's last trigger test found (TriggerTracker): while neither the part nor any
+    // collider whose box meets its box changed since, the test would find the same.
+    std::vector<ColliderRecord*> lastFound;
+    std::uint64_t lastFoundEpoch = 0;  // the tracker's epoch of that test; 0: none
+    bool changedSinceTest = true;      // placed, resized, switched or moved to another body
     btTransform localToBody = btTransform::getIdentity();  // parts only
     // The body found above the collider (WorldState::FindBody) and the scene's structure and
     // the world's bodies as they were then: while both stay, the search would find the same.
@@ -79,11 +84,6 @@ struct ColliderRecord {
         FittedShape otherShape;
         bool touching = false;
     } touchMemo;
-    // What this part's last trigger test found (TriggerTracker): while neither the part nor any
-    // collider whose box meets its box changed since, the test would find the same.
-    std::vector<ColliderRecord*> lastFound;
-    std::uint64_t lastFoundEpoch = 0;  // the tracker's epoch of that test; 0: none
-    bool changedSinceTest = true;      // placed, resized, switched or moved to another body
 };
 
 // Per-step flags of a collider, kept apart from the records so that the check of thousands of

@@ -129,8 +129,7 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
         return;
     if (MayReuse(part)) {
         for (ColliderRecord* other : part.lastFound) {
-            next_.push_back(part.sequence < other->sequence ? TriggerPair{&part, other}
-                                                            : TriggerPair{other, &part});
+            next_.push_back(TriggerPair::Of(part, *other));
         }
         return;
     }
@@ -159,9 +158,7 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
             !ExactTouch(world, part, *other)) {
             continue;
         }
-        TriggerPair pair =
-            part.sequence < other->sequence ? TriggerPair{&part, other} : TriggerPair{other, &part};
-        next_.push_back(pair);
+        next_.push_back(TriggerPair::Of(part, *other));
         part.lastFound.push_back(other);
     }
 }

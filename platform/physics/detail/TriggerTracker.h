@@ -8,13 +8,20 @@
 
 namespace platform::detail {
 
-// Two colliders that touch, at least one a trigger; `low` was registered before `high`.
+// Two colliders that touch, at least one a trigger; `low` was registered before `high`. Their
+// registration numbers are kept beside them, so sorting and comparing pairs reads no record.
 struct TriggerPair {
     ColliderRecord* low = nullptr;
     ColliderRecord* high = nullptr;
+    std::uint64_t lowSequence = 0;
+    std::uint64_t highSequence = 0;
+    static TriggerPair Of(ColliderRecord& a, ColliderRecord& b) {
+        return a.sequence < b.sequence ? TriggerPair{&a, &b, a.sequence, b.sequence}
+                                       : TriggerPair{&b, &a, b.sequence, a.sequence};
+    }
     bool operator<(const TriggerPair& o) const {
-        return low->sequence != o.low->sequence ? low->sequence < o.low->sequence
-                                                : high->sequence < o.high->sequence;
+        return lowSequence != o.lowSequence ? lowSequence < o.lowSequence
+                                            : highSequence < o.highSequence;
     }
     bool operator==(const TriggerPair& o) const { return low == o.low && high == o.high; }
 };

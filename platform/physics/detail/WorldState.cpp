@@ -156,6 +156,7 @@ void WorldState::AddBody(RigidBody& body) {
     body.world_ = this;
     body.record_ = record.get();
     ++bodiesVersion_;
+    anyCompoundDirty_ = true;  // a new body builds its compound at the next Sync
     ApplySettings(*record, true);
     scene_.WatchChanges(*record->object);
     const std::uint32_t slot = record->object->Id().index;
@@ -274,9 +275,12 @@ void WorldState::SyncColliders() {
     }
     dirty_.clear();
     EnterPendingStatics();
-    for (std::size_t i = 0; i < bodies_.size(); ++i) {
-        if (bodies_[i]->compoundDirty)
-            RebuildCompound(*bodies_[i]);
+    if (anyCompoundDirty_) {
+        for (std::size_t i = 0; i < bodies_.size(); ++i) {
+            if (bodies_[i]->compoundDirty)
+                RebuildCompound(*bodies_[i]);
+        }
+        anyCompoundDirty_ = false;
     }
 }
 
@@ -358,7 +362,7 @@ void WorldState::SetHome(ColliderRecord& record, BodyRecord* body) {
         LeaveCollider(record);
     if (record.body != nullptr) {
         std::erase(record.body->parts, &record);
-        record.body->compoundDirty = true;
+        MarkCompoundDirty(*record.body);
     }
     record.body = body;
     if (body != nullptr) {
@@ -367,7 +371,7 @@ void WorldState::SetHome(ColliderRecord& record, BodyRecord* body) {
                                        return a->sequence < b->sequence;
                                    });
         body->parts.insert(at, &record);
-        body->compoundDirty = true;
+        MarkCompoundDirty(*body);
     }
 }
 
@@ -408,7 +412,7 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         record.bullet.setFriction(material.friction);
         record.bullet.setRestitution(material.restitution);
         if (body != nullptr)
-            body->compoundDirty = true;  // the body may take its contacts' material from it
+            MarkCompoundDirty(*body);  // the body may take its contacts' material from it
     }
 
     const bool trigger = record.collider->IsTrigger();
@@ -428,7 +432,7 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         if (geometryChanged || triggerChanged || !record.inWorld ||
             !NearlyEqual(local, record.localToBody)) {
             record.localToBody = local;
-            body->compoundDirty = true;
+            MarkCompoundDirty(*body);
         }
         placement = bodyPlacement * record.localToBody;
     }
@@ -510,7 +514,7 @@ void WorldState::Entered(ColliderRecord& record) {
     record.inWorld = true;
     hot_[record.index].inWorld = true;
     if (record.body != nullptr)
-        record.body->compoundDirty = true;
+        MarkCompoundDirty(*record.body);
 }
 
 void WorldState::NoteBoxes(ColliderRecord& record) {
@@ -552,7 +556,7 @@ void WorldState::LeaveCollider(ColliderRecord& record) {
     record.inWorld = false;
     hot_[record.index].inWorld = false;
     if (record.body != nullptr)
-        record.body->compoundDirty = true;
+        MarkCompoundDirty(*record.body);
 }
 
 // ---- bodies ----
@@ -598,7 +602,7 @@ void WorldState::EnterBody(BodyRecord& body) {
     component.restingAngularVelocity_ = {};
     rigid.clearForces();
     AddRigidToWorld(body);
-    body.compoundDirty = true;
+    MarkCompoundDirty(body);
 }
 
 void WorldState::LeaveBody(BodyRecord& body) {

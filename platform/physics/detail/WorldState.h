@@ -102,6 +102,10 @@ class WorldState {
     void AddRigidToWorld(BodyRecord& body);
     void TeleportBody(BodyRecord& body);
     void RebuildCompound(BodyRecord& body);
+    void MarkCompoundDirty(BodyRecord& body) {
+        body.compoundDirty = true;
+        anyCompoundDirty_ = true;
+    }
 
     void MarkDirty(ColliderRecord& record);
     void SyncColliders();
@@ -167,6 +171,7 @@ class WorldState {
     std::vector<ObjectBodies> bodiesBySlot_;
     std::vector<BodyRecord*> newBodies_;
     std::vector<std::size_t> bodiesToSync_;
+    bool anyCompoundDirty_ = false;  // whether a Sync must look for compounds to rebuild
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     TriggerTracker triggers_;
     std::vector<TriggerChange> changes_;

@@ -219,6 +219,59 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Round shapes near a box zone (2 units wide round the origin): a touch through the rim, just
+// apart, and the capsule's nearest point at one end of its axis or along it.
+struct RoundNearBox {
+    const char* name;
+    bool capsule;       // else a sphere of radius 0.5
+    float rollDegrees;  // about z: 90 lays a capsule along x
+    Vec3 position;
+    bool touches;
+    friend void PrintTo(const RoundNearBox& row, std::ostream* out) { *out << row.name; }
+};
+
+class PhysicsRoundNearBox : public ::testing::TestWithParam<RoundNearBox> {};
+
+TEST_P(PhysicsRoundNearBox, TouchesExactlyWhenTheShapesMeet) {
+    Scene scene;
+    PhysicsWorld world{scene};
+    Log log;
+    const RoundNearBox& row = GetParam();
+    GameObject& zone = scene.CreateObject("zone");
+    zone.AddComponent<BoxCollider>().SetTrigger(true);
+    zone.GetComponent<BoxCollider>()->SetSize({2, 2, 2});
+    zone.AddComponent<TriggerLog>(&log);
+    GameObject& round = scene.CreateObject("round");
+    round.GetTransform().SetPosition(row.position);
+    round.GetTransform().SetRotation(Quat::AngleAxis(row.rollDegrees, Vec3::Forward()));
+    if (row.capsule) {
+        CapsuleCollider& capsule = round.AddComponent<CapsuleCollider>();
+        capsule.SetRadius(0.5f);
+        capsule.SetHeight(3.0f);  // axis 2 long
+    } else {
+        round.AddComponent<SphereCollider>();
+    }
+    round.AddComponent<RigidBody>().isKinematic = true;
+    world.StepPhysics(kStep);
+    EXPECT_EQ(log, row.touches ? Log{"zone enter round"} : Log{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsRoundNearBox,
+    ::testing::Values(
+        RoundNearBox{"sphere_at_a_face", false, 0, {1.45f, 0, 0}, true},
+        RoundNearBox{"sphere_off_a_face", false, 0, {1.56f, 0, 0}, false},
+        RoundNearBox{"sphere_at_a_corner", false, 0, {1.3f, 1.3f, 0}, true},
+        RoundNearBox{"sphere_off_a_corner", false, 0, {1.4f, 1.4f, 0}, false},
+        RoundNearBox{"lying_capsule_end_at_a_face", true, 90, {2.45f, 0, 0}, true},
+        RoundNearBox{"lying_capsule_end_off_a_face", true, 90, {2.6f, 0, 0}, false},
+        RoundNearBox{"standing_capsule_end_at_an_edge", true, 0, {1.3f, 2.2f, 0}, true},
+        RoundNearBox{"standing_capsule_end_off_an_edge", true, 0, {1.45f, 2.5f, 0}, false},
+        RoundNearBox{"standing_capsule_side_at_a_face", true, 0, {1.45f, 0.5f, 0}, true},
+        RoundNearBox{"lying_capsule_side_over_the_top", true, 90, {0, 1.45f, 0}, true},
+        RoundNearBox{"lying_capsule_side_above_the_top", true, 90, {0, 1.56f, 0}, false}),
+    [](const ::testing::TestParamInfo<RoundNearBox>& row) { return row.param.name; });
+
 TEST_F(PhysicsTest, RaysFindBodiesWhereCodePutThemBeforeTheStep) {
     // The body sits on the parent; the collider is a child part of it, off its centre.
     GameObject& cart = Make("cart", {0, 0, 0});

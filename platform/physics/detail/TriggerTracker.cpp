@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace platform::detail {
 
@@ -81,6 +82,62 @@ bool CoreInsideCore(const ColliderRecord& inner, const ColliderRecord& outer) {
                              outerPlacement.invXform(innerPlacement(-up)), core);
 }
 
+// Distance from a point to the box of these half extents round the origin (0 inside).
+btScalar DistanceToBox(const btVector3& p, const btVector3& half) {
+    const btVector3 outside(std::max(std::fabs(p.x()) - half.x(), btScalar(0)),
+                            std::max(std::fabs(p.y()) - half.y(), btScalar(0)),
+                            std::max(std::fabs(p.z()) - half.z(), btScalar(0)));
+    return outside.length();
+}
+
+enum class Sure : std::uint8_t { Touching, Apart, Unsure };
+
+// Bullet's answer for a sphere or capsule and a box, where it is certain without Bullet: the
+// shapes are the round one's axis and the box's core, each grown by its margin (a capsule's
+// whole radius; a box's small rounded rim), so they touch when the axis comes within the two
+// margins of the core. The distance is found along the axis (it is convex there); within
+// kUnsure of a limit Bullet's own test decides, so its answer at an edge stays its own. Its
+// test costs several times this one.
+Sure RoundAgainstBox(const ColliderRecord& round, const ColliderRecord& box) {
+    constexpr btScalar kUnsure = 0.01f;  // world units
+    const btTransform& boxPlacement = box.bullet.getWorldTransform();
+    const btTransform& roundPlacement = round.bullet.getWorldTransform();
+    const btScalar halfHeight =
+        round.fitted.kind == ColliderShapeKind::Capsule ? round.fitted.halfHeight : btScalar(0);
+    const btVector3 up(0, halfHeight, 0);  // capsules stand along their y axis
+    const btVector3 a = boxPlacement.invXform(roundPlacement(up));
+    const btVector3 b = boxPlacement.invXform(roundPlacement(-up));
+    const btVector3& core = box.shape->getImplicitShapeDimensions();
+    const btScalar reach = round.fitted.radius + box.shape->getMargin();
+    auto distanceAt = [&](btScalar t) { return DistanceToBox(a.lerp(b, t), core); };
+    btScalar low = 0;
+    btScalar high = 1;
+    if (halfHeight > 0) {
+        // The error after these steps is (2/3)^28 of the axis' length, far below kUnsure.
+        for (int i = 0; i < 28; ++i) {
+            const btScalar third = (high - low) / 3;
+            if (distanceAt(low + third) < distanceAt(high - third)) {
+                high = high - third;
+            } else {
+                low = low + third;
+            }
+        }
+    }
+    const btScalar distance = distanceAt((low + high) / 2);
+    if (distance > reach + kUnsure)
+        return Sure::Apart;
+    // Touching through the margins only: where the axis reaches into the core, Bullet's test
+    // searches for the depth, and its answer there is left to it.
+    if (distance > kUnsure && distance < reach - kUnsure)
+        return Sure::Touching;
+    return Sure::Unsure;
+}
+
+bool IsRound(const ColliderRecord& record) {
+    return record.fitted.kind == ColliderShapeKind::Sphere ||
+           record.fitted.kind == ColliderShapeKind::Capsule;
+}
+
 // Bullet's contact test, or its answer of the last step when neither side moved or changed.
 bool ExactTouch(btCollisionWorld& world, ColliderRecord& part, ColliderRecord& other) {
     ColliderRecord::TouchMemo& memo = part.touchMemo;
@@ -91,6 +148,14 @@ bool ExactTouch(btCollisionWorld& world, ColliderRecord& part, ColliderRecord& o
         memo.otherShape == other.fitted) {
         return memo.touching;
     }
+    Sure sure = Sure::Unsure;
+    if (IsRound(part) && other.fitted.kind == ColliderShapeKind::Box) {
+        sure = RoundAgainstBox(part, other);
+    } else if (IsRound(other) && part.fitted.kind == ColliderShapeKind::Box) {
+        sure = RoundAgainstBox(other, part);
+    }
+    if (sure != Sure::Unsure)
+        return sure == Sure::Touching;
     TouchTest test;
     world.contactPairTest(&part.bullet, &other.bullet, test);
     memo = {other.sequence, placement, otherPlacement, part.fitted, other.fitted, test.touching};

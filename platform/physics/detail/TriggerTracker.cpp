@@ -154,12 +154,14 @@ bool ExactTouch(btCollisionWorld& world, ColliderRecord& part, ColliderRecord& o
     } else if (IsRound(other) && part.fitted.kind == ColliderShapeKind::Box) {
         sure = RoundAgainstBox(other, part);
     }
-    if (sure != Sure::Unsure)
-        return sure == Sure::Touching;
-    TouchTest test;
-    world.contactPairTest(&part.bullet, &other.bullet, test);
-    memo = {other.sequence, placement, otherPlacement, part.fitted, other.fitted, test.touching};
-    return test.touching;
+    bool touching = sure == Sure::Touching;
+    if (sure == Sure::Unsure) {
+        TouchTest test;
+        world.contactPairTest(&part.bullet, &other.bullet, test);
+        touching = test.touching;
+    }
+    memo = {other.sequence, placement, otherPlacement, part.fitted, other.fitted, touching};
+    return touching;
 }
 
 }  // namespace

@@ -394,7 +394,7 @@ void Scene::DestroyNow(GameObject& object) {
         slot.object.reset();
     }
     destroyedObjects_ += order.size();
-    listsDirty_ = true;
+    MarkStructureChanged();
 }
 
 void Scene::WatchChanges(GameObject& object) {

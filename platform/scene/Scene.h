@@ -75,6 +75,9 @@ class Scene {
     // Objects removed so far. While it stays the same, every id that resolved still does, so
     // a holder of many ids can skip checking them again.
     std::uint64_t DestroyedObjectCount() const { return destroyedObjects_; }
+    // Increases whenever an object or component is added or removed, or an object moves to
+    // another parent: while it stays the same, a search up or down the tree finds the same.
+    std::uint64_t StructureVersion() const { return structureVersion_; }
 
     // Watched changes, for one engine system that mirrors objects (the physics world), so that
     // it need not compare every object it mirrors each time. An object with at least one watch
@@ -111,7 +114,10 @@ class Scene {
     void FreeComponentSlot(ComponentId id);
     void AddRoot(Transform& transform);
     void RemoveRoot(Transform& transform);
-    void MarkStructureChanged() { listsDirty_ = true; }
+    void MarkStructureChanged() {
+        listsDirty_ = true;
+        ++structureVersion_;
+    }
     void RunCreated(GameObject& object);  // Created for the active subtree
     void NoteWatchedChange(Transform& transform);
     void RunCreatedFor(Component& component);
@@ -144,6 +150,7 @@ class Scene {
     std::vector<ObjectId> watchedChanges_;
     std::size_t liveObjects_ = 0;
     std::uint64_t destroyedObjects_ = 0;
+    std::uint64_t structureVersion_ = 0;
     bool listsDirty_ = true;
     bool tearingDown_ = false;
     ServiceRegistry services_;

@@ -74,6 +74,8 @@ ComponentId Scene::AllocateComponentSlot(Component* component) {
 
 void Scene::FreeComponentSlot(ComponentId id) {
     ComponentSlot& slot = componentSlots_[id.index];
+    if (slot.proximityEntry != Proximity::kNoEntry)
+        proximity_.Remove(slot.proximityEntry);
     slot.component = nullptr;
     ++slot.generation;
     freeComponentSlots_.push_back(id.index);
@@ -292,6 +294,7 @@ void Scene::RunFirstFrames() {
 }
 
 void Scene::RunTicks(float deltaSeconds) {
+    proximity_.Update();
     RunHook(kTickHook, &HookRunFunctions::tick, deltaSeconds);
 }
 

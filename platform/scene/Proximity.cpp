@@ -1,0 +1,124 @@
+#include "platform/scene/Proximity.h"
+
+#include <cassert>
+#include <limits>
+
+#include "platform/scene/Scene.h"
+
+namespace platform {
+
+void Proximity::Watch(Component& owner, const WatchDef& def) {
+    assert(owner.object_ != nullptr && "Proximity::Watch: attach the component to an object first");
+    assert(def.changed != nullptr && "Proximity::Watch: give the function to call on a change");
+    std::uint32_t& slotEntry = scene_->componentSlots_[owner.id_.index].proximityEntry;
+    if (slotEntry != kNoEntry)
+        Remove(slotEntry);
+    if (!updating_ && state_.size() - live_ > live_)
+        Compact();
+    auto state = static_cast<std::uint8_t>(def.start);
+    if (def.radiusIsWithin)
+        state |= kRadiusIsWithin;
+    if (owner.object_->ActiveInHierarchy())
+        state |= kActive;
+    slotEntry = static_cast<std::uint32_t>(state_.size());
+    state_.push_back(state);
+    radius_.push_back(def.radius);
+    at_.push_back(def.at);
+    ownerSlot_.push_back(owner.objectSlot_);
+    owner_.push_back(&owner);
+    changed_.push_back(def.changed);
+    ++live_;
+}
+
+void Proximity::Unwatch(Component& owner) {
+    if (owner.object_ == nullptr)
+        return;
+    const std::uint32_t entry = scene_->componentSlots_[owner.id_.index].proximityEntry;
+    if (entry != kNoEntry)
+        Remove(entry);
+}
+
+bool Proximity::IsWatching(const Component& owner) const {
+    return owner.object_ != nullptr &&
+           scene_->componentSlots_[owner.id_.index].proximityEntry != kNoEntry;
+}
+
+void Proximity::SetActive(std::uint32_t entry, bool active) {
+    if (owner_[entry] == nullptr)
+        return;
+    if (active) {
+        state_[entry] |= kActive;
+    } else {
+        state_[entry] &= static_cast<std::uint8_t>(~kActive);
+    }
+}
+
+void Proximity::Remove(std::uint32_t entry) {
+    Component* owner = owner_[entry];
+    assert(owner != nullptr && "Proximity::Remove: the watch is already gone");
+    scene_->componentSlots_[owner->id_.index].proximityEntry = kNoEntry;
+    owner_[entry] = nullptr;
+    state_[entry] &= static_cast<std::uint8_t>(~kActive);
+    --live_;
+}
+
+void Proximity::Compact() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < state_.size(); ++i) {
+        if (owner_[i] == nullptr)
+            continue;
+        if (kept != i) {
+            state_[kept] = state_[i];
+            radius_[kept] = radius_[i];
+            at_[kept] = at_[i];
+            ownerSlot_[kept] = ownerSlot_[i];
+            owner_[kept] = owner_[i];
+            changed_[kept] = changed_[i];
+            scene_->componentSlots_[owner_[kept]->id_.index].proximityEntry =
+                static_cast<std::uint32_t>(kept);
+        }
+        ++kept;
+    }
+    state_.resize(kept);
+    radius_.resize(kept);
+    at_.resize(kept);
+    ownerSlot_.resize(kept);
+    owner_.resize(kept);
+    changed_.resize(kept);
+}
+
+void Proximity::Update() {
+    if (live_ != state_.size())
+        Compact();
+    if (state_.empty())
+        return;
+    Vec3 point;
+    const bool havePoint = point_ != nullptr && point_(point);
+    struct UpdatingScope {
+        bool& flag;
+        explicit UpdatingScope(bool& f) : flag(f) { flag = true; }
+        ~UpdatingScope() { flag = false; }
+    } scope(updating_);
+    constexpr float kFar = std::numeric_limits<float>::infinity();
+    // Watches made by a callback wait for the next pass; the arrays may grow meanwhile, so
+    // each entry is read afresh by index.
+    const std::size_t count = state_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t state = state_[i];
+        if ((state & kActive) == 0)
+            continue;
+        Vec3 position;
+        if (!scene_->TryGetWorldPosition(at_[i], position))
+            position = scene_->CachedWorldPosition(ownerSlot_[i]);
+        const float distance = havePoint ? Distance(point, position) : kFar;
+        const bool within =
+            (state & kRadiusIsWithin) != 0 ? !(distance > radius_[i]) : distance < radius_[i];
+        const auto side = static_cast<std::uint8_t>(within ? Side::Within : Side::Beyond);
+        if ((state & kSideMask) == side)
+            continue;
+        state_[i] = static_cast<std::uint8_t>((state & ~kSideMask) | side);
+        changed_[i](*owner_[i], within);
+    }
+}
+
+}  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/scene/Proximity.h"
 
 #include <cassert>
+#include <cmath>
 #include <limits>
 
 #include "platform/scene/Scene.h"
@@ -22,8 +23,9 @@ void Proximity::Watch(Component& owner, const WatchDef& def) {
         state |= kActive;
     slotEntry = static_cast<std::uint32_t>(state_.size());
     state_.push_back(state);
-    radius_.push_back(def.radius);
-    at_.push_back(def.at);
+    limit_.push_back(SquaredLimit(def.radius, def.radiusIsWithin));
+    // Without an object of its own the watch reads its owner's, which lives as long as it.
+    at_.push_back(def.at.index != UINT32_MAX ? def.at : owner.object_->Id());
     ownerSlot_.push_back(owner.objectSlot_);
     owner_.push_back(&owner);
     changed_.push_back(def.changed);
@@ -69,7 +71,7 @@ void Proximity::Compact() {
             continue;
         if (kept != i) {
             state_[kept] = state_[i];
-            radius_[kept] = radius_[i];
+            limit_[kept] = limit_[i];
             at_[kept] = at_[i];
             ownerSlot_[kept] = ownerSlot_[i];
             owner_[kept] = owner_[i];
@@ -80,11 +82,42 @@ void Proximity::Compact() {
         ++kept;
     }
     state_.resize(kept);
-    radius_.resize(kept);
+    limit_.resize(kept);
     at_.resize(kept);
     ownerSlot_.resize(kept);
     owner_.resize(kept);
     changed_.resize(kept);
+}
+
+float Proximity::SquaredLimit(float radius, bool radiusIsWithin) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    if (std::isnan(radius))
+        return radius;  // every comparison with it is false, as with the radius itself
+    // A squared distance is never below zero: a radius below zero is never reached, and one of
+    // zero only by a distance of zero when it counts as within.
+    if (radius < 0.0f || (radius == 0.0f && !radiusIsWithin))
+        return radiusIsWithin ? -1.0f : 0.0f;
+    // The square root is correctly rounded, so monotonic: the answer changes once along the
+    // squared distances, near radius * radius. Step from there to the exact place.
+    auto inside = [&](float squared) {
+        const float distance = std::sqrt(squared);
+        return radiusIsWithin ? !(distance > radius) : distance < radius;
+    };
+    float limit = radius * radius;
+    if (radiusIsWithin) {
+        // The largest squared distance still within.
+        while (!inside(limit))
+            limit = std::nextafter(limit, 0.0f);
+        while (limit < kInfinity && inside(std::nextafter(limit, kInfinity)))
+            limit = std::nextafter(limit, kInfinity);
+    } else {
+        // The smallest squared distance no longer within.
+        while (limit > 0.0f && !inside(std::nextafter(limit, 0.0f)))
+            limit = std::nextafter(limit, 0.0f);
+        while (inside(limit) && limit < kInfinity)
+            limit = std::nextafter(limit, kInfinity);
+    }
+    return limit;
 }
 
 void Proximity::Update() {
@@ -110,9 +143,10 @@ void Proximity::Update() {
         Vec3 position;
         if (!scene_->TryGetWorldPosition(at_[i], position))
             position = scene_->CachedWorldPosition(ownerSlot_[i]);
-        const float distance = havePoint ? Distance(point, position) : kFar;
+        // The square of Distance(point, position), as Distance computes it.
+        const float squared = havePoint ? (point - position).LengthSquared() : kFar;
         const bool within =
-            (state & kRadiusIsWithin) != 0 ? !(distance > radius_[i]) : distance < radius_[i];
+            (state & kRadiusIsWithin) != 0 ? !(squared > limit_[i]) : squared < limit_[i];
         const auto side = static_cast<std::uint8_t>(within ? Side::Within : Side::Beyond);
         if ((state & kSideMask) == side)
             continue;

@@ -61,6 +61,11 @@ class Proximity {
     // The pass; the scene runs it.
     void Update();
 
+    // The squared distance that decides a watch's side without a square root: for every squared
+    // distance s (also infinite or not a number), s < limit gives the same answer as
+    // sqrt(s) < radius, and, with radiusIsWithin, !(s > limit) the same as !(sqrt(s) > radius).
+    static float SquaredLimit(float radius, bool radiusIsWithin);
+
   private:
     friend class Scene;
     friend class GameObject;
@@ -80,7 +85,7 @@ class Proximity {
     PointFunction point_ = nullptr;
     // One entry per watch, in the order the watches were made; the hot arrays first.
     std::vector<std::uint8_t> state_;
-    std::vector<float> radius_;
+    std::vector<float> limit_;  // SquaredLimit of the radius
     std::vector<ObjectId> at_;
     std::vector<std::uint32_t> ownerSlot_;  // the owner's object's slot (live while the watch is)
     std::vector<Component*> owner_;         // null once removed, until the next compaction

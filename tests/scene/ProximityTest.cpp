@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,38 @@ TEST_F(ProximityTest, AWatchMadeDuringThePassIsTestedFromTheNext) {
     g_point = {0.0f, 0.0f, 1.0f};
     Frame();
     EXPECT_EQ(g_point.z, 1000.0f);
+}
+
+TEST(ProximityLimit, SquaredLimitDecidesAsTheSquareRootDoes) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> radii = {0.0f, -0.0f, -3.0f, 0.1f, 0.7f, 1e-20f, 3.4e18f, 1e30f,
+                                kInfinity, nan};
+    for (int r = 1; r <= 3000; ++r)
+        radii.push_back(static_cast<float>(r));
+    for (const float radius : radii) {
+        for (const bool radiusIsWithin : {false, true}) {
+            const float limit = Proximity::SquaredLimit(radius, radiusIsWithin);
+            std::vector<float> squares = {0.0f, kInfinity, nan, 1e-45f};
+            // Every float within 8 steps of radius * radius on either side.
+            float below = radius * radius;
+            float above = below;
+            for (int step = 0; step < 8; ++step) {
+                below = std::nextafter(below, 0.0f);
+                above = std::nextafter(above, kInfinity);
+                squares.push_back(below);
+                squares.push_back(above);
+            }
+            squares.push_back(radius * radius);
+            for (const float squared : squares) {
+                const float distance = std::sqrt(squared);
+                const bool expected = radiusIsWithin ? !(distance > radius) : distance < radius;
+                const bool got = radiusIsWithin ? !(squared > limit) : squared < limit;
+                ASSERT_EQ(got, expected) << "radius " << radius << " squared " << squared
+                                         << (radiusIsWithin ? " (radius within)" : "");
+            }
+        }
+    }
 }
 
 }  // namespace

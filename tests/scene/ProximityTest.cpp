@@ -202,8 +202,8 @@ TEST_F(ProximityTest, AWatchMadeDuringThePassIsTestedFromTheNext) {
 TEST(ProximityLimit, SquaredLimitDecidesAsTheSquareRootDoes) {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<float> radii = {0.0f, -0.0f, -3.0f, 0.1f, 0.7f, 1e-20f, 3.4e18f, 1e30f,
-                                kInfinity, nan};
+    std::vector<float> radii = {0.0f,   -0.0f,   -3.0f, 0.1f,      0.7f,
+                                1e-20f, 3.4e18f, 1e30f, kInfinity, nan};
     for (int r = 1; r <= 3000; ++r)
         radii.push_back(static_cast<float>(r));
     for (const float radius : radii) {

@@ -25,8 +25,10 @@ void Proximity::Watch(Component& owner, const WatchDef& def) {
     state_.push_back(state);
     limit_.push_back(SquaredLimit(def.radius, def.radiusIsWithin));
     // Without an object of its own the watch reads its owner's, which lives as long as it.
-    at_.push_back(def.at.index != UINT32_MAX ? def.at : owner.object_->Id());
-    ownerSlot_.push_back(owner.objectSlot_);
+    const ObjectId at = scene_->Resolve(def.at) != nullptr ? def.at : owner.object_->Id();
+    at_.push_back(at);
+    position_.emplace_back();
+    seen_.push_back(scene_->positionVersions_[at.index] - 1);  // read at the first pass
     owner_.push_back(&owner);
     changed_.push_back(def.changed);
     ++live_;
@@ -73,7 +75,8 @@ void Proximity::Compact() {
             state_[kept] = state_[i];
             limit_[kept] = limit_[i];
             at_[kept] = at_[i];
-            ownerSlot_[kept] = ownerSlot_[i];
+            position_[kept] = position_[i];
+            seen_[kept] = seen_[i];
             owner_[kept] = owner_[i];
             changed_[kept] = changed_[i];
             scene_->componentSlots_[owner_[kept]->id_.index].proximityEntry =
@@ -84,7 +87,8 @@ void Proximity::Compact() {
     state_.resize(kept);
     limit_.resize(kept);
     at_.resize(kept);
-    ownerSlot_.resize(kept);
+    position_.resize(kept);
+    seen_.resize(kept);
     owner_.resize(kept);
     changed_.resize(kept);
 }
@@ -120,6 +124,14 @@ float Proximity::SquaredLimit(float radius, bool radiusIsWithin) {
     return limit;
 }
 
+void Proximity::ReadPosition(std::size_t entry) {
+    if (!scene_->TryGetWorldPosition(at_[entry], position_[entry])) {
+        at_[entry] = owner_[entry]->object_->Id();
+        position_[entry] = scene_->CachedWorldPosition(at_[entry].index);
+    }
+    seen_[entry] = scene_->positionVersions_[at_[entry].index];
+}
+
 void Proximity::Update() {
     if (live_ != state_.size())
         Compact();
@@ -140,11 +152,10 @@ void Proximity::Update() {
         const std::uint8_t state = state_[i];
         if ((state & kActive) == 0)
             continue;
-        Vec3 position;
-        if (!scene_->TryGetWorldPosition(at_[i], position))
-            position = scene_->CachedWorldPosition(ownerSlot_[i]);
+        if (scene_->positionVersions_[at_[i].index] != seen_[i])
+            ReadPosition(i);
         // The square of Distance(point, position), as Distance computes it.
-        const float squared = havePoint ? (point - position).LengthSquared() : kFar;
+        const float squared = havePoint ? (point - position_[i]).LengthSquared() : kFar;
         const bool within =
             (state & kRadiusIsWithin) != 0 ? !(squared > limit_[i]) : squared < limit_[i];
         const auto side = static_cast<std::uint8_t>(within ? Side::Within : Side::Beyond);

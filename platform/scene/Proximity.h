@@ -16,6 +16,8 @@ namespace platform {
 //
 // Each scene owns one (Scene::GetProximity) and runs its pass at the start of the frame-tick
 // step, after the first frames, so a watch made in FirstFrame is tested in that same frame.
+// Positions are read at the pass; each watch keeps a copy of its object's, read again only
+// after the scene saw the object's world position change (Scene::positionVersions_).
 // Like a frame tick, a watch is tested only while its component's object is active in the
 // hierarchy: a change that happens while it is switched off is told once it is switched on
 // again. Callbacks run in the order the watches were made. A watch made during a pass is tested
@@ -80,15 +82,17 @@ class Proximity {
     void SetActive(std::uint32_t entry, bool active);  // the owner's object switched
     void Remove(std::uint32_t entry);                  // the owner goes away
     void Compact();
+    void ReadPosition(std::size_t entry);  // position_ and seen_ afresh
 
     Scene* scene_;
     PointFunction point_ = nullptr;
     // One entry per watch, in the order the watches were made; the hot arrays first.
     std::vector<std::uint8_t> state_;
-    std::vector<float> limit_;  // SquaredLimit of the radius
-    std::vector<ObjectId> at_;
-    std::vector<std::uint32_t> ownerSlot_;  // the owner's object's slot (live while the watch is)
-    std::vector<Component*> owner_;         // null once removed, until the next compaction
+    std::vector<float> limit_;         // SquaredLimit of the radius
+    std::vector<Vec3> position_;       // of the object `at_` names, as of the version in seen_
+    std::vector<ObjectId> at_;         // the watched object, or the owner's once that is gone
+    std::vector<std::uint32_t> seen_;  // Scene::positionVersions_ of at_ when position_ was read
+    std::vector<Component*> owner_;    // null once removed, until the next compaction
     std::vector<ChangeFunction> changed_;
     std::size_t live_ = 0;
     bool updating_ = false;

@@ -47,7 +47,9 @@ ObjectId Scene::AllocateObjectSlot(std::unique_ptr<GameObject> object) {
     } else {
         index = static_cast<std::uint32_t>(objectSlots_.size());
         objectSlots_.emplace_back();
+        positionVersions_.push_back(0);
     }
+    ++positionVersions_[index];
     ObjectSlot& slot = objectSlots_[index];
     const ObjectId id{index, slot.generation};
     object->id_ = id;
@@ -392,6 +394,7 @@ void Scene::DestroyNow(GameObject& object) {
         GameObject* o = *it;
         ObjectSlot& slot = objectSlots_[o->Id().index];
         ++slot.generation;
+        ++positionVersions_[o->Id().index];
         freeObjectSlots_.push_back(o->Id().index);
         --liveObjects_;
         slot.object.reset();

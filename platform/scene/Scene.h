@@ -125,6 +125,11 @@ class Scene {
     void DestroyNow(GameObject& object);
 
     mutable std::vector<ObjectSlot> objectSlots_;
+    // One count per object slot, beside objectSlots_ and dense: raised whenever a position the
+    // cache held is dropped (Transform::DropCachedPosition) and whenever the slot is freed or
+    // taken, so that a reader that keeps copies of cached positions (Proximity) finds the ones
+    // to read again by comparing counts. Unchanged, the copy equals the object's position.
+    std::vector<std::uint32_t> positionVersions_;
     std::vector<std::uint32_t> freeObjectSlots_;
     std::vector<ComponentSlot> componentSlots_;
     std::vector<std::uint32_t> freeComponentSlots_;

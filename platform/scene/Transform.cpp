@@ -48,7 +48,9 @@ void Transform::MarkChanged() {
 
 void Transform::DropCachedPosition() {
     positionCached_ = false;
-    owner_->GetScene().objectSlots_[slot_].positionCached = false;
+    Scene& scene = owner_->GetScene();
+    scene.objectSlots_[slot_].positionCached = false;
+    ++scene.positionVersions_[slot_];
 }
 
 void Transform::SetLocalPosition(const Vec3& position) {

@@ -152,6 +152,23 @@ TEST_F(ProximityTest, WatchedObjectCountsUntilItIsGoneThenTheOwnersOwn) {
     EXPECT_EQ(Frame(), (Log{"a:in", "a:tick"}));
 }
 
+TEST_F(ProximityTest, MovesOfTheObjectOrOfAnAncestorAreSeen) {
+    GameObject& parent = scene.CreateObject("parent");
+    GameObject& object = scene.CreateObject("a", &parent.GetTransform());
+    object.GetTransform().SetLocalPosition({0.0f, 0.0f, 10.0f});
+    Watcher& a = object.AddComponent<Watcher>(&log, "a", Radius(5.0f));
+    EXPECT_EQ(Frame(), (Log{"a:tick"}));
+    parent.GetTransform().SetPosition({0.0f, 0.0f, -8.0f});  // a now at z = 2
+    EXPECT_EQ(Frame(), (Log{"a:in", "a:tick"}));
+    a.GetTransform().SetLocalPosition({0.0f, 0.0f, 20.0f});
+    EXPECT_EQ(Frame(), (Log{"a:out", "a:tick"}));
+    // Reparenting keeps the world position: no crossing.
+    a.GetTransform().SetParent(nullptr, true);
+    EXPECT_EQ(Frame(), (Log{"a:tick"}));
+    parent.GetTransform().SetPosition({0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(Frame(), (Log{"a:tick"}));
+}
+
 TEST_F(ProximityTest, CallbacksMayEndWatchesAndDestroyObjects) {
     Watcher& a = Add("a", {0.0f, 0.0f, 10.0f}, Radius(5.0f));
     Watcher& b = Add("b", {0.0f, 0.0f, 10.0f}, Radius(5.0f));

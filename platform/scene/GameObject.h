@@ -23,9 +23,11 @@ class alignas(64) GameObject {
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
 
-    static void* operator new(std::size_t bytes) { return SmallObjectPool::Allocate(bytes); }
+    static void* operator new(std::size_t bytes) {
+        return SmallObjectPool::Allocate(PooledBytes(bytes));
+    }
     static void operator delete(void* pointer, std::size_t bytes) noexcept {
-        SmallObjectPool::Free(pointer, bytes);
+        SmallObjectPool::Free(pointer, PooledBytes(bytes));
     }
 
     Scene& GetScene() const { return *scene_; }
@@ -89,6 +91,15 @@ class alignas(64) GameObject {
   private:
     friend class Scene;
     friend class Transform;
+    // Objects made in a row lie an odd number of cache lines apart. With an even stride (an
+    // object is four lines) the first lines of neighbours, which the hot loops read, map to a
+    // fraction of the cache's sets and evict each other while most of the cache stands empty;
+    // one spare line per object spreads them over every set.
+    static constexpr std::size_t PooledBytes(std::size_t bytes) {
+        constexpr std::size_t kLine = 64;
+        const std::size_t lines = (bytes + kLine - 1) / kLine;
+        return (lines % 2 == 0 ? lines + 1 : lines) * kLine;
+    }
     template <class T>
     static void CollectInChildren(const GameObject& object, bool includeInactive,
                                   std::vector<T*>& found) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/compat/BitCast.h"
 #include <cstdint>
 #include <string_view>
+#include "platform/compat/BitCast.h"
 
 namespace platform {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/compat/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <type_traits>
 #include <utility>
+#include "platform/compat/Coroutine.h"
 
 #include "platform/routine/RoutineWaits.h"
 

@@ -249,6 +249,9 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
                    "Let the autoplay bot play: it steers with a finger and presses the buttons");
     play->add_flag("--world-hash", options.worldHash,
                    "End the trace with a hash of the whole world state (a `world` line)");
+    play->add_flag("!--no-threads", options.workerThreads,
+                   "Run background loads and the ad network on the main thread, as a build "
+                   "without threads does");
     return play;
 }
 
@@ -323,6 +326,7 @@ int RunPlay(const PlayOptions& options) {
         engineOptions.storePath = options.store;
         engineOptions.timeOfDayStart = *startTime;
         engineOptions.adNetwork = adSettings;
+        engineOptions.workerThreads = options.workerThreads;
         return std::make_unique<platform::Engine>(engineOptions);
     }();
     // A refused start: the engine (and its store connection) goes first, then what it created;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/compat/Threads.h"
+
 struct BotRun;
 
 namespace CLI {
@@ -29,6 +31,9 @@ struct PlayOptions {
     bool profile = false;                // a `profile` trace line each second of game time
     bool bot = false;                    // the autoplay bot plays (AutoplayBot.h)
     bool worldHash = false;              // a `world` trace line with the world hash at the end
+    // false: background loads and the ad network work on the main thread, as in a build without
+    // threads (the trace is the same)
+    bool workerThreads = platform::kWorkerThreadsAvailable;
     // For tools that play through this function: stop once the bot's first run is over
     // (AutoplayBot::FirstRunDone), and hand the bot's runs and the world hash back.
     bool stopAfterFirstRun = false;

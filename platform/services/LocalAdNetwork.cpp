@@ -23,8 +23,9 @@ struct LocalAdNetwork::Core {
     explicit Core(const LocalAdNetworkSettings& initial)
         : settings(initial),
           random(initial.fillSeed),
-          worker(initial.manualTime ? TimedWorker::TimeMode::Manual : TimedWorker::TimeMode::Real) {
-    }
+          worker(initial.manualTime ? TimedWorker::TimeMode::Manual : TimedWorker::TimeMode::Real,
+                 initial.ownThread ? TimedWorker::ThreadMode::OwnThread
+                                   : TimedWorker::ThreadMode::CallerThread) {}
 
     LocalAdNetworkSettings CurrentSettings() const {
         std::lock_guard lock(mutex);
@@ -258,6 +259,10 @@ void LocalAdNetwork::AdvanceTime(std::int64_t nanoseconds) {
     core_->worker.AdvanceTime(nanoseconds);
 }
 
+void LocalAdNetwork::RunDueWork() {
+    core_->worker.RunDueTasks();
+}
+
 void LocalAdNetwork::AdvanceSeconds(double seconds) {
     AdvanceTime(DelayNanoseconds(seconds));
 }
@@ -269,8 +274,10 @@ bool LocalAdNetwork::WaitUntilIdle(std::chrono::nanoseconds timeout) {
 void LocalAdNetwork::UpdateSettings(const LocalAdNetworkSettings& settings) {
     std::lock_guard lock(core_->mutex);
     const bool manualTime = core_->settings.manualTime;
+    const bool ownThread = core_->settings.ownThread;
     core_->settings = settings;
     core_->settings.manualTime = manualTime;
+    core_->settings.ownThread = ownThread;
     core_->random.Seed(settings.fillSeed);
 }
 

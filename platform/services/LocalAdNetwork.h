@@ -51,6 +51,10 @@ struct LocalAdNetworkStats {
 //     network.AdvanceSeconds(runtime.Settings().headlessFrameSeconds);
 //     runtime.StepFrame();   // drains what the handlers handed over with RunOnMainThread
 // With the real clock and zero delays, WaitUntilIdle waits until everything asked for is done.
+//
+// Without a thread of its own (`ownThread` false) the network raises its events on the thread
+// that calls AdvanceTime, RunDueWork or WaitUntilIdle, inside that call; with the real clock the
+// owner calls RunDueWork once a frame.
 class LocalAdNetwork final : public AdNetwork {
   public:
     // The name the network reports as its SDK (for analytics).
@@ -75,12 +79,15 @@ class LocalAdNetwork final : public AdNetwork {
     void AdvanceTime(std::int64_t nanoseconds);
     void AdvanceSeconds(double seconds);
     void Pump() { AdvanceTime(0); }
+    // Without a thread of its own: runs what is due now on the network's clock (either clock).
+    // With one, does nothing.
+    void RunDueWork();
     // Until nothing is scheduled or running; false when `timeout` passed first.
     bool WaitUntilIdle(std::chrono::nanoseconds timeout = std::chrono::seconds(30));
 
     // New settings apply to what starts afterwards (a load in progress keeps its delay but
     // draws its fill under the new settings); the fill generator is seeded anew from fillSeed.
-    // `manualTime` cannot change.
+    // `manualTime` and `ownThread` cannot change.
     void UpdateSettings(const LocalAdNetworkSettings& settings);
     LocalAdNetworkSettings Settings() const;
     LocalAdNetworkStats Stats() const;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/compat/Threads.h"
 #include "platform/services/AdEventArgs.h"
 
 namespace platform {
@@ -27,6 +28,10 @@ struct LocalAdNetworkSettings {
     // Manual clock for deterministic tests: nothing happens until LocalAdNetwork::AdvanceTime.
     // Read at construction only.
     bool manualTime = false;
+    // The network's work on its own thread (true), or on the thread that calls AdvanceTime or
+    // RunDueWork (false; the only choice in a build without threads). The events, their order
+    // and their manual-clock times are the same. Read at construction only.
+    bool ownThread = kWorkerThreadsAvailable;
 };
 
 }  // namespace platform

@@ -328,14 +328,19 @@ TEST_F(RunnerPlay, TheSameInputsWriteTheSameTraceByteForByte) {
     options_.script = WriteFile("run.json", kLateLoad);
     options_.seconds = 14;
     std::vector<std::string> traces;
-    for (int run = 0; run < 2; ++run) {
+    // The third run does the background loads and the ad network's work on the main thread, as
+    // a build without threads does: the trace is the same.
+    for (int run = 0; run < 3; ++run) {
         // A fresh store file each time: the same starting store.
         options_.store = (folder_ / ("settings" + std::to_string(run) + ".db")).string();
         options_.trace = (folder_ / ("trace" + std::to_string(run) + ".jsonl")).string();
+        options_.workerThreads = run < 2;
         ASSERT_EQ(RunPlay(options_), 0);
         traces.push_back(FileBytes(options_.trace));
     }
+    options_.workerThreads = true;
     EXPECT_EQ(traces[0], traces[1]);
+    EXPECT_EQ(traces[0], traces[2]);
 
     const std::vector<json> trace = Trace();
     // The preload is handed over after exactly the script's 90 frames, whatever the machine.

@@ -29,6 +29,16 @@ struct PlayOptions {
     bool profile = false;                // a `profile` trace line each second of game time
     bool bot = false;                    // the autoplay bot plays (AutoplayBot.h)
     bool worldHash = false;              // a `world` trace line with the world hash at the end
+    // The window (WindowPlay.h): real input, drawing and pacing over the same frames.
+    bool window = false;
+    std::string record;                    // write a replayable run script here (RunRecorder.h)
+    std::vector<std::string> screenshots;  // "SECONDS=FILE": a PNG at that game time (window)
+    // Whether these were given on the command line: a (recorded) script's own values stand in
+    // for those that were not, and a window run without --seconds lasts until it is closed.
+    bool secondsGiven = false;
+    bool seedGiven = false;
+    bool timeOfDayGiven = false;
+    bool localeGiven = false;
     // For tools that play through this function: stop once the bot's first run is over
     // (AutoplayBot::FirstRunDone), and hand the bot's runs and the world hash back.
     bool stopAfterFirstRun = false;

@@ -110,7 +110,6 @@ std::string CheckSeconds(double seconds) {
 
 }  // namespace
 
-
 // The trace's game events, also telling the bot what the ad service does.
 class BotWatchedEvents : public TraceEvents {
   public:
@@ -143,7 +142,6 @@ class CreatedStoreFile {
   private:
     fs::path file_;
 };
-
 
 namespace {
 
@@ -250,9 +248,8 @@ int PlaySession::Start() {
     // The command line first, then what a (recorded) script says, then the default.
     if (!options_.seedGiven && script_.seed)
         options_.seed = *script_.seed;
-    const std::string timeOfDay = !options_.timeOfDayGiven && script_.timeOfDay
-                                      ? *script_.timeOfDay
-                                      : options_.timeOfDay;
+    const std::string timeOfDay =
+        !options_.timeOfDayGiven && script_.timeOfDay ? *script_.timeOfDay : options_.timeOfDay;
     const std::string locale =
         !options_.localeGiven && script_.locale ? *script_.locale : options_.locale;
     const std::optional<std::int32_t> startTime = platform::TimeOfDay::Parse(timeOfDay);
@@ -264,14 +261,14 @@ int PlaySession::Start() {
         return Fail("--locale: " + problem);
     screenWidth_ = script_.screenGiven ? script_.screenWidth : environment_.screenWidth;
     screenHeight_ = script_.screenGiven ? script_.screenHeight : environment_.screenHeight;
-    screenSet_ = script_.screenGiven || screenWidth_ != kScreenWidth ||
-                 screenHeight_ != kScreenHeight;
+    screenSet_ =
+        script_.screenGiven || screenWidth_ != kScreenWidth || screenHeight_ != kScreenHeight;
     if (options_.secondsGiven || !script_.frames) {
         // A window run without --seconds lasts until the window closes.
-        frameLimit_ = options_.window && !options_.secondsGiven
-                          ? 0
-                          : static_cast<long>(
-                                std::ceil(options_.seconds / RunLimits::kFrameSeconds - 1e-9));
+        frameLimit_ =
+            options_.window && !options_.secondsGiven
+                ? 0
+                : static_cast<long>(std::ceil(options_.seconds / RunLimits::kFrameSeconds - 1e-9));
         if (options_.window && options_.secondsGiven && options_.seconds == 0.0)
             frameLimit_ = 0;
     } else {
@@ -279,7 +276,7 @@ int PlaySession::Start() {
     }
 
     const bool inMemoryStore = options_.store == ":memory:";
-    storeFile_ = inMemoryStore           ? fs::path()
+    storeFile_ = inMemoryStore            ? fs::path()
                  : options_.store.empty() ? platform::SettingsFiles::DefaultPath()
                                           : fs::path(options_.store);
     // The recovery that moves a damaged store aside is for databases and the user's own store;
@@ -311,9 +308,10 @@ int PlaySession::Start() {
     }
     if (!options_.record.empty()) {
         if (const fs::path input = InputNamedBy(options_.record, inputs_); !input.empty()) {
-            return Fail(fmt::format("--record {}: names an input of the run ({}); the recording "
-                                    "would overwrite it",
-                                    options_.record, input.string()));
+            return Fail(
+                fmt::format("--record {}: names an input of the run ({}); the recording "
+                            "would overwrite it",
+                            options_.record, input.string()));
         }
         if (traceToFile && SameFile(options_.record, options_.trace))
             return Fail(fmt::format("--record {}: is also the --trace file", options_.record));
@@ -526,8 +524,7 @@ PlaySession::FrameResult PlaySession::Frame(std::span<const RunScript::Step> liv
         Apply(step);
     if (screenSet_) {
         if (platform::Camera* camera = platform::Camera::Main(engine_->GetScene())) {
-            camera->SetScreenSize(static_cast<int>(screenWidth_),
-                                  static_cast<int>(screenHeight_));
+            camera->SetScreenSize(static_cast<int>(screenWidth_), static_cast<int>(screenHeight_));
         }
     }
     // The network raises on its own thread everything due by this frame's time before the

@@ -38,10 +38,11 @@ class LocalAdNetwork;
 //     return session.Finish();
 // Start checks every option and file and starts the game (see RunPlay for what is refused and
 // how). A value given on the command line wins over the script's (a recording's seed, time of
-// day, locale, levels and length), which wins over PlayOptions' own. Each Frame applies the bot's and the script's input for the frame, then the `live` steps
-// it is given (the window's fingers), moves the ad network's clock by one frame, steps the game
-// and writes the frame's trace. The window adds nothing else to the game: a run it played
-// replays headless from its recording (--record) to the same trace.
+// day, locale, levels and length), which wins over PlayOptions' own. Each Frame applies the bot's
+// and the script's input for the frame, then the `live` steps it is given (the window's fingers),
+// moves the ad network's clock by one frame, steps the game and writes the frame's trace. The
+// window adds nothing else to the game: a run it played replays headless from its recording
+// (--record) to the same trace.
 class PlaySession {
   public:
     enum class FrameResult {

@@ -106,15 +106,14 @@ ordered_json RunRecorder::ToJson(long frames) const {
             store[entry.key] = entry.value;
         }
     }
-    ordered_json json = {{"seed", start_.seed},
-                         {"timeOfDay", start_.timeOfDay},
-                         {"locale", start_.locale},
-                         {"screen",
-                          {static_cast<int>(start_.screenWidth),
-                           static_cast<int>(start_.screenHeight)}},
-                         {"loadFrames", start_.loadFrames},
-                         {"ads", AdsJson(start_.ads)},
-                         {"store", std::move(store)}};
+    ordered_json json = {
+        {"seed", start_.seed},
+        {"timeOfDay", start_.timeOfDay},
+        {"locale", start_.locale},
+        {"screen", {static_cast<int>(start_.screenWidth), static_cast<int>(start_.screenHeight)}},
+        {"loadFrames", start_.loadFrames},
+        {"ads", AdsJson(start_.ads)},
+        {"store", std::move(store)}};
     if (!start_.levels.empty())
         json["levels"] = start_.levels;
     if (frames >= 1)
@@ -144,8 +143,8 @@ std::string RunRecorder::Write(long frames) {
     std::error_code error;
     std::filesystem::rename(temporary, file_, error);
     if (error) {
-        error_ = fmt::format("--record {}: the recording could not be written: {}",
-                             file_.string(), error.message());
+        error_ = fmt::format("--record {}: the recording could not be written: {}", file_.string(),
+                             error.message());
         return error_;
     }
     return {};

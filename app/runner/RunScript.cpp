@@ -156,8 +156,9 @@ int FingerId(const json& action, std::size_t index) {
     const json& value = action.at("id");
     if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
         value.get<std::int64_t>() > 1000) {
-        throw Problem{fmt::format("action {}: \"id\" must be a finger number from 0 to 1000, got {}",
-                                  index, Quote(value))};
+        throw Problem{
+            fmt::format("action {}: \"id\" must be a finger number from 0 to 1000, got {}", index,
+                        Quote(value))};
     }
     return static_cast<int>(value.get<std::int64_t>());
 }
@@ -170,8 +171,9 @@ std::pair<float, float> ScreenSize(const json& value, const std::string& where) 
                number.get<std::int64_t>() <= kMaxScreenPixels;
     };
     if (!value.is_array() || value.size() != 2 || !side(value[0]) || !side(value[1])) {
-        throw Problem{fmt::format("{}: must be [width, height] in whole pixels from 1 to {}, got {}",
-                                  where, kMaxScreenPixels, Quote(value))};
+        throw Problem{
+            fmt::format("{}: must be [width, height] in whole pixels from 1 to {}, got {}", where,
+                        kMaxScreenPixels, Quote(value))};
     }
     return {static_cast<float>(value[0].get<std::int64_t>()),
             static_cast<float>(value[1].get<std::int64_t>())};
@@ -181,9 +183,11 @@ std::pair<float, float> ScreenSize(const json& value, const std::string& where) 
 void ReadRunSettings(const json& root, RunScript& script) {
     if (root.contains("seed")) {
         const json& value = root.at("seed");
-        if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0))
-            throw Problem{fmt::format("\"seed\" must be a whole number from 0 to 18446744073709551615, got {}",
-                                      Quote(value))};
+        if (!value.is_number_unsigned() &&
+            !(value.is_number_integer() && value.get<std::int64_t>() >= 0))
+            throw Problem{fmt::format(
+                "\"seed\" must be a whole number from 0 to 18446744073709551615, got {}",
+                Quote(value))};
         script.seed = value.get<std::uint64_t>();
     }
     for (const char* key : {"timeOfDay", "locale"}) {
@@ -192,7 +196,8 @@ void ReadRunSettings(const json& root, RunScript& script) {
         const json& value = root.at(key);
         if (!value.is_string())
             throw Problem{fmt::format("\"{}\" must be a text, got {}", key, Quote(value))};
-        (std::string(key) == "locale" ? script.locale : script.timeOfDay) = value.get<std::string>();
+        (std::string(key) == "locale" ? script.locale : script.timeOfDay) =
+            value.get<std::string>();
     }
     if (root.contains("screen")) {
         const auto [width, height] = ScreenSize(root.at("screen"), "\"screen\"");
@@ -274,8 +279,8 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
     try {
         for (const auto& [key, value] : root.items()) {
             static const std::set<std::string> kKeys = {
-                "store", "actions", "ads", "loadFrames", "seed",
-                "timeOfDay", "locale", "screen", "frames", "levels"};
+                "store",     "actions", "ads",    "loadFrames", "seed",
+                "timeOfDay", "locale",  "screen", "frames",     "levels"};
             if (kKeys.count(key) == 0) {
                 throw Problem{
                     fmt::format("unknown key \"{}\" (expected \"store\", \"actions\", "
@@ -338,9 +343,10 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
                 throw Problem{fmt::format("action {}: must be an object", i)};
             if (action.contains("at") && action.contains("frame"))
                 throw Problem{fmt::format("action {}: \"at\" or \"frame\", not both", i)};
-            const long frame = action.contains("frame")
-                                   ? FrameNumber(action.at("frame"), fmt::format("action {}: ", i), "frame")
-                                   : FrameAt(Seconds(action, "at", i, true), frameSeconds);
+            const long frame =
+                action.contains("frame")
+                    ? FrameNumber(action.at("frame"), fmt::format("action {}: ", i), "frame")
+                    : FrameAt(Seconds(action, "at", i, true), frameSeconds);
             auto add = [&](long f, Step step) {
                 step.action = i;
                 script.frames_[f].push_back(std::move(step));
@@ -427,8 +433,8 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
                 add(frame, {Step::Kind::CloseAd, 0, 0, {}});
             } else if (action.contains("screen")) {
                 CheckKeys(action, i, {"at", "frame", "screen"}, "screen");
-                const auto [width, height] = ScreenSize(action.at("screen"),
-                                                        fmt::format("action {}: \"screen\"", i));
+                const auto [width, height] =
+                    ScreenSize(action.at("screen"), fmt::format("action {}: \"screen\"", i));
                 add(frame, {Step::Kind::Screen, width, height, {}});
             } else {
                 throw Problem{

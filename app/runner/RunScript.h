@@ -37,12 +37,12 @@
 //                {"frame": 80, "finger": "up", "id": 0},
 //                {"frame": 95, "screen": [600, 1000]}]}
 // "seed", "timeOfDay", "locale" and "levels" (an array of level files) stand in for --seed,
-// --time-of-day, --locale and --levels when those are not given; "screen" is the screen size in pixels at the start (default 1080 x 1920) and
-// a "screen" action changes it; "frames" is the run's length in frames when --seconds is not
-// given. An action may name its frame (1 = the first) with "frame" in place of "at": a recorded
-// frame stays exact however long the run. Finger actions take an "id" (default 0) for more than
-// one finger, and "moveTo" moves a finger to an absolute position, so that no rounding of
-// offsets adds up.
+// --time-of-day, --locale and --levels when those are not given; "screen" is the screen size in
+// pixels at the start (default 1080 x 1920) and a "screen" action changes it; "frames" is the run's
+// length in frames when --seconds is not given. An action may name its frame (1 = the first) with
+// "frame" in place of "at": a recorded frame stays exact however long the run. Finger actions take
+// an "id" (default 0) for more than one finger, and "moveTo" moves a finger to an absolute
+// position, so that no rounding of offsets adds up.
 //
 // Refused, with the file, the action index and the key in the message: a key that means nothing
 // for its action, a number that does not fit a float, "at" or "over" beyond RunLimits'
@@ -57,7 +57,7 @@ struct RunScript {
     std::optional<std::string> locale;
     std::optional<long> frames;
     std::vector<std::string> levels;  // stands in for --levels when that is not given
-    float screenWidth = 1080.0f;  // pixels at the start
+    float screenWidth = 1080.0f;      // pixels at the start
     float screenHeight = 1920.0f;
     bool screenGiven = false;
     // The ad network's behaviour, with manualTime set: the run hands its events over between
@@ -68,8 +68,8 @@ struct RunScript {
     struct Step {
         enum class Kind { Joystick, Down, Move, Up, Click, CloseAd, MoveTo, Screen };
         Kind kind = Kind::Joystick;
-        float x = 0.0f;  // joystick horizontal, finger x, move dx, or screen width
-        float y = 0.0f;  // joystick vertical, finger y, move dy, or screen height
+        float x = 0.0f;          // joystick horizontal, finger x, move dx, or screen width
+        float y = 0.0f;          // joystick vertical, finger y, move dy, or screen height
         std::string path;        // Click
         std::size_t action = 0;  // index of the action it comes from
         int finger = 0;          // Down, Move, MoveTo, Up

@@ -238,7 +238,7 @@ class LocalAd final : public AdBase,
     mutable std::mutex mutex_;
     bool loading_ = false;
     std::uint64_t showNumber_ = 0;
-    std::uint64_t showing_ = 0;  // number of the show on screen, 0 when none
+    std::uint64_t showing_ = 0;   // number of the show on screen, 0 when none
     std::int64_t showEndNs_ = 0;  // worker clock at which its show time is over
     bool timeUp_ = false;         // its show time is over; it waits for the user's close
     bool rewardEarned_ = false;

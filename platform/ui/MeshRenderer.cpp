@@ -5,12 +5,13 @@
 namespace platform {
 
 std::optional<MeshKind> MeshRenderer::MeshKindFromName(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, MeshKind>, 5> kNames{{
+    static constexpr std::array<std::pair<std::string_view, MeshKind>, 6> kNames{{
         {"cube", MeshKind::kCube},
         {"sphere", MeshKind::kSphere},
         {"capsule", MeshKind::kCapsule},
         {"cylinder", MeshKind::kCylinder},
         {"plane", MeshKind::kPlane},
+        {"cone", MeshKind::kCone},
     }};
     for (const auto& [text, kind] : kNames) {
         if (text == name)

@@ -11,7 +11,7 @@
 
 namespace platform {
 
-enum class MeshKind { kCube, kSphere, kCapsule, kCylinder, kPlane };
+enum class MeshKind { kCube, kSphere, kCapsule, kCylinder, kPlane, kCone };
 
 // Draws a primitive mesh at its object's transform with its own material instance: a set of
 // named colour properties that belongs to this renderer alone, so changing it never changes
@@ -21,8 +21,9 @@ class MeshRenderer : public Component {
     // The main colour property, the one the `color` field holds.
     static constexpr std::string_view kMainColor = "_Color";
 
-    // "cube", "sphere", "capsule", "cylinder" or "plane" (unit size, centred on the object;
-    // the plane is 1 x 1 unit in x and z, facing +y). Other names draw as a cube: HasKnownMesh.
+    // "cube", "sphere", "capsule", "cylinder", "cone" or "plane" (unit size, centred on the
+    // object, round ones along y; the cone's tip is at +y; the plane is 1 x 1 unit in x and z,
+    // facing +y). Other names draw as a cube: HasKnownMesh.
     std::string mesh = "cube";
     // The "_Color" property itself: SetColor("_Color", c) writes it, GetColor reads it.
     Color color = Color::White();

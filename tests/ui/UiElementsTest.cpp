@@ -79,6 +79,8 @@ TEST(UiMeshRenderer, MeshNamesAndFallback) {
     MeshRenderer renderer;
     renderer.mesh = "capsule";
     EXPECT_EQ(renderer.Kind(), MeshKind::kCapsule);
+    renderer.mesh = "cone";
+    EXPECT_EQ(renderer.Kind(), MeshKind::kCone);
     renderer.mesh = "Teapot";
     EXPECT_FALSE(renderer.HasKnownMesh());
     EXPECT_EQ(renderer.Kind(), MeshKind::kCube);

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cstdio>
 #include <system_error>
 
 #include "app/runner/PlaySession.h"
@@ -58,6 +59,8 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
                      "Write what is done in the run as a run script that replays it headless");
     play->add_option("--screenshot", options.screenshots,
                      "SECONDS=FILE: save a PNG of the window at that game time (repeatable)");
+    play->add_flag("--unpaced", options.unpaced,
+                   "In the window, draw frames as fast as the machine allows (scripted runs)");
     // Which options were given, for the defaults a recorded script and the window bring.
     play->callback([play, &options] {
         options.secondsGiven = play->count("--seconds") > 0;
@@ -68,6 +71,11 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
 }
 
 int RunPlay(const PlayOptions& options) {
+    if (!options.window && (!options.screenshots.empty() || options.unpaced)) {
+        std::fprintf(stderr, "%s: needs --window (a headless run draws nothing)\n",
+                     options.unpaced ? "--unpaced" : "--screenshot");
+        return 2;
+    }
     PlaySession session(options);
     if (const int status = session.Start(); status != 0)
         return status;

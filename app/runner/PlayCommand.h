@@ -33,6 +33,7 @@ struct PlayOptions {
     bool window = false;
     std::string record;                    // write a replayable run script here (RunRecorder.h)
     std::vector<std::string> screenshots;  // "SECONDS=FILE": a PNG at that game time (window)
+    bool unpaced = false;                  // window: frames as fast as the machine allows
     // Whether these were given on the command line: a (recorded) script's own values stand in
     // for those that were not, and a window run without --seconds lasts until it is closed.
     bool secondsGiven = false;

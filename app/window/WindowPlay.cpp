@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -246,6 +247,17 @@ int RunWindowPlay(PlayOptions options) {
         return kNoDisplay;
     }
     platform::GlWindow& window = *opened.window;
+    // SDL falls back to drivers that show nothing; only an explicit SDL_VIDEODRIVER asks for one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string driverName = driver != nullptr ? driver : "";
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr &&
+        (driverName == "offscreen" || driverName == "dummy")) {
+        std::fprintf(stderr,
+                     "no display for the window: SDL found none but its %s driver (set "
+                     "SDL_VIDEODRIVER=%s to play without one)\n",
+                     driverName.c_str(), driverName.c_str());
+        return kNoDisplay;
+    }
     platform::SceneRendererOptions renderOptions;
     renderOptions.gles = window.IsGles();
     renderOptions.assetsRoot = options.assets;

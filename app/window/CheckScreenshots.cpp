@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
     for (const auto& [name, picture] : {std::pair{"run1", &run1}, std::pair{"run2", &run2}}) {
         const double green = Share(*picture, 0.08, 0.44, 0.0, 1.0, EnemyGreen);
         const double red = Share(*picture, 0.08, 0.44, 0.0, 1.0, EnemyRed);
-        Check((std::string(name) + ": green enemies ahead of the character").c_str(),
-              green > 0.002, green);
+        Check((std::string(name) + ": green enemies ahead of the character").c_str(), green > 0.002,
+              green);
         Check((std::string(name) + ": red enemies ahead of the character").c_str(), red > 0.0005,
               red);
     }
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     const double afterCard = Share(after, 0.0, 1.0, 0.0, 1.0, Near(kCardBackground, 6));
     Check("after: the card is gone once closed", afterCard < 0.2, afterCard);
 
-    std::printf("%s\n", failures == 0 ? "every screenshot check passed"
-                                      : "some screenshot checks failed");
+    std::printf("%s\n",
+                failures == 0 ? "every screenshot check passed" : "some screenshot checks failed");
     return failures == 0 ? 0 : 1;
 }

@@ -28,11 +28,14 @@ using platform::Vec3;
 
 namespace {
 
-constexpr float kScreenWidth = 1080.0f;
-constexpr float kFingerStartX = 540.0f;
-constexpr float kFingerStartY = 1500.0f;
-// A finger this close to a screen edge is lifted and put down in the middle again.
-constexpr float kScreenMargin = 60.0f;
+// Where the finger goes down, as a share of the screen's width and height (on the 1080 x 1920
+// reference: 540, 1500; both shares are exact in binary, so the reference gets those exactly).
+constexpr float kFingerStartShareX = 0.5f;
+constexpr float kFingerStartShareY = 0.78125f;
+// A finger this close to a screen edge is lifted and put down in the middle again: 60 px on a
+// screen 1080 px wide, in proportion on others (exactly 60 on the reference).
+constexpr float kScreenMarginPixels = 60.0f;
+constexpr float kReferenceScreenWidth = 1080.0f;
 constexpr float kLaneUnits = 2.2f;
 constexpr float kPlayerRadius = 0.4f;  // the character's capsule at size 1
 // Track ahead that a decision looks at, and the extra room kept beside an object.
@@ -419,10 +422,13 @@ void AutoplayBot::Steer(PlayerController& player, double now) {
         targetX_ = laneX + aimOffset_;
         haveTarget_ = true;
     }
+    const auto screenWidth = static_cast<float>(std::max(camera->screenWidth, 1));
     if (!fingerDown_) {
-        input_->Down(kFingerStartX, kFingerStartY);
+        const float startX = screenWidth * kFingerStartShareX;
+        input_->Down(startX,
+                     static_cast<float>(std::max(camera->screenHeight, 1)) * kFingerStartShareY);
         fingerDown_ = true;
-        fingerX_ = kFingerStartX;
+        fingerX_ = startX;
         return;
     }
     if (!player.touchActive)
@@ -434,7 +440,8 @@ void AutoplayBot::Steer(PlayerController& player, double now) {
     const float dx = (wanted.x - anchorScreen.x) / PlayerController::kTouchDeltaFactor;
     if (!std::isfinite(dx) || std::fabs(dx) < 0.5f)
         return;
-    if (fingerX_ + dx < kScreenMargin || fingerX_ + dx > kScreenWidth - kScreenMargin) {
+    const float margin = kScreenMarginPixels * (screenWidth / kReferenceScreenWidth);
+    if (fingerX_ + dx < margin || fingerX_ + dx > screenWidth - margin) {
         LiftFinger();  // put down again in the middle next frame, on the character
         return;
     }

@@ -92,7 +92,25 @@ std::string ComponentRegistry::NameOfCppType(const std::type_info& cppType) cons
     return ReadableTypeName(cppType);
 }
 
+std::vector<ComponentRegistry::FieldText> ComponentRegistry::FieldsAsText(
+    const Component& component) const {
+    std::vector<FieldText> fields;
+    const ComponentType* type = TypeOf(component);
+    if (type == nullptr)
+        return fields;
+    // The owner cast only adjusts the pointer to the described type; the text reads through it.
+    const void* owner = type->owner(const_cast<Component&>(component));
+    for (const FieldInfo& field : type->fields.fields)
+        fields.push_back({field.name, field.text(owner, field.schema)});
+    return fields;
+}
+
 std::string ComponentRegistry::DescribeSchema(const FieldSchema& schema) const {
+    if (schema.check != nullptr) {
+        FieldSchema unchecked = schema;
+        unchecked.check = nullptr;
+        return DescribeSchema(unchecked) + " " + schema.check->description;
+    }
     switch (schema.kind) {
         case FieldKind::Component:
             return "reference to " + NameOfCppType(*schema.target);

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/assets/ComponentType.h"
@@ -19,6 +20,7 @@ namespace platform {
 // The `d` a component's Describe receives:
 //   d.Field("fontSize", &Text::fontSize);          // a designer field (see FieldCodec.h)
 //   d.Field("target", &Follow::target, FieldUse::Required);  // a reference that must be set
+//   d.Field("anchorX", &UiRect::anchorX, FieldCheck::Range(0, 1));  // a checked value
 //   d.Handler("ReloadBtnClick", &Popups::ReloadBtnClick);  // a void() button handler
 // Members of a base class are accepted too, so a derived type can start its Describe with
 // `Base::Describe(d);` to take over the base's fields and handlers.
@@ -36,6 +38,13 @@ class ComponentDescriber {
         M T::*own = member;
         type_->fields.fields.push_back(MakeFieldInfo<T, M>(name, own, *records_));
         type_->fields.fields.back().use = use;
+    }
+    // A field whose values must also pass `check` (FieldCheck::Range(0, 1), ...).
+    template <class C, class M>
+    void Field(std::string_view name, M C::*member, FieldCheck check) {
+        Field(name, member);
+        type_->fields.fields.back().schema.check =
+            std::make_shared<const FieldCheck>(std::move(check));
     }
 
     template <class C>
@@ -103,6 +112,15 @@ class ComponentRegistry {
     // Runs the handler `handlerName` of the component's registered type; returns false when the
     // type is not registered or has no such handler.
     bool InvokeHandler(Component& component, std::string_view handlerName) const;
+
+    // The designer fields of a live component with their current values as text
+    // (FieldValueText), in the order its type describes them; empty when its type is not
+    // registered. Read-only, for tools such as the developer overlay.
+    struct FieldText {
+        std::string name;
+        std::string value;
+    };
+    std::vector<FieldText> FieldsAsText(const Component& component) const;
 
     // A field's shape in words for tools and messages: "int", "list of Vec3",
     // "reference to Text", "record Stats".

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/assets/FieldSchema.h"
+#include "platform/assets/FieldText.h"
 #include "platform/math/Color.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
@@ -181,6 +182,9 @@ FieldInfo MakeFieldInfo(std::string_view name, M Owner::*member, RecordCache& re
     info.apply = [member](void* owner, const Value& value, const ApplyContext& context,
                           const FieldSchema& schema) {
         FieldCodec<M>::Apply(static_cast<Owner*>(owner)->*member, value, context, schema);
+    };
+    info.text = [member](const void* owner, const FieldSchema& schema) {
+        return FieldValueText<M>(static_cast<const Owner*>(owner)->*member, schema);
     };
     return info;
 }

@@ -33,6 +33,21 @@ std::string_view FieldKindName(FieldKind kind);
 
 struct RecordSchema;
 
+// A rule a designer value must follow beyond its type (a number's range, a text's choices),
+// checked when the file loads; a value that breaks it is an error naming file, object and field.
+struct FieldCheck {
+    std::string description;  // for tools: "in [0, 1]", "one of fit, width, height"
+    // Empty when the value is acceptable, else what is wrong: "1.5 is outside [0, 1]".
+    std::function<std::string(const Value& value)> test;
+
+    // A float in [minimum, maximum].
+    static FieldCheck Range(float minimum, float maximum);
+    // A float above zero.
+    static FieldCheck Positive();
+    // A string equal to one of `choices`.
+    static FieldCheck OneOf(std::vector<std::string> choices);
+};
+
 // The shape of one field's value. Built once per described type by the registry.
 struct FieldSchema {
     FieldKind kind = FieldKind::Bool;
@@ -42,6 +57,8 @@ struct FieldSchema {
     // function that throws a pointer of that type) is a T or derives from it.
     const std::type_info* target = nullptr;
     bool (*accepts)(void (*throwPointer)()) = nullptr;
+    // A rule beyond the type, or null (see FieldCheck).
+    std::shared_ptr<const FieldCheck> check;
 
     static FieldSchema Of(FieldKind kind) {
         FieldSchema schema;
@@ -66,6 +83,8 @@ struct FieldInfo {
     std::function<void(void* owner, const Value& value, const ApplyContext& context,
                        const FieldSchema& schema)>
         apply;
+    // The field's current value in the owning object as one line of text (FieldText.h).
+    std::function<std::string(const void* owner, const FieldSchema& schema)> text;
 };
 
 // The fields of a component type or of a record struct, in the order Describe names them.

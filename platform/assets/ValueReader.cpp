@@ -116,8 +116,14 @@ bool ValueReader::ReadNumber(const json& value, float& out, const AssetError& si
 bool ValueReader::Read(const json& value, const FieldSchema& schema, Value& out,
                        const AssetError& site) {
     const std::size_t pendingBefore = pending_->size();
-    if (ReadValue(value, schema, out, site))
-        return true;
+    if (ReadValue(value, schema, out, site)) {
+        if (schema.check == nullptr)
+            return true;
+        std::string broken = schema.check->test(out);
+        if (broken.empty())
+            return true;
+        Report(site, std::move(broken));
+    }
     // The caller drops an unusable value, so the references read into it (the good elements of
     // a list with a bad one) must go too: they point into it.
     pending_->erase(pending_->begin() + static_cast<std::ptrdiff_t>(pendingBefore),

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/scene/GameObject.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
 
 namespace platform {
@@ -24,14 +25,15 @@ void Joystick::DriveFromScreen(float screenX, float screenY) {
     const UiRect* rect = Object().GetComponent<UiRect>();
     if (rect == nullptr)
         return;
-    const float radius = std::min(rect->width, rect->height) * 0.5f * handleRange;
+    const ScreenRect placed = UiLayout::Place(*rect);
+    const float radius = std::min(placed.width, placed.height) * 0.5f * handleRange;
     if (!(radius > 0.0f)) {
         SetAxes(0.0f, 0.0f);
         return;
     }
     // Screen y grows downwards; the vertical axis grows upwards.
-    float h = (screenX - rect->CenterX()) / radius;
-    float v = (rect->CenterY() - screenY) / radius;
+    float h = (screenX - placed.CenterX()) / radius;
+    float v = (placed.CenterY() - screenY) / radius;
     // The handle stays inside its circle, so a diagonal never reads more than full deflection.
     const float length = std::sqrt(h * h + v * v);
     if (length > 1.0f) {

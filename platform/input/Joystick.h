@@ -7,12 +7,13 @@ namespace platform {
 
 // The on-screen joystick: two axes in [-1, 1] that the game reads. A finger that goes down on
 // the UiRect of the joystick's object (while it is a shown hit target) holds it: the axes
-// follow the finger's offset from the rect's centre until the finger lifts, then return to 0.
+// follow the finger's offset from the centre of the rect as placed on the scene's screen
+// (UiLayout::Place) until the finger lifts, then return to 0.
 // ScriptedInput sets the axes directly. Vertical is positive upwards on the screen.
 class Joystick : public Component {
   public:
-    // How far the handle travels, as a share of the rect's half size (the smaller of width and
-    // height): full deflection is reached at this distance from the centre.
+    // How far the handle travels, as a share of the placed rect's half size (the smaller of
+    // width and height): full deflection is reached at this distance from the centre.
     float handleRange = 1.0f;
     // Deflections below this share of full deflection read as 0.
     float deadZone = 0.0f;

@@ -13,48 +13,47 @@ namespace {
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec4 aColor;
-layout(location = 7) in vec4 aDim;
-layout(location = 8) in vec4 aDimSteps;
-layout(location = 9) in vec4 aDimCurve;
-layout(location = 10) in vec4 aRim;
+layout(location = 2) in vec4 aRow0;
+layout(location = 3) in vec4 aRow1;
+layout(location = 4) in vec4 aRow2;
+layout(location = 5) in vec4 aColor;
+layout(location = 6) in vec4 aDim;
+layout(location = 7) in vec4 aDimSteps;
+layout(location = 8) in vec4 aDimCurve;
+layout(location = 9) in vec4 aRim;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
-out vec3 vWorld;
+uniform vec3 uTowardLight;
+uniform vec3 uCameraPosition;
+out float vLight;
+out float vFacing;
 flat out vec4 vColor;
 flat out vec4 vDim;
 flat out vec4 vDimSteps;
 flat out vec4 vDimCurve;
 flat out vec4 vRim;
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    mat3 linear = mat3(model);
+    vec4 local = vec4(aPosition, 1.0);
+    vec3 world = vec3(dot(aRow0, local), dot(aRow1, local), dot(aRow2, local));
+    mat3 linear = transpose(mat3(aRow0.xyz, aRow1.xyz, aRow2.xyz));
     // For translation * rotation * scale, the inverse transpose is linear / scale^2.
     vec3 scale2 = vec3(dot(linear[0], linear[0]), dot(linear[1], linear[1]),
                        dot(linear[2], linear[2]));
-    vNormal = linear * (aNormal / max(scale2, vec3(1e-8)));
-    vWorld = world.xyz;
+    vec3 normal = normalize(linear * (aNormal / max(scale2, vec3(1e-8))));
+    // The light and the facing are interpolated as numbers; the bands are cut per pixel.
+    vLight = dot(normal, uTowardLight);
+    vFacing = dot(normal, normalize(uCameraPosition - world));
     vColor = aColor;
     vDim = aDim;
     vDimSteps = aDimSteps;
     vDimCurve = aDimCurve;
     vRim = aRim;
-    gl_Position = uViewProjection * world;
+    gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
-// Flat toon bands: lit, a step towards the dim colour, the dim colour, and its darkest curve.
-// A thin flat rim outlines the silhouette.
 constexpr const char* kFragmentShader = R"(
-uniform vec3 uTowardLight;
-uniform vec3 uCameraPosition;
-in vec3 vNormal;
-in vec3 vWorld;
+in float vLight;
+in float vFacing;
 flat in vec4 vColor;
 flat in vec4 vDim;
 flat in vec4 vDimSteps;
@@ -62,28 +61,50 @@ flat in vec4 vDimCurve;
 flat in vec4 vRim;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec3 normal = normalize(vNormal);
-    float light = dot(normal, uTowardLight);
     vec4 color;
-    if (light >= 0.25) {
+    if (vLight >= 0.25) {
         color = vColor;
-    } else if (light >= 0.0) {
+    } else if (vLight >= 0.0) {
         color = mix(vColor, vDimSteps, 0.5);
-    } else if (light >= -0.7) {
+    } else if (vLight >= -0.7) {
         color = vDim;
     } else {
         color = mix(vDim, vDimCurve, 0.5);
     }
-    vec3 toCamera = normalize(uCameraPosition - vWorld);
-    float edge = 1.0 - max(dot(normal, toCamera), 0.0);
-    if (edge > 0.8) {
+    if (vFacing < 0.2) {
         color.rgb = mix(color.rgb, vRim.rgb, 0.6 * vRim.a);
     }
     fragColor = color;
 }
 )";
 
-static_assert(sizeof(MeshInstance) == (16 + 5 * 4) * sizeof(float));
+std::uint8_t ToByte(float value) {
+    const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    return static_cast<std::uint8_t>(clamped * 255.0f + 0.5f);
+}
+
+PackedInstance Pack(const MeshInstance& instance) {
+    PackedInstance packed;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 4; ++column)
+            packed.rows[row * 4 + column] = instance.model.m[column * 4 + row];
+    }
+    const Color* colors[5] = {&instance.color, &instance.dim, &instance.dimSteps,
+                              &instance.dimCurve, &instance.rim};
+    for (int i = 0; i < 5; ++i) {
+        packed.colors[i][0] = ToByte(colors[i]->r);
+        packed.colors[i][1] = ToByte(colors[i]->g);
+        packed.colors[i][2] = ToByte(colors[i]->b);
+        packed.colors[i][3] = ToByte(colors[i]->a);
+    }
+    return packed;
+}
+
+const void* Offset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes));
+}
+
+static_assert(sizeof(PackedInstance) == 12 * sizeof(float) + 20);
 
 }  // namespace
 
@@ -118,17 +139,25 @@ struct MeshBatch::GpuMesh {
             glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+                                  Offset(offsetof(MeshVertex, position)));
             glEnableVertexAttribArray(1);
             glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+                                  Offset(offsetof(MeshVertex, normal)));
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer[pass]);
-            for (GLuint attribute = 0; attribute < 9; ++attribute) {
-                const GLuint location = 2 + attribute;
+            for (GLuint row = 0; row < 3; ++row) {
+                const GLuint location = 2 + row;
                 glEnableVertexAttribArray(location);
-                glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                                      reinterpret_cast<const void*>(static_cast<std::uintptr_t>(
-                                          attribute * 4 * sizeof(float))));
+                glVertexAttribPointer(
+                    location, 4, GL_FLOAT, GL_FALSE, sizeof(PackedInstance),
+                    Offset(offsetof(PackedInstance, rows) + row * 4 * sizeof(float)));
+                glVertexAttribDivisor(location, 1);
+            }
+            for (GLuint color = 0; color < 5; ++color) {
+                const GLuint location = 5 + color;
+                glEnableVertexAttribArray(location);
+                glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                                      sizeof(PackedInstance),
+                                      Offset(offsetof(PackedInstance, colors) + color * 4));
                 glVertexAttribDivisor(location, 1);
             }
         }
@@ -141,15 +170,15 @@ struct MeshBatch::GpuMesh {
         glDeleteBuffers(1, &vertexBuffer);
     }
 
-    void Draw(int pass, const std::vector<MeshInstance>& instances) {
+    void Draw(int pass, const std::vector<PackedInstance>& instances) {
         glBindVertexArray(vertexArray[pass]);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer[pass]);
-        const std::size_t bytes = instances.size() * sizeof(MeshInstance);
+        const std::size_t bytes = instances.size() * sizeof(PackedInstance);
         if (instances.size() > instanceCapacity[pass]) {
             // Grow by half again, so a level that fills up does not reallocate every frame.
             instanceCapacity[pass] = instances.size() + instances.size() / 2;
             glBufferData(GL_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(instanceCapacity[pass] * sizeof(MeshInstance)),
+                         static_cast<GLsizeiptr>(instanceCapacity[pass] * sizeof(PackedInstance)),
                          nullptr, GL_DYNAMIC_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
@@ -180,7 +209,7 @@ void MeshBatch::Add(MeshKind kind, const MeshInstance& instance) {
     const auto index = static_cast<std::size_t>(kind);
     const bool translucent = instance.color.a < 1.0f || instance.dim.a < 1.0f ||
                              instance.dimSteps.a < 1.0f || instance.dimCurve.a < 1.0f;
-    (translucent ? translucent_ : opaque_)[index].push_back(instance);
+    (translucent ? translucent_ : opaque_)[index].push_back(Pack(instance));
 }
 
 std::size_t MeshBatch::InstanceCount() const {

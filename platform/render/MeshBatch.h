@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ struct MeshInstance {
     Color dimSteps;  // the band between the two ("_ColorDimSteps")
     Color dimCurve;  // the darkest part of the dim side ("_ColorDimCurve")
     Color rim;       // silhouette edge ("_FlatRimColor"); alpha 0 draws no rim
+};
+
+// The instance as the GPU reads it: the model matrix's top three rows, colours in bytes.
+// Small, since a software driver fetches it for every vertex.
+struct PackedInstance {
+    float rows[12];
+    std::uint8_t colors[5][4];
 };
 
 // Draws primitives with flat toon shading, instanced: one draw call per mesh kind that has
@@ -56,8 +64,8 @@ class MeshBatch {
     struct GpuMesh;
     std::array<std::unique_ptr<GpuMesh>, kKinds> meshes_;
     std::array<float, kKinds> radius_{};
-    std::array<std::vector<MeshInstance>, kKinds> opaque_;
-    std::array<std::vector<MeshInstance>, kKinds> translucent_;
+    std::array<std::vector<PackedInstance>, kKinds> opaque_;
+    std::array<std::vector<PackedInstance>, kKinds> translucent_;
     ShaderProgram shader_;
     int viewProjectionLocation_ = -1;
     int towardLightLocation_ = -1;

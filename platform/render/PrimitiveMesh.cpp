@@ -10,8 +10,8 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 // Round meshes: segments around y and rings per half sphere. Modest, since the software
 // renderer pays for every vertex.
-constexpr int kSegments = 20;
-constexpr int kHalfRings = 6;
+constexpr int kSegments = 12;
+constexpr int kHalfRings = 3;
 // The capsule's caps; its length end to end is 1.
 constexpr float kCapsuleRadius = 0.35f;
 

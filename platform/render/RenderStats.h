@@ -13,6 +13,9 @@ struct RenderStats {
     int uiElements = 0;                // images and texts of canvases
     int particles = 0;                 // of the instances, particles of playing effects
     std::int64_t cpuMicroseconds = 0;  // wall time spent inside Draw
+    // Of that, the time inside the GL calls that draw (with a software GL driver this includes
+    // its vertex processing); the rest is the scene walk and the batching.
+    std::int64_t glMicroseconds = 0;
 };
 
 }  // namespace platform

@@ -283,12 +283,15 @@ RenderStats SceneRenderer::Draw(const Scene& scene, int pixelWidth, int pixelHei
         s.Walk(*root, kOutsideCanvases);
 
     s.stats.instances = static_cast<int>(s.meshes.InstanceCount());
+    std::chrono::steady_clock::duration inGl{};
     if (s.camera != nullptr) {
         const Mat4 projection =
             render::PerspectiveMatrix(std::clamp(s.camera->fieldOfView, 0.01f, 179.0f),
                                       s.width / s.height, s.nearPlane, s.farPlane);
         const Vec3 eye = s.camera->GetTransform().Position();
+        const auto glStart = std::chrono::steady_clock::now();
         s.stats.drawCalls += s.meshes.Draw(projection * s.view, {s.towardLight, eye});
+        inGl += std::chrono::steady_clock::now() - glStart;
     }
 
     // Far labels first, so nearer ones are painted over them.
@@ -300,7 +303,10 @@ RenderStats SceneRenderer::Draw(const Scene& scene, int pixelWidth, int pixelHei
     }
     s.stats.labels = static_cast<int>(s.labels.size());
     s.stats.uiElements = s.ui.Draw(s.sceneQuads, s.width, s.height);
+    const auto flushStart = std::chrono::steady_clock::now();
     s.stats.drawCalls += s.sceneQuads.Flush(pixelWidth, pixelHeight);
+    inGl += std::chrono::steady_clock::now() - flushStart;
+    s.stats.glMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(inGl).count();
 
     s.stats.cpuMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
                                   std::chrono::steady_clock::now() - start)

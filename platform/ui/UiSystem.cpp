@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
 
 namespace platform {
@@ -15,14 +16,18 @@ namespace {
 struct HitSearch {
     float x;
     float y;
+    ScreenSize screen;
     GameObject* best = nullptr;
     int bestOrder = INT_MIN;
 };
 
-bool IsTarget(const GameObject& object, float x, float y) {
+bool IsTarget(const GameObject& object, const Canvas* canvas, const HitSearch& search) {
     const UiRect* rect = object.GetComponent<UiRect>();
-    if (rect == nullptr || !rect->raycastTarget || !rect->Contains(x, y))
+    if (rect == nullptr || !rect->raycastTarget ||
+        !UiLayout::Place(*rect, canvas, search.screen.width, search.screen.height)
+             .Contains(search.x, search.y)) {
         return false;
+    }
     const Image* image = object.GetComponent<Image>();
     return image == nullptr || (image->enabled && image->raycastTarget);
 }
@@ -42,7 +47,7 @@ void Search(GameObject& object, const Canvas* canvas, HitSearch& search) {
         return;
     }
     const int order = canvas == nullptr ? 0 : canvas->sortingOrder;
-    if (order >= search.bestOrder && IsTarget(object, search.x, search.y)) {
+    if (order >= search.bestOrder && IsTarget(object, canvas, search)) {
         search.best = &object;
         search.bestOrder = order;
     }
@@ -58,7 +63,7 @@ UiSystem::UiSystem(Scene& scene) : scene_(&scene) {
 }
 
 GameObject* UiSystem::HitTest(const Scene& scene, float screenX, float screenY) {
-    HitSearch search{screenX, screenY};
+    HitSearch search{screenX, screenY, UiLayout::ScreenOf(scene)};
     for (Transform* root : scene.Roots())
         Search(root->Owner(), nullptr, search);
     return search.best;

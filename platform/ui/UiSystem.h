@@ -14,7 +14,8 @@ class Scene;
 // top-left corner, y down (see UiRect).
 //
 // The hit-test rule: a hit target is an object with a UiRect that is shown (active in the
-// hierarchy, nearest Canvas enabled or none), whose rect's raycastTarget is on and contains the
+// hierarchy, nearest Canvas enabled or none), whose rect's raycastTarget is on and whose
+// placement on the scene's screen (UiLayout::Place on UiLayout::ScreenOf) contains the
 // point, and whose Image, if it has one, is enabled and a raycastTarget. The topmost target is
 // the one under the canvas of the highest sortingOrder, and among equals the last in tree
 // order. Hit tests walk the active part of the tree: they are meant for finger-down moments, not

@@ -95,5 +95,59 @@ TEST(AssetsRegistry, InvokeHandlerRunsTheNamedHandlerOnly) {
     EXPECT_EQ(popups.reloads, 1);
 }
 
+TEST(AssetsRegistry, FieldsAsTextShowALiveComponentsCurrentValues) {
+    ComponentRegistry registry;
+    RegisterTestComponents(registry);
+    Scene scene;
+    GameObject& object = scene.CreateObject("Enemy3");
+    auto& enemy = object.AddComponent<Enemy>();
+    auto& label = scene.CreateObject("Label").AddComponent<Label>();
+    enemy.health = -7;
+    enemy.speed = 0.1f;
+    enemy.title = std::string(100, 'x');
+    enemy.offset = {1.5f, 0.0f, -2.0f};
+    enemy.tint = {1.0f, 0.0f, 0.25f, 1.0f};
+    enemy.home = label.Object();
+    enemy.label = &label;
+    enemy.onDefeat.target = &enemy;
+    enemy.onDefeat.handler = "Hit";
+    enemy.stats = {3, 2.5f};
+    enemy.waypoints.assign(10, Vec3{});
+    enemy.labels = {&label, nullptr};
+    enemy.flags = {true, false};
+
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const auto& field : registry.FieldsAsText(enemy))
+        fields.emplace_back(field.name, field.value);
+    const std::string zero = "[0, 0, 0]";
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(
+        fields,
+        (Fields{{"health", "-7"},
+                {"speed", "0.1"},
+                {"boss", "false"},
+                {"title", "\"" + std::string(80, 'x') + "...\""},
+                {"offset", "[1.5, 0, -2]"},
+                {"turn", "[0, 0, 0, 1]"},
+                {"tint", "[1, 0, 0.25, 1]"},
+                {"home", "\"Label\""},
+                {"label", "\"Label\" Label"},
+                {"drop", "null"},
+                {"onDefeat", "\"Enemy3\" Enemy.Hit"},
+                {"stats", "{hp: 3, speed: 2.5}"},
+                {"waypoints", "[" + zero + ", " + zero + ", " + zero + ", " + zero + ", " + zero +
+                                  ", " + zero + ", " + zero + ", " + zero + ", ... 10 in all]"},
+                {"labels", "[\"Label\" Label, null]"},
+                {"phases", "[]"},
+                {"flags", "[true, false]"}}));
+
+    // A reference to something destroyed reads as empty; an unregistered type has no fields.
+    scene.Destroy(label.Object());
+    scene.FlushDestroyed();
+    EXPECT_EQ(registry.FieldsAsText(enemy)[7].value, "null");
+    class Unregistered : public Component {};
+    EXPECT_TRUE(registry.FieldsAsText(object.AddComponent<Unregistered>()).empty());
+}
+
 }  // namespace
 }  // namespace platform::assets_test

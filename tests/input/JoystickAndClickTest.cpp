@@ -3,6 +3,7 @@
 #include "platform/input/FingerFilter.h"
 #include "platform/input/Joystick.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Camera.h"
 #include "tests/input/InputFixture.h"
 
 namespace platform {
@@ -52,6 +53,31 @@ TEST_F(InputJoystick, AFingerOnTheRectDrivesTheAxesUntilItLifts) {
     runtime.StepFrame();
     EXPECT_FALSE(stick.IsHeld());
     EXPECT_EQ(stick.Direction(), Vec3::Zero());
+}
+
+// On a half-size screen the stick is drawn, and held, at half the size and place.
+TEST_F(InputJoystick, OnAnotherScreenTheAxesFollowThePlacedRect) {
+    Camera& camera = scene.CreateObject("Camera").AddComponent<Camera>();
+    camera.isMain = true;
+    camera.SetScreenSize(540, 960);
+    script.Down(245, 800);  // the placed rect is (220, 750) 100 x 100: half way to the left
+    script.NextFrame();
+    script.MoveTo(270, 750);  // the top edge of the placed rect
+    script.NextFrame();
+    script.Up();
+    runtime.StepFrame();
+    EXPECT_TRUE(stick.IsHeld());
+    EXPECT_FLOAT_EQ(stick.Horizontal(), -0.5f);
+    EXPECT_FLOAT_EQ(stick.Vertical(), 0.0f);
+    runtime.StepFrame();
+    EXPECT_FLOAT_EQ(stick.Horizontal(), 0.0f);
+    EXPECT_FLOAT_EQ(stick.Vertical(), 1.0f);
+
+    // Where the stick sits on the reference screen is nothing on this one.
+    script.Down(540, 1600);
+    runtime.StepFrame();
+    runtime.StepFrame();
+    EXPECT_FALSE(stick.IsHeld());
 }
 
 TEST_F(InputJoystick, HiddenJoystickIsNotTouchedAndScriptedAxesNeedItShown) {

@@ -190,6 +190,44 @@ TEST_F(SceneRendererTest, NoMainCameraClearsToBlackAndDrawsNoMeshes) {
     EXPECT_EQ(stats_.instances, 0);
 }
 
+TEST_F(SceneRendererTest, MissingFontIsReportedAndEverythingButTextStillDraws) {
+    SceneRendererOptions options;
+    options.gles = window_->IsGles();
+    options.fontPath = "/no/such/font.ttf";
+    auto created = SceneRenderer::Create(options);
+    ASSERT_NE(created.renderer, nullptr) << created.error;
+    renderer_ = std::move(created.renderer);
+    EXPECT_NE(renderer_->FontError().find("/no/such/font.ttf"), std::string::npos);
+    AddMesh("Box", "cube", Vec3::Zero(), Color::Red());
+    scene_.CreateObject("Label").AddComponent<Text>().text = "12";
+    renderer_->Immediate().FillRect({0.0f, 0.0f, 20.0f, 20.0f}, Color::Green());
+    renderer_->Immediate().Text("Paused", 80.0f, 120.0f, 30.0f, Color::White());
+    const PixelImage image = Render();
+    renderer_->FlushImmediate(kWidth, kHeight);
+    const PixelImage overlaid = Screenshot::ReadFramebuffer(kWidth, kHeight);
+    EXPECT_TRUE(Near(image.At(kCenterX, kCenterY), Color::Red()));
+    EXPECT_TRUE(Near(overlaid.At(10, 10), Color::Green()));
+    EXPECT_TRUE(Near(overlaid.At(kCenterX, kCenterY), Color::Red()));
+}
+
+TEST_F(SceneRendererTest, ImmediateRectsAndTextDrawAboveTheScene) {
+    AddMesh("Box", "cube", Vec3::Zero(), Color::Red(), 3.0f);
+    renderer_->Draw(scene_, kWidth, kHeight);
+    Immediate2D& overlay = renderer_->Immediate();
+    overlay.FillRect({0.0f, 0.0f, static_cast<float>(kWidth), 40.0f}, {0.0f, 0.0f, 0.0f, 0.5f});
+    overlay.Text("Paused", kCenterX, kCenterY, 30.0f, Color::White());
+    EXPECT_GT(overlay.MeasureText("Paused", 30.0f), 30.0f);
+    EXPECT_EQ(renderer_->FlushImmediate(kWidth, kHeight), 1);  // rect and text share a call
+    const PixelImage image = Screenshot::ReadFramebuffer(kWidth, kHeight);
+    // Half-transparent black over the background.
+    EXPECT_TRUE(Near(image.At(5, 5), {0.0f, 0.0f, 0.1f, 1.0f}, 4)) << Describe(image.At(5, 5));
+    EXPECT_GT(
+        CountNot(image, Color::Red(), kCenterX - 40, kCenterY - 15, kCenterX + 40, kCenterY + 15),
+        40);
+    // Flushed means gone: the next flush draws nothing.
+    EXPECT_EQ(renderer_->FlushImmediate(kWidth, kHeight), 0);
+}
+
 TEST(SceneRendererGlesTest, ShadersBuildAndDrawUnderOpenGlEs) {
     GlWindowOptions options;
     options.width = 64;

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -184,20 +185,28 @@ void BM_RenderDrawFinish(benchmark::State& state) {
     }
     platform::RenderStats last;
     double cpu = 0.0, gl = 0.0, frames = 0.0;
+    std::chrono::steady_clock::duration drawing{};
     for (auto _ : state) {
         state.PauseTiming();
         game.StepGame();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         last = game.Draw();
         glFinish();
+        drawing += std::chrono::steady_clock::now() - start;
         cpu += static_cast<double>(last.cpuMicroseconds);
         gl += static_cast<double>(last.glMicroseconds);
         ++frames;
     }
     Report(state, last, cpu, gl, frames);
-    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    // Whole frames the driver finishes per second of wall time (the game's steps left out).
+    const double seconds = std::chrono::duration<double>(drawing).count();
+    state.counters["fps"] = seconds > 0.0 ? frames / seconds : 0.0;
 }
-BENCHMARK(BM_RenderDrawFinish)->Iterations(kFrames / 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderDrawFinish)
+    ->Iterations(kFrames / 2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // N small boxes in view of a camera, drawn and finished: how the cost grows with the objects
 // on screen while the draw calls stay the same.

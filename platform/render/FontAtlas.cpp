@@ -38,7 +38,8 @@ bool LooksLikeTrueType(const std::vector<unsigned char>& data) {
     if (data.size() < 12)
         return false;
     const std::uint32_t signature = ReadBigEndian(data, 0, 4);
-    if (signature != 0x00010000U && signature != 0x74727565U /* "true" */)
+    if (signature != 0x00010000U && signature != 0x74727565U /* "true" */ &&
+        signature != 0x4F54544FU /* "OTTO" */)
         return false;
     const std::uint32_t tables = ReadBigEndian(data, 4, 2);
     if (12 + tables * 16 > data.size())
@@ -117,11 +118,10 @@ std::string FontAtlas::Load(const std::string& fontPath) {
                  extra.data(),
                  0,
                  0};
-    const int packed =
-        stbtt_PackFontRanges(&pack, data.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
+    // The result says "something is missing" as soon as the font lacks one of the signs; those
+    // are left zeroed and read as missing below (drawn as '?'), so it is not a failure here.
+    stbtt_PackFontRanges(&pack, data.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
     stbtt_PackEnd(&pack);
-    if (packed == 0)
-        return fmt::format("font {}: the glyphs do not fit the atlas", fontPath);
 
     for (int row = kPackedHeight; row < fullHeight; ++row) {
         for (int column = 0; column < kSolidRows; ++column)

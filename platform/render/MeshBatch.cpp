@@ -174,13 +174,14 @@ struct MeshBatch::GpuMesh {
         glBindVertexArray(vertexArray[pass]);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer[pass]);
         const std::size_t bytes = instances.size() * sizeof(PackedInstance);
-        if (instances.size() > instanceCapacity[pass]) {
-            // Grow by half again, so a level that fills up does not reallocate every frame.
+        // Grown by half again, so a level that fills up does not reallocate every frame. The
+        // storage is renewed each frame, so writing it never waits for the GPU to finish
+        // reading the last frame's.
+        if (instances.size() > instanceCapacity[pass])
             instanceCapacity[pass] = instances.size() + instances.size() / 2;
-            glBufferData(GL_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(instanceCapacity[pass] * sizeof(PackedInstance)),
-                         nullptr, GL_DYNAMIC_DRAW);
-        }
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(instanceCapacity[pass] * sizeof(PackedInstance)),
+                     nullptr, GL_DYNAMIC_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
         glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(instances.size()));

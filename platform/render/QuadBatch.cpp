@@ -106,11 +106,11 @@ int QuadBatch::Flush(int width, int height) {
         glUniform1i(samplerLocation_, 0);
         glBindVertexArray(vertexArray_);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-        if (vertices_.size() > capacity_) {
+        // Fresh storage each frame: no wait for the GPU to finish reading the last one.
+        if (vertices_.size() > capacity_)
             capacity_ = vertices_.size() + vertices_.size() / 2;
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Vertex)),
-                         nullptr, GL_DYNAMIC_DRAW);
-        }
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Vertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0,
                         static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                         vertices_.data());

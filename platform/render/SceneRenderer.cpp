@@ -170,6 +170,9 @@ struct SceneRenderer::State {
             return;
         const float x = (p.x / (p.z * tanX) + 1.0f) * 0.5f * width;
         const float y = (1.0f - p.y / (p.z * tanY)) * 0.5f * height;
+        // Far off the screen (a generous margin: a long text centred outside may reach in).
+        if (x < -width || x > 2.0f * width || y < -pixelHeight || y > height + pixelHeight)
+            return;
         labels.push_back({&label, x, y, pixelHeight, p.z});
     }
 

@@ -31,6 +31,25 @@ TEST_F(SceneRendererTest, RedBoxIsDrawnWhereTheCameraSeesIt) {
     EXPECT_EQ(stats_.drawCalls, 1);
 }
 
+TEST_F(SceneRendererTest, NearerMeshHidesAFartherOneDrawnAfterIt) {
+    // Cubes are drawn before spheres: only the depth test keeps the far sphere behind.
+    AddMesh("Near", "cube", {0.0f, 0.0f, -1.0f}, Color::Red());
+    AddMesh("Far", "sphere", {0.0f, 0.0f, 2.0f}, Color::Green(), 4.0f);
+    const PixelImage image = Render();
+    EXPECT_TRUE(Near(image.At(kCenterX, kCenterY), Color::Red()))
+        << Describe(image.At(kCenterX, kCenterY));
+    EXPECT_GT(image.At(kCenterX, kCenterY - 45).g, 150);  // the sphere round it
+}
+
+TEST_F(SceneRendererTest, SeeThroughColourBlendsOverWhatIsBehind) {
+    AddMesh("Glass", "cube", {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f, 0.5f});
+    AddMesh("Wall", "cube", {0.0f, 0.0f, 2.0f}, Color::Green(), 6.0f);
+    const PixelImage image = Render();
+    EXPECT_TRUE(Near(image.At(kCenterX, kCenterY), {0.5f, 0.5f, 0.0f, 1.0f}, 4))
+        << Describe(image.At(kCenterX, kCenterY));
+    EXPECT_EQ(stats_.drawCalls, 2);  // the opaque cubes, then the see-through ones
+}
+
 TEST_F(SceneRendererTest, HiddenObjectsAndDisabledRenderersAreNotDrawn) {
     MeshRenderer& hidden = AddMesh("Hidden", "cube", {0.0f, 0.0f, 0.0f}, Color::Red());
     hidden.Object().SetActive(false);

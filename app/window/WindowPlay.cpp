@@ -19,7 +19,9 @@
 #include "app/window/WindowInput.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/loop/DevControls.h"
 #include "platform/loop/DeviceTimeOfDay.h"
+#include "platform/render/DevOverlay.h"
 #include "platform/render/GlWindow.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Screenshot.h"
@@ -64,7 +66,12 @@ class WindowRun {
           window_(window),
           renderer_(renderer),
           shots_(shots),
-          unpaced_(unpaced) {}
+          unpaced_(unpaced),
+          overlay_(window.Window(), window.Context(),
+                   window.IsGles() ? "#version 300 es" : "#version 330 core") {
+        overlay_.SetRegistry(&session.GetEngine().Registry());
+        session.GetEngine().GetRuntime().SetProfiling(true);
+    }
 
     int Run();
 
@@ -73,12 +80,15 @@ class WindowRun {
     void OnKey(SDL_Keycode key);
     void UpdateSizes();
     void Draw();
+    void DrawOverlay();
 
     PlaySession& session_;
     platform::GlWindow& window_;
     platform::SceneRenderer& renderer_;
     ScreenshotPlan& shots_;
     const bool unpaced_;
+    platform::DevOverlay overlay_;
+    platform::DevControls controls_;
     WindowInput input_;
     std::vector<RunScript::Step> pendingScreen_;
     platform::WindowExtent pixels_;
@@ -123,6 +133,9 @@ void WindowRun::OnKey(SDL_Keycode key) {
 void WindowRun::PollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+        // F3 and what the developer overlay is used with are its own.
+        if (overlay_.HandleEvent(event))
+            continue;
         if (event.type == SDL_QUIT) {
             quit_ = true;
         } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
@@ -149,6 +162,11 @@ void WindowRun::Draw() {
     renderer_.FlushImmediate(pixels_.width, pixels_.height);
 }
 
+void WindowRun::DrawOverlay() {
+    platform::Engine& engine = session_.GetEngine();
+    overlay_.Draw(engine.GetScene(), engine.GetRuntime().LastProfile(), engine.Store(), controls_);
+}
+
 int WindowRun::Run() {
     UpdateSizes();
     const auto frameLength = std::chrono::duration_cast<SteadyClock::duration>(
@@ -163,9 +181,9 @@ int WindowRun::Run() {
         input_.SetPressesGoToCard(!ads_.empty());
         const WindowInput::Press cardPress = input_.TakeCardPress();
         bool stepped = false;
-        if (!paused_) {
-            if (!session_.WantsFrame())
-                break;
+        if (!paused_ && !session_.WantsFrame())
+            break;
+        if (!paused_ && controls_.TakeFrame()) {
             std::vector<RunScript::Step> steps = pendingScreen_;
             pendingScreen_.clear();
             if (cardPress.happened &&
@@ -204,6 +222,8 @@ int WindowRun::Run() {
                 platform::Log::Info("screenshot saved to {}", file.string());
             }
         }
+        // Pictures are of the game, so the overlay comes after them.
+        DrawOverlay();
         window_.Swap();
         if (!unpaced_) {
             // Vsync may already have waited; the sleep holds 60 frames a second on faster

@@ -248,6 +248,7 @@ int PlaySession::Start() {
     // The command line first, then what a (recorded) script says, then the default.
     if (!options_.seedGiven && script_.seed)
         options_.seed = *script_.seed;
+    options_.bot = options_.bot || script_.bot;
     const std::string timeOfDay =
         !options_.timeOfDayGiven && script_.timeOfDay ? *script_.timeOfDay : options_.timeOfDay;
     const std::string locale =
@@ -392,6 +393,7 @@ int PlaySession::Start() {
         for (const platform::SettingsStore::Entry& entry : store.Entries())
             start.store.push_back(entry);
         start.levels = options_.levels;
+        start.bot = options_.bot;
         recorder_ = std::make_unique<RunRecorder>(options_.record, std::move(start));
     }
     TraceWriter& trace = *trace_;

@@ -116,6 +116,8 @@ ordered_json RunRecorder::ToJson(long frames) const {
         {"store", std::move(store)}};
     if (!start_.levels.empty())
         json["levels"] = start_.levels;
+    if (start_.bot)
+        json["bot"] = true;
     if (frames >= 1)
         json["frames"] = frames;
     json["actions"] = actions_;

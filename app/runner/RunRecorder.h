@@ -34,6 +34,7 @@ class RunRecorder {
         platform::LocalAdNetworkSettings ads;
         std::vector<platform::SettingsStore::Entry> store;
         std::vector<std::string> levels;
+        bool bot = false;  // the bot played: the replay lets it play again, from the same seed
     };
 
     RunRecorder(std::filesystem::path file, Start start);

@@ -215,6 +215,12 @@ void ReadRunSettings(const json& root, RunScript& script) {
             script.levels.push_back(level.get<std::string>());
         }
     }
+    if (root.contains("bot")) {
+        if (!root.at("bot").is_boolean())
+            throw Problem{
+                fmt::format("\"bot\" must be true or false, got {}", Quote(root.at("bot")))};
+        script.bot = root.at("bot").get<bool>();
+    }
     if (root.contains("frames"))
         script.frames = FrameNumber(root.at("frames"), "", "frames");
 }
@@ -279,13 +285,13 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
     try {
         for (const auto& [key, value] : root.items()) {
             static const std::set<std::string> kKeys = {
-                "store",     "actions", "ads",    "loadFrames", "seed",
-                "timeOfDay", "locale",  "screen", "frames",     "levels"};
+                "store",  "actions", "ads",    "loadFrames", "seed", "timeOfDay",
+                "locale", "screen",  "frames", "levels",     "bot"};
             if (kKeys.count(key) == 0) {
                 throw Problem{
                     fmt::format("unknown key \"{}\" (expected \"store\", \"actions\", "
                                 "\"ads\", \"loadFrames\", \"seed\", \"timeOfDay\", "
-                                "\"locale\", \"screen\", \"frames\" or \"levels\")",
+                                "\"locale\", \"screen\", \"frames\", \"levels\" or \"bot\")",
                                 key)};
             }
         }

@@ -57,6 +57,7 @@ struct RunScript {
     std::optional<std::string> locale;
     std::optional<long> frames;
     std::vector<std::string> levels;  // stands in for --levels when that is not given
+    bool bot = false;                 // the autoplay bot plays (as --bot)
     float screenWidth = 1080.0f;      // pixels at the start
     float screenHeight = 1920.0f;
     bool screenGiven = false;

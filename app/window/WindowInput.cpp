@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kMouseFinger = 0;
-
 bool Contains(const std::vector<int>& fingers, int finger) {
     return std::find(fingers.begin(), fingers.end(), finger) != fingers.end();
 }
@@ -61,15 +59,15 @@ bool WindowInput::OnEvent(const SDL_Event& event) {
 }
 
 void WindowInput::MouseDown(float pointX, float pointY) {
-    Down(kMouseFinger, pointX * pixelWidth_ / pointWidth_, pointY * pixelHeight_ / pointHeight_);
+    Down(firstFinger_, pointX * pixelWidth_ / pointWidth_, pointY * pixelHeight_ / pointHeight_);
 }
 
 void WindowInput::MouseMove(float pointX, float pointY) {
-    Move(kMouseFinger, pointX * pixelWidth_ / pointWidth_, pointY * pixelHeight_ / pointHeight_);
+    Move(firstFinger_, pointX * pixelWidth_ / pointWidth_, pointY * pixelHeight_ / pointHeight_);
 }
 
 void WindowInput::MouseUp(float pointX, float pointY) {
-    Up(kMouseFinger, pointX * pixelWidth_ / pointWidth_, pointY * pixelHeight_ / pointHeight_);
+    Up(firstFinger_, pointX * pixelWidth_ / pointWidth_, pointY * pixelHeight_ / pointHeight_);
 }
 
 void WindowInput::TouchDown(std::int64_t touchId, float normalX, float normalY) {
@@ -96,7 +94,7 @@ int WindowInput::TouchFinger(std::int64_t touchId, bool create) {
     if (!create)
         return -1;
     // The lowest number no touch holds, so numbers stay small however long the game runs.
-    int finger = kMouseFinger + 1;
+    int finger = firstFinger_ + 1;
     for (bool taken = true; taken; ++finger) {
         taken = false;
         for (const auto& [id, held] : touches_)

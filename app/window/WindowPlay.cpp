@@ -34,6 +34,8 @@ namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kBrokenInput = 2;
+// The bot plays with finger 0; a person's fingers beside it count from here.
+constexpr int kFirstFingerBesideTheBot = 100;
 
 // Where F12 puts its pictures.
 fs::path ScreenshotFolder() {
@@ -70,6 +72,8 @@ class WindowRun {
           overlay_(window.Window(), window.Context(),
                    window.IsGles() ? "#version 300 es" : "#version 330 core") {
         overlay_.SetRegistry(&session.GetEngine().Registry());
+        if (session.Options().bot)
+            input_.SetFirstFinger(kFirstFingerBesideTheBot);
         session.GetEngine().GetRuntime().SetProfiling(true);
     }
 

@@ -133,6 +133,38 @@ TEST_F(RunnerPlay, TheLedgeGuardHoldsTheCharacterOnANarrowBridge) {
     EXPECT_EQ(ends[0]["outcome"], "dance");
 }
 
+// The screen a script names is the camera's: the same drag in half the pixels of half the screen
+// steers as far, and a size change mid-run applies from its frame. Recorded window runs rely on
+// it (RunRecorder.h).
+TEST_F(RunnerPlay, TheScriptsScreenSizeIsTheCamerasAndAChangeAppliesFromItsFrame) {
+    auto x = [&](const std::string& script) {
+        options_.script = WriteFile("run.json", script);
+        options_.seconds = 2.0;
+        EXPECT_EQ(RunPlay(options_), 0);
+        return Trace().back()["position"][0].get<double>();
+    };
+    const double straight = x(R"({"actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]}]})");
+    auto sideways = [&](const std::string& script) { return x(script) - straight; };
+    const double phone = sideways(R"({"actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]},
+        {"at": 1.0, "drag": [-100, 0], "over": 0.3, "x": 540, "y": 1500}]})");
+    const double half = sideways(R"({"screen": [540, 960], "actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]},
+        {"at": 1.0, "drag": [-50, 0], "over": 0.3, "x": 270, "y": 750}]})");
+    const double changed = sideways(R"({"actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]},
+        {"frame": 59, "screen": [540, 960]},
+        {"at": 1.0, "drag": [-50, 0], "over": 0.3, "x": 270, "y": 750}]})");
+    const double halfDragOnThePhone = sideways(R"({"actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]},
+        {"at": 1.0, "drag": [-50, 0], "over": 0.3, "x": 270, "y": 750}]})");
+    EXPECT_LT(phone, -0.1) << "the drag steers";
+    EXPECT_NEAR(half, phone, 1e-3);
+    EXPECT_NEAR(changed, phone, 1e-3);
+    EXPECT_GT(halfDragOnThePhone, phone + 0.05) << "half the pixels of the big screen steer less";
+}
+
 // The character's collider slides on the ground without friction, so the run holds its speed
 // between the velocity changes of the physics steps: 5 units in one second.
 TEST_F(RunnerPlay, TheCharacterCoversItsSpeedInOneSecondOnFlatGround) {
@@ -748,6 +780,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"FramesZero", R"({"frames": 0})", nullptr, "\"frames\" must be a whole number"},
         BrokenInput{"RecordedTimeOfDayBroken", R"({"timeOfDay": "25:00:00"})", nullptr,
                     "--time-of-day: expected HH:MM:SS"},
+        BrokenInput{"BotNotABool", R"({"bot": "yes"})", nullptr, "\"bot\" must be true or false"},
         BrokenInput{"LevelsNotTexts", R"({"levels": [3]})", nullptr,
                     "\"levels\": 3 is not a level file"},
         BrokenInput{"NegativeAdDelay", R"({"ads": {"showSeconds": -1}})", nullptr,

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,18 +15,17 @@ using Kind = RunScript::Step::Kind;
 std::vector<std::string> Describe(const std::vector<RunScript::Step>& steps) {
     std::vector<std::string> lines;
     for (const RunScript::Step& step : steps) {
-        const std::string finger = std::to_string(step.finger);
-        const std::string at = " " + std::to_string(static_cast<int>(step.x)) + " " +
-                               std::to_string(static_cast<int>(step.y));
+        const int x = static_cast<int>(step.x);
+        const int y = static_cast<int>(step.y);
         switch (step.kind) {
             case Kind::Down:
-                lines.push_back("down " + finger + at);
+                lines.push_back(fmt::format("down {} {} {}", step.finger, x, y));
                 break;
             case Kind::MoveTo:
-                lines.push_back("moveTo " + finger + at);
+                lines.push_back(fmt::format("moveTo {} {} {}", step.finger, x, y));
                 break;
             case Kind::Up:
-                lines.push_back("up " + finger);
+                lines.push_back(fmt::format("up {}", step.finger));
                 break;
             default:
                 lines.push_back("other");

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/runner/RunnerMain.h"
 #include "app/window/WindowPlay.h"
+#include "platform/loop/DeviceTimeOfDay.h"
 
 namespace {
 
@@ -79,11 +82,21 @@ constexpr const char* kWindowScript = R"({"store": {"UserCoins": 500},
 
 TEST_F(WindowPlay, AWindowRunRecordedReplaysHeadlessToTheSameTrace) {
     const std::string script = WriteFile("window.json", kWindowScript);
+    // The window takes the user's locale and the device's clock at its start.
+    const char* oldLocale = std::getenv("LC_ALL");
+    const std::string restoreLocale = oldLocale != nullptr ? oldLocale : "";
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    const std::int32_t startedAt = platform::DeviceTimeOfDay().SecondsOfDay();
     const int played =
         Runner({"play", "--window", "--unpaced", "--script", script, "--seconds", "4", "--seed",
                 "11", "--store", ":memory:", "--record", Path("recorded.json"), "--trace",
                 Path("window.jsonl"), "--screenshot", "0.5=" + Path("shots/menu.png"),
                 "--screenshot", "3=" + Path("shots/run.png")});
+    if (oldLocale != nullptr) {
+        ::setenv("LC_ALL", restoreLocale.c_str(), 1);
+    } else {
+        ::unsetenv("LC_ALL");
+    }
     if (played == kNoDisplay)
         GTEST_SKIP() << "no window could be opened on this machine";
     ASSERT_EQ(played, 0);
@@ -98,6 +111,13 @@ TEST_F(WindowPlay, AWindowRunRecordedReplaysHeadlessToTheSameTrace) {
     EXPECT_EQ(recorded.at("frames"), 240);
     EXPECT_EQ(recorded.at("store").at("UserCoins"), 500);
     EXPECT_EQ(recorded.at("ads").at("userCloses"), true);
+    EXPECT_EQ(recorded.at("locale"), "C.UTF-8");
+    const std::optional<std::int32_t> recordedTime =
+        platform::TimeOfDay::Parse(recorded.at("timeOfDay").get<std::string>());
+    ASSERT_TRUE(recordedTime.has_value());
+    const std::int32_t late = (*recordedTime - startedAt + platform::TimeOfDay::kSecondsPerDay) %
+                              platform::TimeOfDay::kSecondsPerDay;
+    EXPECT_LE(late, 60) << "the device's time at the start";
 
     // Headless, with nothing but the recording: the same trace, byte for byte.
     ASSERT_EQ(Runner({"play", "--script", Path("recorded.json"), "--store", ":memory:", "--trace",

@@ -25,7 +25,8 @@ struct SceneRendererOptions {
 // Draws a scene through its main camera, read only: the MeshRenderer primitives with flat toon
 // shading from their colour properties, particle bursts of playing ParticleSystems, world
 // labels (Texts outside every canvas, at their object's position, facing the camera, fontSize /
-// 100 world units tall times the object's scale), then every shown Canvas's images and texts.
+// 100 world units tall times the object's y scale, painted over the meshes, nearer ones over
+// farther ones), then every shown Canvas's images and texts.
 // Objects inactive in the hierarchy and disabled components are not drawn.
 //
 // Meshes are instanced, so the number of draw calls stays the same however many objects are

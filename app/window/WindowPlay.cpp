@@ -181,18 +181,17 @@ int WindowRun::Run() {
         PollEvents();
         if (quit_)
             break;
-        ads_ = network != nullptr ? network->AdsOnScreen() : std::vector<platform::AdOnScreen>{};
-        input_.SetPressesGoToCard(!ads_.empty());
-        const WindowInput::Press cardPress = input_.TakeCardPress();
         bool stepped = false;
         if (!paused_ && !session_.WantsFrame())
             break;
         if (!paused_ && controls_.TakeFrame()) {
             std::vector<RunScript::Step> steps = pendingScreen_;
             pendingScreen_.clear();
-            if (cardPress.happened &&
-                AdCard::PressCloses(ads_, cardPress.x, cardPress.y, session_.ScreenWidth(),
-                                    session_.ScreenHeight())) {
+            // A press on the card as it was drawn: the close button once its time is over.
+            const WindowInput::Press cardPress = input_.TakeCardPress();
+            if (cardPress.happened && AdCard::PressCloses(ads_, cardPress.x, cardPress.y,
+                                                          static_cast<float>(pixels_.width),
+                                                          static_cast<float>(pixels_.height))) {
                 steps.push_back({RunScript::Step::Kind::CloseAd, 0.0f, 0.0f, {}});
             }
             for (RunScript::Step& step : input_.Take())
@@ -203,9 +202,10 @@ int WindowRun::Run() {
             if (result == PlaySession::FrameResult::kStop)
                 break;
             stepped = true;
-            if (network != nullptr)
-                ads_ = network->AdsOnScreen();
         }
+        // What is drawn now decides where the next presses go.
+        ads_ = network != nullptr ? network->AdsOnScreen() : std::vector<platform::AdOnScreen>{};
+        input_.SetPressesGoToCard(!ads_.empty());
         Draw();
         if (stepped) {
             for (const std::string& file : shots_.TakeDue(session_.FramesDone())) {

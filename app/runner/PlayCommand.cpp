@@ -11,7 +11,8 @@
 #include "app/runner/RunLimits.h"
 
 CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options) {
-    CLI::App* play = app.add_subcommand("play", "Run the game headless, frame by frame");
+    CLI::App* play = app.add_subcommand(
+        "play", "Run the game frame by frame: headless, or in a window with --window");
     play->add_option("--scene", options.scene, "Scene asset to run (inside the assets folder)");
     play->add_option("--store", options.store,
                      "Settings store file; :memory: for a throwaway one (default: the user's)");

@@ -11,7 +11,8 @@ namespace CLI {
 class App;
 }
 
-// `runner play`: runs the main scene with no window, frame by frame at a fixed frame length.
+// `runner play`: runs the main scene with no window, frame by frame at a fixed frame length
+// (`--window` plays the same run in a window: app/window/WindowPlay.h).
 // A run is a function of its options, the files they name and the starting store: the time of
 // day comes from --time-of-day, the culture from --locale, and background loads are handed over
 // at a frame fixed by the script (see RunScript.h).

@@ -451,6 +451,11 @@ int PlaySession::Start() {
             "--record {}: names a file in the assets folder {}; the recording would overwrite it",
             options_.record, engine_->Assets().Folder().string()));
     }
+    // A recording that cannot be written is known before anything is played.
+    if (recorder_) {
+        if (const std::string problem = recorder_->Finish(0); !problem.empty())
+            return RefuseStarted(problem);
+    }
     if (!store.EndBatch(true)) {
         traceLog_.reset();
         store.SetWriteObserver({});

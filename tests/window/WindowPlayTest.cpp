@@ -130,7 +130,7 @@ TEST_F(WindowPlay, AWindowRunRecordedReplaysHeadlessToTheSameTrace) {
     EXPECT_NE(windowTrace.find("\"event\":\"summary\""), std::string::npos);
 }
 
-TEST_F(WindowPlay, BadScreenshotOptionsAreRefusedBeforeAnyWindowOpens) {
+TEST_F(WindowPlay, BadScreenshotAndRecordOptionsAreRefusedBeforeAnythingIsPlayed) {
     struct Case {
         std::vector<std::string> arguments;
         const char* expected;
@@ -142,6 +142,9 @@ TEST_F(WindowPlay, BadScreenshotOptionsAreRefusedBeforeAnyWindowOpens) {
         {{"--window", "--screenshot", "2="}, "names no file"},
         {{"--screenshot", "2=a.png"}, "--screenshot: needs --window"},
         {{"--unpaced"}, "--unpaced: needs --window"},
+        {{"--record", "/nonexistent-folder/run.json"},
+         "--record /nonexistent-folder/run.json: "
+         "the recording could not be written"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments{"play", "--store", ":memory:"};

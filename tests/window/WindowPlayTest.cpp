@@ -125,7 +125,12 @@ TEST_F(WindowPlay, AWindowRunRecordedReplaysHeadlessToTheSameTrace) {
               0);
     const std::string windowTrace = FileBytes(Path("window.jsonl"));
     EXPECT_EQ(FileBytes(Path("replayed.jsonl")), windowTrace);
-    EXPECT_NE(windowTrace.find("\"event\":\"run_start\""), std::string::npos);
+    // The tap went to the shop button above the joystick canvas: the run starts only with the
+    // joystick at 1 s.
+    const std::size_t runStart = windowTrace.find("\"event\":\"run_start\"");
+    ASSERT_NE(runStart, std::string::npos);
+    EXPECT_EQ(windowTrace.compare(windowTrace.rfind("{\"t\":", runStart), 9, "{\"t\":1.0,"), 0)
+        << windowTrace.substr(windowTrace.rfind("{\"t\":", runStart), 40);
     EXPECT_NE(windowTrace.find("\"event\":\"shop\""), std::string::npos) << "the tap opened it";
     EXPECT_NE(windowTrace.find("\"event\":\"summary\""), std::string::npos);
 }

@@ -121,6 +121,8 @@ class LocalAd final : public AdBase,
 
     void Show() override {
         std::uint64_t show = 0;
+        const auto delay = DelayNanoseconds(core_->CurrentSettings().showSeconds);
+        const std::int64_t now = core_->worker.NowNanoseconds();
         {
             std::lock_guard lock(mutex_);
             if (!loaded_.load()) {
@@ -134,17 +136,15 @@ class LocalAd final : public AdBase,
             loaded_.store(false);
             show = ++showNumber_;
             showing_ = show;
+            showEndNs_ = now + delay;
+            timeUp_ = false;
+            rewardEarned_ = false;
         }
         {
             std::lock_guard lock(core_->mutex);
             ++(kRewarded ? core_->stats.rewardedShows : core_->stats.interstitialShows);
             std::erase_if(core_->shown, [](const auto& weak) { return weak.expired(); });
             core_->shown.push_back(this->weak_from_this());
-        }
-        const auto delay = DelayNanoseconds(core_->CurrentSettings().showSeconds);
-        {
-            std::lock_guard lock(mutex_);
-            showEndNs_ = core_->worker.NowNanoseconds() + delay;
         }
         core_->worker.Schedule(delay, [weak = this->weak_from_this(), show] {
             if (const auto self = weak.lock())

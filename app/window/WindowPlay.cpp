@@ -109,15 +109,17 @@ void WindowRun::UpdateSizes() {
     if (pixels.width == pixels_.width && pixels.height == pixels_.height)
         return;
     pixels_ = pixels;
-    if (pixels.width == static_cast<int>(session_.ScreenWidth()) &&
-        pixels.height == static_cast<int>(session_.ScreenHeight())) {
+    pendingScreen_.clear();
+    // A minimised window keeps the game's screen as it was.
+    if (pixels.width < 1 || pixels.height < 1 ||
+        (pixels.width == static_cast<int>(session_.ScreenWidth()) &&
+         pixels.height == static_cast<int>(session_.ScreenHeight()))) {
         return;
     }
     // A new size reaches the game as a step of the next frame, so that a recording has it.
-    pendingScreen_.clear();
     pendingScreen_.push_back({RunScript::Step::Kind::Screen,
-                              static_cast<float>(std::max(1, pixels.width)),
-                              static_cast<float>(std::max(1, pixels.height)),
+                              static_cast<float>(pixels.width),
+                              static_cast<float>(pixels.height),
                               {}});
 }
 
@@ -154,6 +156,8 @@ void WindowRun::PollEvents() {
 }
 
 void WindowRun::Draw() {
+    if (pixels_.width < 1 || pixels_.height < 1)
+        return;  // minimised
     renderer_.Draw(session_.GetEngine().GetScene(), pixels_.width, pixels_.height);
     const auto width = static_cast<float>(pixels_.width);
     const auto height = static_cast<float>(pixels_.height);
@@ -207,7 +211,9 @@ int WindowRun::Run() {
         ads_ = network != nullptr ? network->AdsOnScreen() : std::vector<platform::AdOnScreen>{};
         input_.SetPressesGoToCard(!ads_.empty());
         Draw();
-        if (stepped) {
+        // A minimised window takes its due pictures once it shows again.
+        const bool drawn = pixels_.width >= 1 && pixels_.height >= 1;
+        if (stepped && drawn) {
             for (const std::string& file : shots_.TakeDue(session_.FramesDone())) {
                 if (const std::string problem = SaveShot(pixels_.width, pixels_.height, file);
                     !problem.empty()) {
@@ -216,7 +222,7 @@ int WindowRun::Run() {
                 }
             }
         }
-        if (keyShot_) {
+        if (keyShot_ && drawn) {
             keyShot_ = false;
             const fs::path file = KeyShotName(session_.FramesDone());
             if (const std::string problem = SaveShot(pixels_.width, pixels_.height, file);

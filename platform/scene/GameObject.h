@@ -15,7 +15,8 @@ namespace platform {
 
 // A node of the scene tree: name, tag, layer, active flag, a Transform and components.
 // Created and owned by its Scene; released only through Scene::Destroy.
-class GameObject {
+// Cache-line aligned, with its Transform first: the hot part of the transform is one line.
+class alignas(64) GameObject {
   public:
     GameObject(Scene& scene, std::string name);
     GameObject(const GameObject&) = delete;

@@ -13,6 +13,7 @@ constexpr std::size_t kGranule = 16;
 constexpr std::size_t kLargestPooled = 512;
 constexpr std::size_t kClasses = kLargestPooled / kGranule;
 constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kCacheLineBytes = 64;
 
 struct FreeNode {
     FreeNode* next;
@@ -61,7 +62,7 @@ void* SmallObjectPool::Allocate(std::size_t bytes) {
     if (bytes == 0)
         bytes = 1;
     if (!kPooling || bytes > kLargestPooled)
-        return ::operator new(bytes);
+        return ::operator new (bytes, std::align_val_t{kCacheLineBytes});
     const std::size_t sizeClass = ClassOf(bytes);
     const std::size_t slot = (sizeClass + 1) * kGranule;
     Pool& pool = ThePool();
@@ -72,7 +73,10 @@ void* SmallObjectPool::Allocate(std::size_t bytes) {
     }
     if (pool.bumpNext[sizeClass] == nullptr ||
         pool.bumpNext[sizeClass] + slot > pool.bumpEnd[sizeClass]) {
-        char* block = static_cast<char*>(::operator new(kBlockBytes));
+        // Blocks start on a cache line, so that objects of a size that is a multiple of 64 bytes
+        // (GameObject) do too. Blocks are never released.
+        char* block =
+            static_cast<char*>(::operator new (kBlockBytes, std::align_val_t{kCacheLineBytes}));
         pool.bumpNext[sizeClass] = block;
         pool.bumpEnd[sizeClass] = block + kBlockBytes;
     }
@@ -87,7 +91,7 @@ void SmallObjectPool::Free(void* pointer, std::size_t bytes) noexcept {
     if (bytes == 0)
         bytes = 1;
     if (!kPooling || bytes > kLargestPooled) {
-        ::operator delete(pointer);
+        ::operator delete (pointer, std::align_val_t{kCacheLineBytes});
         return;
     }
     const std::size_t sizeClass = ClassOf(bytes);

@@ -9,26 +9,14 @@
 namespace platform {
 
 namespace {
-std::uint64_t g_changeCounter = 0;
-
 Vec3 SafeInverse(const Vec3& s) {
     auto inv = [](float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; };
     return {inv(s.x), inv(s.y), inv(s.z)};
 }
 }  // namespace
 
-void Transform::MarkChanged() {
+void Transform::MarkSubtreeChanged(std::uint64_t stamp) {
     // Iterative walk: a deep level must not cost stack depth.
-    const std::uint64_t stamp = ++g_changeCounter;
-    if (children_.empty()) {  // the common case: a leaf needs no walk
-        worldDirty_ = true;
-        changeStamp_ = stamp;
-        if (positionCached_)
-            DropCachedPosition();
-        if (watchers_ != 0)
-            owner_->GetScene().NoteWatchedChange(*this);
-        return;
-    }
     std::vector<Transform*>& stack = owner_->GetScene().scratchTransforms_;
     const std::size_t base = stack.size();
     stack.push_back(this);
@@ -51,18 +39,8 @@ void Transform::DropCachedPosition() {
     owner_->GetScene().objectSlots_[slot_].positionCached = false;
 }
 
-void Transform::SetLocalPosition(const Vec3& position) {
-    localPosition_ = position;
-    MarkChanged();
-}
-
 void Transform::SetLocalRotation(const Quat& rotation) {
     localRotation_ = rotation.Normalized();
-    MarkChanged();
-}
-
-void Transform::SetLocalScale(const Vec3& scale) {
-    localScale_ = scale;
     MarkChanged();
 }
 
@@ -73,23 +51,20 @@ void Transform::SetLocalPlacement(const Vec3& position, const Quat& rotation, co
     MarkChanged();
 }
 
-const Transform::WorldPose& Transform::World() const {
-    if (!worldDirty_)
-        return world_;
+void Transform::ComputeWorld() const {
     if (parent_ == nullptr) {
-        world_ = {localPosition_, localRotation_, localScale_};
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
     } else {
-        const WorldPose& p = parent_->World();
-        world_.position = p.position + p.rotation.Rotate(p.scale.Scaled(localPosition_));
-        world_.rotation = (p.rotation * localRotation_).Normalized();
-        world_.scale = p.scale.Scaled(localScale_);
+        const Transform& p = *parent_;
+        p.RefreshWorld();
+        worldPosition_ =
+            p.worldPosition_ + p.worldRotation_.Rotate(p.worldScale_.Scaled(localPosition_));
+        worldRotation_ = (p.worldRotation_ * localRotation_).Normalized();
+        worldScale_ = p.worldScale_.Scaled(localScale_);
     }
     worldDirty_ = false;
-    return world_;
-}
-
-Vec3 Transform::LossyScale() const {
-    return World().scale;
 }
 
 void Transform::SetPosition(const Vec3& worldPosition) {
@@ -101,17 +76,20 @@ void Transform::SetRotation(const Quat& worldRotation) {
 }
 
 Vec3 Transform::TransformPoint(const Vec3& localPoint) const {
-    const WorldPose& w = World();
-    return w.position + w.rotation.Rotate(w.scale.Scaled(localPoint));
+    RefreshWorld();
+    return worldPosition_ + worldRotation_.Rotate(worldScale_.Scaled(localPoint));
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& worldPoint) const {
-    const WorldPose& w = World();
-    return w.rotation.Conjugate().Rotate(worldPoint - w.position).Scaled(SafeInverse(w.scale));
+    RefreshWorld();
+    return worldRotation_.Conjugate()
+        .Rotate(worldPoint - worldPosition_)
+        .Scaled(SafeInverse(worldScale_));
 }
 
 Vec3 Transform::TransformDirection(const Vec3& localDirection) const {
-    return World().rotation.Rotate(localDirection);
+    RefreshWorld();
+    return worldRotation_.Rotate(localDirection);
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
@@ -135,7 +113,10 @@ void Transform::SetParent(Transform* parent, bool keepWorldPlacement) {
            "SetParent: an object cannot become a child of itself or of its own descendant");
     if (parent == parent_)
         return;
-    const WorldPose before = World();
+    RefreshWorld();
+    const Vec3 beforePosition = worldPosition_;
+    const Quat beforeRotation = worldRotation_;
+    const Vec3 beforeScale = worldScale_;
     Scene& scene = owner_->GetScene();
     if (parent_ != nullptr) {
         auto& siblings = parent_->children_;
@@ -151,14 +132,15 @@ void Transform::SetParent(Transform* parent, bool keepWorldPlacement) {
     }
     if (keepWorldPlacement) {
         if (parent_ == nullptr) {
-            localPosition_ = before.position;
-            localRotation_ = before.rotation;
-            localScale_ = before.scale;
+            localPosition_ = beforePosition;
+            localRotation_ = beforeRotation;
+            localScale_ = beforeScale;
         } else {
-            const WorldPose& p = parent_->World();
-            localPosition_ = parent_->InverseTransformPoint(before.position);
-            localRotation_ = (p.rotation.Conjugate() * before.rotation).Normalized();
-            localScale_ = before.scale.Scaled(SafeInverse(p.scale));
+            const Transform& p = *parent_;
+            p.RefreshWorld();
+            localPosition_ = p.InverseTransformPoint(beforePosition);
+            localRotation_ = (p.worldRotation_.Conjugate() * beforeRotation).Normalized();
+            localScale_ = beforeScale.Scaled(SafeInverse(p.worldScale_));
         }
     }
     MarkChanged();

@@ -29,10 +29,19 @@ class Transform {
     void SetLocalScale(const Vec3& scale);
     void SetLocalPlacement(const Vec3& position, const Quat& rotation, const Vec3& scale);
 
-    Vec3 Position() const { return worldDirty_ ? World().position : world_.position; }
-    Quat Rotation() const { return worldDirty_ ? World().rotation : world_.rotation; }
+    Vec3 Position() const {
+        RefreshWorld();
+        return worldPosition_;
+    }
+    Quat Rotation() const {
+        RefreshWorld();
+        return worldRotation_;
+    }
     // World scale as the product of the chain's scales (exact for uniform scales).
-    Vec3 LossyScale() const;
+    Vec3 LossyScale() const {
+        RefreshWorld();
+        return worldScale_;
+    }
     void SetPosition(const Vec3& worldPosition);
     void SetRotation(const Quat& worldRotation);
 
@@ -59,34 +68,64 @@ class Transform {
   private:
     friend class Scene;
     friend class GameObject;
-    struct WorldPose {
-        Vec3 position;
-        Quat rotation;
-        Vec3 scale{1.0f, 1.0f, 1.0f};
-    };
-    const WorldPose& World() const;
+    // Brings the cached world values up to date when a change made them stale.
+    void RefreshWorld() const {
+        if (worldDirty_)
+            ComputeWorld();
+    }
+    void ComputeWorld() const;
+    // Marks this transform's world placement (and its subtree's) as changed.
     void MarkChanged();
-
+    void MarkSubtreeChanged(std::uint64_t stamp);
     void DropCachedPosition();
 
-    // Hot first: reading a world position touches only the start of the object.
+    // Every change of any transform takes the next stamp.
+    static inline std::uint64_t changeCounter_ = 0;
+
+    // The first 64 bytes hold what a local write of a leaf and a world-position read touch: a
+    // pooled GameObject (SmallObjectPool) starts on a cache line with its transform, so that a
+    // pass that moves many objects reads one line of each.
     mutable bool worldDirty_ = true;
     // Whether the scene's position cache holds this object's world position (Scene::
     // TryGetWorldPosition); a change of the world placement drops it.
     mutable bool positionCached_ = false;
+    // Watchers of this object's changes (Scene::WatchChanges).
+    std::uint16_t watchers_ = 0;
     std::uint32_t slot_ = 0;  // the owner's slot in its scene
-    mutable WorldPose world_;
-    Transform* parent_ = nullptr;
+    std::uint64_t changeStamp_ = 0;
     Vec3 localPosition_;
+    mutable Vec3 worldPosition_;
+    std::vector<Transform*> children_;
+    Transform* parent_ = nullptr;
     Quat localRotation_;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
-    std::uint64_t changeStamp_ = 0;
-    // Watchers of this object's changes (Scene::WatchChanges), and whether it is on the
-    // scene's list of watched changes now.
-    std::uint16_t watchers_ = 0;
-    bool listedChange_ = false;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_{1.0f, 1.0f, 1.0f};
     GameObject* owner_;
-    std::vector<Transform*> children_;
+    // Whether it is on the scene's list of watched changes now.
+    bool listedChange_ = false;
 };
+
+// Inline: tweens and the physics write-back set thousands of these a frame, mostly on leaves that
+// nobody watches, where a write is a few stores.
+inline void Transform::MarkChanged() {
+    const std::uint64_t stamp = ++changeCounter_;
+    if (!children_.empty() || positionCached_ || watchers_ != 0) {
+        MarkSubtreeChanged(stamp);
+        return;
+    }
+    worldDirty_ = true;
+    changeStamp_ = stamp;
+}
+
+inline void Transform::SetLocalPosition(const Vec3& position) {
+    localPosition_ = position;
+    MarkChanged();
+}
+
+inline void Transform::SetLocalScale(const Vec3& scale) {
+    localScale_ = scale;
+    MarkChanged();
+}
 
 }  // namespace platform

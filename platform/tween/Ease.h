@@ -22,9 +22,12 @@ enum class Ease : std::uint8_t {
 // very frame they are started, and settle instead of stopping dead; it costs two multiplies and
 // has no overshoot, so a tween never leaves the range between its start and end values.
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
+static_assert(kDefaultEase == Ease::OutQuad, "Evaluate tests the default ease first: update it");
 
 constexpr float Evaluate(Ease ease, float t) {
     t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    if (ease == kDefaultEase)  // most tweens: tested first, so the walk branches once
+        return t * (2.0f - t);
     switch (ease) {
         case Ease::Linear:
             return t;

@@ -2,28 +2,26 @@
 
 #include <cmath>
 
-#include "platform/scene/Scene.h"
-
 namespace platform {
 
 namespace {
 
-Vec3 LoadVec3(const float (&v)[4]) {
+Vec3 LoadVec3(const float (&v)[3]) {
     return {v[0], v[1], v[2]};
 }
-Quat LoadQuat(const float (&v)[4]) {
-    return {v[0], v[1], v[2], v[3]};
+Quat LoadQuat(const float (&v)[3], float w) {
+    return {v[0], v[1], v[2], w};
 }
-void Store(float (&v)[4], const Vec3& value) {
+void Store(float (&v)[3], const Vec3& value) {
     v[0] = value.x;
     v[1] = value.y;
     v[2] = value.z;
 }
-void Store(float (&v)[4], const Quat& value) {
+void Store(float (&v)[3], float& w, const Quat& value) {
     v[0] = value.x;
     v[1] = value.y;
     v[2] = value.z;
-    v[3] = value.w;
+    w = value.w;
 }
 Vec3 Snapped(const Vec3& v) {
     return {std::round(v.x), std::round(v.y), std::round(v.z)};
@@ -31,33 +29,32 @@ Vec3 Snapped(const Vec3& v) {
 
 }  // namespace
 
-bool TweenData::Start(const Scene& scene) {
-    GameObject* object = scene.Resolve(target);
-    if (object == nullptr)
+bool TweenData::Start(TweenColdData& cold) {
+    if (transform == nullptr)
         return false;
-    const Transform& transform = object->GetTransform();
+    const Transform& target = *transform;
     switch (kind) {
         case TweenKind::LocalMove:
-            Store(start, transform.LocalPosition());
+            Store(start, target.LocalPosition());
             break;
         case TweenKind::LocalMoveX:
-            start[0] = transform.LocalPosition().x;
+            start[0] = target.LocalPosition().x;
             break;
         case TweenKind::WorldMove:
-            Store(start, transform.Position());
+            Store(start, target.Position());
             break;
         case TweenKind::LocalScale:
-            Store(start, transform.LocalScale());
+            Store(start, target.LocalScale());
             break;
         case TweenKind::LookAt: {
             // The facing is decided once, from where the object stands when the tween starts, so
             // a move joined to the turn does not make it chase a moving direction.
-            const Quat from = transform.Rotation();
-            const Vec3 direction = LoadVec3(end) - transform.Position();
+            const Quat from = target.Rotation();
+            const Vec3 direction = LoadVec3(end) - target.Position();
             const Quat to =
                 direction.LengthSquared() > 1e-12f ? Quat::LookRotation(direction) : from;
-            Store(start, from);
-            Store(end, to);
+            Store(start, cold.startW, from);
+            Store(end, cold.endW, to);
             break;
         }
     }
@@ -66,7 +63,8 @@ bool TweenData::Start(const Scene& scene) {
     return true;
 }
 
-void TweenData::Write(Transform& transform, float eased, bool done) {
+void TweenData::Write(float eased, bool done, const TweenColdData& cold) {
+    Transform& target = *transform;
     switch (kind) {
         case TweenKind::LocalMove:
         case TweenKind::WorldMove:
@@ -75,23 +73,24 @@ void TweenData::Write(Transform& transform, float eased, bool done) {
             const Vec3 to = LoadVec3(end);
             const Vec3 value = done ? to : from + (to - from) * eased;
             if (kind == TweenKind::LocalMove) {
-                transform.SetLocalPosition(value);
+                target.SetLocalPosition(value);
             } else if (kind == TweenKind::LocalScale) {
-                transform.SetLocalScale(value);
+                target.SetLocalScale(value);
             } else {
-                transform.SetPosition(snapping ? Snapped(value) : value);
+                target.SetPosition(snapping ? Snapped(value) : value);
             }
             break;
         }
         case TweenKind::LocalMoveX: {
-            Vec3 position = transform.LocalPosition();
+            Vec3 position = target.LocalPosition();
             position.x = done ? end[0] : start[0] + (end[0] - start[0]) * eased;
-            transform.SetLocalPosition(position);
+            target.SetLocalPosition(position);
             break;
         }
         case TweenKind::LookAt:
-            transform.SetRotation(done ? LoadQuat(end)
-                                       : Nlerp(LoadQuat(start), LoadQuat(end), eased));
+            target.SetRotation(
+                done ? LoadQuat(end, cold.endW)
+                     : Nlerp(LoadQuat(start, cold.startW), LoadQuat(end, cold.endW), eased));
             break;
     }
 }

@@ -4,9 +4,8 @@
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
-#include "platform/scene/GameObject.h"
 #include "platform/scene/Ids.h"
-#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
 #include "platform/tween/Ease.h"
 
 namespace platform {
@@ -27,20 +26,32 @@ enum class TweenState : std::uint8_t {
     Complete,  // end value written; the tween writes nothing more
 };
 
+// The parts of a pooled tween that the per-frame walk does not read, kept beside the slots in
+// their own array so that a slot is one cache line.
+struct TweenColdData {
+    ObjectId target;       // the tweened object, checked again after every destroy
+    std::uint32_t id = 0;  // interned id, 0 for none
+    // The fourth (w) components of a look-at's start and end rotations.
+    float startW = 0.0f;
+    float endW = 0.0f;
+};
+
 // One pooled tween: what it animates and where it is in time. The engine owns the slots and
-// the scheduling; this struct owns the value logic. Kept small (80 bytes) because the engine
-// walks thousands of these each frame.
-struct TweenData {
-    ObjectId target;
+// the scheduling; this struct owns the value logic. One cache line (64 bytes): the engine walks
+// thousands of these each frame.
+struct alignas(64) TweenData {
+    // The target's transform while the target lives: set when the tween is made, cleared by the
+    // engine when the object is destroyed (TweenEngine::ForgetLostTargets). Null when the target
+    // is gone or never was.
+    Transform* transform = nullptr;
     std::int64_t durationNs = 0;
     std::int64_t elapsedNs = 0;
     float inverseDurationNs = 0.0f;
-    // Start and end values: a position or scale in the first three floats, or (look-at) a
-    // rotation in all four. Until a look-at starts, `end` holds the world point to face.
-    float start[4] = {};
-    float end[4] = {};
     std::uint32_t generation = 1;
-    std::uint32_t id = 0;                   // interned id, 0 for none
+    // Start and end values: a position or scale, or (look-at) a rotation's x, y and z with its w
+    // in TweenColdData. Until a look-at starts, `end` holds the world point to face.
+    float start[3] = {};
+    float end[3] = {};
     std::uint32_t parent = kNoTweenParent;  // sequence slot that plays it, or none
     TweenKind kind = TweenKind::LocalMove;
     Ease ease = kDefaultEase;
@@ -50,24 +61,23 @@ struct TweenData {
 
     // Captures the start value from the target and starts playing. False when the target is
     // gone.
-    bool Start(const Scene& scene);
+    bool Start(TweenColdData& cold);
     // Moves to `elapsedNs` of the tween's own time (clamped to the duration) and writes the
     // value; reaching the duration writes the exact end value and completes. False when the
     // target is gone.
-    bool AdvanceTo(const Scene& scene, std::int64_t elapsedNs);
+    bool AdvanceTo(std::int64_t elapsedNs, const TweenColdData& cold);
 
   private:
     // Writes the value at eased progress `eased`, or the exact end value when `done`.
-    void Write(Transform& transform, float eased, bool done);
+    void Write(float eased, bool done, const TweenColdData& cold);
 };
 
-static_assert(sizeof(TweenData) <= 80, "TweenData grew: the per-frame walk reads one per tween");
+static_assert(sizeof(TweenData) == 64, "TweenData grew: the per-frame walk reads one per tween");
 
 // Inline because the engine calls it for every running tween every frame; the local move (the
 // common case) is written here, the other kinds out of line.
-inline bool TweenData::AdvanceTo(const Scene& scene, std::int64_t elapsed) {
-    GameObject* object = scene.Resolve(target);
-    if (object == nullptr)
+inline bool TweenData::AdvanceTo(std::int64_t elapsed, const TweenColdData& cold) {
+    if (transform == nullptr)
         return false;
     elapsedNs = elapsed < durationNs ? elapsed : durationNs;
     const bool done = elapsedNs >= durationNs;
@@ -78,9 +88,9 @@ inline bool TweenData::AdvanceTo(const Scene& scene, std::int64_t elapsed) {
         // which can be off by a rounding step.
         const Vec3 from{start[0], start[1], start[2]};
         const Vec3 to{end[0], end[1], end[2]};
-        object->GetTransform().SetLocalPosition(done ? to : from + (to - from) * eased);
+        transform->SetLocalPosition(done ? to : from + (to - from) * eased);
     } else {
-        Write(object->GetTransform(), eased, done);
+        Write(eased, done, cold);
     }
     if (done)
         state = TweenState::Complete;

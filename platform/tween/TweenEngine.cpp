@@ -25,11 +25,14 @@ void TweenEngine::Init(TweenSettings settings) {
     const auto tweenCapacity = static_cast<std::size_t>(std::max(settings.tweenCapacity, 0));
     const auto sequenceCapacity = static_cast<std::size_t>(std::max(settings.sequenceCapacity, 0));
     tweens_.reserve(tweenCapacity);
+    tweenColds_.reserve(tweenCapacity);
     freeTweens_.reserve(tweenCapacity);
     sequences_.reserve(sequenceCapacity);
     freeSequences_.reserve(sequenceCapacity);
     active_.reserve(tweenCapacity + sequenceCapacity);
     pending_.reserve(tweenCapacity + sequenceCapacity);
+    pendingMadeAtNs_.reserve(tweenCapacity + sequenceCapacity);
+    firstStepNs_.reserve(tweenCapacity + sequenceCapacity);
     // Sequences are made up front because each one is a separate allocation. Slots are handed
     // out from the back of the free list, so push them in reverse to hand out low slots first.
     const std::size_t existing = sequences_.size();
@@ -70,7 +73,12 @@ TweenHandle TweenEngine::MakeTween(TweenKind kind, ObjectRef target, const Vec3&
                                    double seconds, bool snapping) {
     const std::uint32_t index = AllocateTween();
     TweenData& tween = tweens_[index];
-    tween.target = TargetId(target);
+    TweenColdData& cold = tweenColds_[index];
+    cold.target = TargetId(target);
+    // The target is alive now (or the id is empty); ForgetLostTargets clears the transform once
+    // the object goes.
+    GameObject* object = scene_->Resolve(cold.target);
+    tween.transform = object != nullptr ? &object->GetTransform() : nullptr;
     tween.durationNs = ToDurationNs(seconds);
     tween.elapsedNs = 0;
     tween.inverseDurationNs =
@@ -78,21 +86,23 @@ TweenHandle TweenEngine::MakeTween(TweenKind kind, ObjectRef target, const Vec3&
     tween.end[0] = value.x;
     tween.end[1] = value.y;
     tween.end[2] = value.z;
-    tween.id = IdTable::kNone;
+    cold.id = IdTable::kNone;
     tween.parent = kNoTweenParent;
     tween.kind = kind;
     tween.ease = settings_.defaultEase;
     tween.state = TweenState::Waiting;
     tween.snapping = snapping;
     tween.killed = false;
-    pending_.push_back({index, tween.generation, false, NowNs()});
+    pending_.push_back({index, false, tween.generation});
+    pendingMadeAtNs_.push_back(NowNs());
     return {this, index, tween.generation};
 }
 
 SequenceHandle TweenEngine::NewSequence() {
     const std::uint32_t index = AllocateSequence();
     const std::uint32_t generation = sequences_[index]->generation;
-    pending_.push_back({index, generation, true, NowNs()});
+    pending_.push_back({index, true, generation});
+    pendingMadeAtNs_.push_back(NowNs());
     return {this, index, generation};
 }
 
@@ -105,9 +115,20 @@ ObjectId TweenEngine::TargetId(const ObjectRef& target) const {
     return &object->GetScene() == scene_ ? object->Id() : ObjectId{};
 }
 
+void TweenEngine::ClearLostTargets() {
+    // Free slots are checked too: their transforms are never read, and clearing one is harmless.
+    for (std::size_t index = 0; index < tweens_.size(); ++index) {
+        TweenData& tween = tweens_[index];
+        if (tween.transform != nullptr && scene_->Resolve(tweenColds_[index].target) == nullptr)
+            tween.transform = nullptr;
+    }
+    targetsCheckedAt_ = scene_->DestroyedObjectCount();
+}
+
 std::uint32_t TweenEngine::AllocateTween() {
     if (freeTweens_.empty()) {
         tweens_.emplace_back();
+        tweenColds_.emplace_back();
         return static_cast<std::uint32_t>(tweens_.size() - 1);
     }
     const std::uint32_t index = freeTweens_.back();
@@ -158,7 +179,7 @@ void TweenEngine::KillAll() {
             if (!IsRootEntry(entry))
                 continue;
             if (entry.isSequence) {
-                sequences_[entry.index]->killed = true;
+                MarkKilled(*sequences_[entry.index]);
             } else {
                 tweens_[entry.index].killed = true;
             }
@@ -177,11 +198,10 @@ void TweenEngine::Kill(std::string_view id) {
             if (entry.isSequence) {
                 SequenceData& sequence = *sequences_[entry.index];
                 if (sequence.id == number)
-                    sequence.killed = true;
+                    MarkKilled(sequence);
             } else {
-                TweenData& tween = tweens_[entry.index];
-                if (tween.id == number)
-                    tween.killed = true;
+                if (tweenColds_[entry.index].id == number)
+                    tweens_[entry.index].killed = true;
             }
         }
     }
@@ -230,17 +250,20 @@ void TweenEngine::HashState(StateHasher& hasher) const {
         if (freeTween[index])
             continue;
         const TweenData& tween = tweens_[index];
+        const TweenColdData& cold = tweenColds_[index];
         hasher.Add(static_cast<std::uint64_t>(index));
-        hasher.Add(tween.target.index);
-        hasher.Add(tween.target.generation);
+        hasher.Add(cold.target.index);
+        hasher.Add(cold.target.generation);
         hasher.Add(tween.durationNs);
         hasher.Add(tween.elapsedNs);
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 3; ++i) {
             hasher.Add(tween.start[i]);
             hasher.Add(tween.end[i]);
         }
+        hasher.Add(cold.startW);
+        hasher.Add(cold.endW);
         hasher.Add(tween.generation);
-        hasher.Add(tween.id);
+        hasher.Add(cold.id);
         hasher.Add(tween.parent);
         hasher.Add(static_cast<std::uint32_t>(tween.kind));
         hasher.Add(static_cast<std::uint32_t>(tween.state));
@@ -252,7 +275,7 @@ void TweenEngine::HashState(StateHasher& hasher) const {
         const SequenceData& sequence = *sequences_[index];
         hasher.Add(static_cast<std::uint64_t>(index));
         hasher.Add(sequence.stepDurationNs);
-        hasher.Add(sequence.stepElapsedNs);
+        hasher.Add(StepElapsedNs(sequence));
         hasher.Add(sequence.cursor);
         hasher.Add(sequence.stepEnd);
         hasher.Add(sequence.generation);
@@ -270,16 +293,45 @@ void TweenEngine::HashState(StateHasher& hasher) const {
     for (const std::vector<RootEntry>* list : {&active_, &pending_}) {
         hasher.Add(static_cast<std::uint64_t>(list->size()));
         for (const RootEntry& entry : *list) {
-            hasher.Add(entry.index);
+            hasher.Add(static_cast<std::uint32_t>(entry.index));
             hasher.Add(entry.generation);
-            hasher.Add(entry.isSequence);
-            hasher.Add(entry.madeAtNs);
+            hasher.Add(entry.isSequence != 0);
         }
     }
+    for (const std::int64_t madeAtNs : pendingMadeAtNs_)
+        hasher.Add(madeAtNs);
 }
 
 void TweenEngine::Advance(std::int64_t deltaNs) {
     Run(deltaNs, NowNs() + std::max<std::int64_t>(deltaNs, 0));
+}
+
+// The bulk of the work: a playing standalone tween that goes on past this update, written out
+// here so that the walk does nothing else for it.
+inline bool TweenEngine::PlayStandalone(TweenData& tween, std::uint32_t index,
+                                        std::int64_t stepNs) {
+    if (tween.state == TweenState::Playing && !tween.killed) {
+        const std::int64_t elapsed = tween.elapsedNs + stepNs;
+        if (elapsed < tween.durationNs && tween.AdvanceTo(elapsed, tweenColds_[index]))
+            return true;
+    }
+    return PlayStandaloneFully(index, stepNs);
+}
+
+inline bool TweenEngine::PlayCachedStep(const RootEntry& entry, std::int64_t deltaNs) {
+    // A matching generation means the tween still plays in this step: freeing the sequence,
+    // or moving it to its next step, happens in RunSequence, which caches the step afresh, and
+    // killing the sequence marks the tween (MarkKilled).
+    if (entry.stepTween == kNoTweenParent || stepsCheckedAt_ != scene_->DestroyedObjectCount())
+        return false;
+    TweenData& tween = tweens_[entry.stepTween];
+    if (tween.generation != entry.stepTweenGeneration || tween.state != TweenState::Playing ||
+        tween.killed) {
+        return false;
+    }
+    const std::int64_t after = tween.elapsedNs + deltaNs;
+    // The step lasts as long as its tween; a step that ends in this update takes the whole walk.
+    return after < tween.durationNs && tween.AdvanceTo(after, tweenColds_[entry.stepTween]);
 }
 
 void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
@@ -287,70 +339,112 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     if (updating_)
         return;
     updating_ = true;
-    std::size_t i = 0;
-    std::size_t kept = 0;
-    // A callback that throws ends its own sequence (killed here, freed in the next update);
-    // everything it did not reach plays on from the next update, and the engine is not left
-    // "updating".
+    // The engine is never left "updating", whatever throws.
     struct UpdatingScope {
         TweenEngine& engine;
-        std::size_t& walked;
-        std::size_t& kept;
-        bool finished = false;
-        ~UpdatingScope() {
-            if (!finished)
-                engine.KeepAfterThrow(walked, kept);
-            engine.updating_ = false;
-        }
-    } updatingScope{*this, i, kept};
+        ~UpdatingScope() { engine.updating_ = false; }
+    } updatingScope{*this};
     // Clamped so that no sum of times can overflow.
     deltaNs = std::clamp<std::int64_t>(deltaNs, 0, ToDurationNs(kMaxSeconds));
     timeNs_ = nowNs;
+    ForgetLostTargets();
+    const std::uint64_t destroyedAtStart = scene_->DestroyedObjectCount();
     const std::size_t firstNew = active_.size();
 
     // What was made since the last update starts now, except what was appended to a sequence
     // (its sequence plays it). Things made during this update wait in pending_ for the next.
-    for (const RootEntry& entry : pending_) {
-        if (IsRootEntry(entry))
-            active_.push_back(entry);
+    firstStepNs_.clear();
+    for (std::size_t k = 0; k < pending_.size(); ++k) {
+        if (!IsRootEntry(pending_[k]))
+            continue;
+        active_.push_back(pending_[k]);
+        firstStepNs_.push_back(std::clamp<std::int64_t>(nowNs - pendingMadeAtNs_[k], 0, deltaNs));
     }
     pending_.clear();
+    pendingMadeAtNs_.clear();
 
     // Walk by index: callbacks may kill entries (they are only marked) or add new ones (to
-    // pending_), but never change active_ itself. An entry that stopped being a root was
-    // appended to a sequence by a callback earlier in this walk; that sequence plays and frees it.
-    // Callbacks never change active_ (above), so its length is read once.
+    // pending_), but never change active_ itself, so its storage and length are read once. An
+    // entry that stopped being a root was appended to a sequence by a callback earlier in this
+    // walk; that sequence plays and frees it.
+    RootEntry* const entries = active_.data();
     const std::size_t count = active_.size();
-    for (; i < count; ++i) {
-        const RootEntry entry = active_[i];
-        const std::int64_t stepNs =
-            i < firstNew ? deltaNs : std::clamp<std::int64_t>(nowNs - entry.madeAtNs, 0, deltaNs);
-        bool keep;
-        if (entry.isSequence) {
-            const SequenceData& sequence = *sequences_[entry.index];
-            if (sequence.generation != entry.generation || sequence.parent != kNoTweenParent) {
-                continue;
+    std::size_t i = 0;
+    std::size_t kept = 0;
+    // A callback that throws ends its own sequence (killed, freed in the next update); everything
+    // the walk did not reach plays on from the next update. Caught here rather than by a guard
+    // that refers to the walk's counters, so that they stay in registers.
+    try {
+        for (; i < count; ++i) {
+            // Read in place (not copied field by field), and moved down whole when kept.
+            RootEntry& entry = entries[i];
+            const std::int64_t stepNs = i < firstNew ? deltaNs : firstStepNs_[i - firstNew];
+            bool keep;
+            if (entry.isSequence) {
+                keep = PlayCachedStep(entry, stepNs);
+                if (!keep) {
+                    SequenceData& sequence = *sequences_[entry.index];
+                    if (sequence.generation != entry.generation ||
+                        sequence.parent != kNoTweenParent) {
+                        continue;
+                    }
+                    SyncStep(sequence);
+                    keep = RunSequence(entry.index, stepNs);
+                    if (keep)
+                        CacheStep(entry);
+                }
+            } else {
+                TweenData& tween = tweens_[entry.index];
+                if (tween.generation != entry.generation || tween.parent != kNoTweenParent)
+                    continue;
+                keep = PlayStandalone(tween, entry.index, stepNs);
             }
-            keep = AdvanceSequenceStep(entry.index, stepNs) || RunSequence(entry.index, stepNs);
-        } else {
-            // Standalone tweens are the bulk of the work, so their step is written out here.
-            TweenData& tween = tweens_[entry.index];
-            if (tween.generation != entry.generation || tween.parent != kNoTweenParent)
-                continue;
-            keep = !tween.killed;
-            if (keep && tween.state == TweenState::Waiting)
-                keep = tween.Start(*scene_);
-            if (keep)
-                keep = tween.AdvanceTo(*scene_, tween.elapsedNs + stepNs);
-            keep = keep && tween.state != TweenState::Complete;
-            if (!keep)
-                FreeTween(entry.index);
+            if (keep) {
+                if (kept != i)
+                    entries[kept] = entry;
+                ++kept;
+            }
         }
-        if (keep)
-            active_[kept++] = entry;
+    } catch (...) {
+        KeepAfterThrow(i, kept);
+        throw;
     }
     active_.resize(kept);
-    updatingScope.finished = true;
+    // Every cached step was checked at this count, unless a callback destroyed objects at once.
+    stepsCheckedAt_ =
+        scene_->DestroyedObjectCount() == destroyedAtStart ? destroyedAtStart : kStepsUnchecked;
+}
+
+void TweenEngine::CacheStep(RootEntry& entry) const {
+    const SequenceData& sequence = *sequences_[entry.index];
+    entry.stepTween = kNoTweenParent;
+    if (sequence.killed || !sequence.stepStarted || sequence.stepTween == kNoTweenParent)
+        return;
+    const TweenData& tween = tweens_[sequence.stepTween];
+    if (tween.state != TweenState::Playing || tween.killed)
+        return;
+    entry.stepTween = sequence.stepTween;
+    entry.stepTweenGeneration = tween.generation;
+}
+
+std::int64_t TweenEngine::StepElapsedNs(const SequenceData& sequence) const {
+    if (sequence.parent == kNoTweenParent && sequence.stepStarted &&
+        sequence.stepTween != kNoTweenParent) {
+        const TweenData& tween = tweens_[sequence.stepTween];
+        if (tween.state == TweenState::Playing)
+            return tween.elapsedNs;
+    }
+    return sequence.stepElapsedNs;
+}
+
+void TweenEngine::SyncStep(SequenceData& sequence) const {
+    sequence.stepElapsedNs = StepElapsedNs(sequence);
+}
+
+void TweenEngine::MarkKilled(SequenceData& root) {
+    root.killed = true;
+    if (root.stepStarted && root.stepTween != kNoTweenParent)
+        tweens_[root.stepTween].killed = true;
 }
 
 void TweenEngine::KeepAfterThrow(std::size_t thrower, std::size_t kept) {
@@ -358,7 +452,7 @@ void TweenEngine::KeepAfterThrow(std::size_t thrower, std::size_t kept) {
         const RootEntry& entry = active_[thrower];
         if (IsRootEntry(entry)) {
             if (entry.isSequence) {
-                sequences_[entry.index]->killed = true;
+                MarkKilled(*sequences_[entry.index]);
             } else {
                 tweens_[entry.index].killed = true;
             }
@@ -372,23 +466,18 @@ void TweenEngine::KeepAfterThrow(std::size_t thrower, std::size_t kept) {
     active_.resize(kept + restCount);
 }
 
-bool TweenEngine::AdvanceSequenceStep(std::uint32_t index, std::int64_t deltaNs) {
-    SequenceData& sequence = *sequences_[index];
-    // Only a step of one playing tween that goes on past this update, in a live sequence whose
-    // links were checked since the last destroy: anything else takes the whole walk.
-    if (!sequence.stepStarted || sequence.stepTween == kNoTweenParent || sequence.killed ||
-        sequence.linksCheckedAt != scene_->DestroyedObjectCount() ||
-        deltaNs >= sequence.stepDurationNs - sequence.stepElapsedNs) {
-        return false;
-    }
-    TweenData& tween = tweens_[sequence.stepTween];
-    if (tween.state != TweenState::Playing)
-        return false;
-    const std::int64_t after = sequence.stepElapsedNs + deltaNs;
-    if (!tween.AdvanceTo(*scene_, after))
-        return false;  // its target is gone: the whole walk kills the sequence
-    sequence.stepElapsedNs = after;
-    return true;
+bool TweenEngine::PlayStandaloneFully(std::uint32_t index, std::int64_t stepNs) {
+    TweenData& tween = tweens_[index];
+    TweenColdData& cold = tweenColds_[index];
+    bool keep = !tween.killed;
+    if (keep && tween.state == TweenState::Waiting)
+        keep = tween.Start(cold);
+    if (keep)
+        keep = tween.AdvanceTo(tween.elapsedNs + stepNs, cold);
+    keep = keep && tween.state != TweenState::Complete;
+    if (!keep)
+        FreeTween(index);
+    return keep;
 }
 
 bool TweenEngine::RunSequence(std::uint32_t index, std::int64_t deltaNs) {
@@ -424,7 +513,7 @@ std::int64_t TweenEngine::StartTree(std::uint32_t index, std::uint32_t root) {
     std::int64_t step = 0;
     for (SequenceItem& item : sequence.items) {
         if (item.kind == SequenceItemKind::Tween) {
-            rootSequence.links.push_back(tweens_[item.index].target);
+            rootSequence.links.push_back(tweenColds_[item.index].target);
         } else if (item.kind == SequenceItemKind::Sequence) {
             item.durationNs = StartTree(item.index, root);
         }
@@ -464,10 +553,11 @@ bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs, std
             for (std::uint32_t i = sequence.cursor; i < sequence.stepEnd; ++i) {
                 const SequenceItem item = sequence.items[i];
                 if (item.kind == SequenceItemKind::Tween) {
-                    if (!tweens_[item.index].Start(*scene_))
+                    if (!tweens_[item.index].Start(tweenColds_[item.index]))
                         rootKilled = true;
                 } else if (item.kind == SequenceItemKind::Callback) {
                     sequence.callbacks[item.index]();
+                    ForgetLostTargets();
                 }
                 if (rootKilled)
                     return false;
@@ -480,7 +570,8 @@ bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs, std
             sequence.stepTween != kNoTweenParent ? sequence.stepEnd : sequence.cursor;
         if (sequence.stepTween != kNoTweenParent) {
             TweenData& tween = tweens_[sequence.stepTween];
-            if (tween.state == TweenState::Playing && !tween.AdvanceTo(*scene_, after)) {
+            if (tween.state == TweenState::Playing &&
+                !tween.AdvanceTo(after, tweenColds_[sequence.stepTween])) {
                 rootKilled = true;
                 return false;
             }
@@ -489,7 +580,8 @@ bool TweenEngine::AdvanceSequence(std::uint32_t index, std::int64_t deltaNs, std
             const SequenceItem item = sequence.items[i];
             if (item.kind == SequenceItemKind::Tween) {
                 TweenData& tween = tweens_[item.index];
-                if (tween.state == TweenState::Playing && !tween.AdvanceTo(*scene_, after)) {
+                if (tween.state == TweenState::Playing &&
+                    !tween.AdvanceTo(after, tweenColds_[item.index])) {
                     rootKilled = true;
                     return false;
                 }
@@ -546,7 +638,7 @@ std::int64_t TweenEngine::ToDurationNs(double seconds) {
 }
 
 void TweenEngine::KillTree(std::uint32_t sequenceIndex) {
-    sequences_[RootOf(sequenceIndex)]->killed = true;
+    MarkKilled(*sequences_[RootOf(sequenceIndex)]);
 }
 
 bool TweenEngine::IsSelfOrAncestor(std::uint32_t candidate, std::uint32_t sequenceIndex) const {

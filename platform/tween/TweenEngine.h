@@ -32,6 +32,7 @@
 #include "platform/loop/FrameSystem.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Scene.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/IdTable.h"
 #include "platform/tween/SequenceData.h"
@@ -116,13 +117,16 @@ class TweenEngine final : public FrameSystem {
     // Its generation tells a stale entry (the slot was freed through a sequence it was
     // appended to, and maybe reused) from a live one.
     struct RootEntry {
-        std::uint32_t index;
+        std::uint32_t index : 31;
+        std::uint32_t isSequence : 1;
         std::uint32_t generation;
-        bool isSequence;
-        // Game time at which it was made. Its first update plays only the time since then, so
-        // something made during a frame's ticks starts at that frame's time, as routines do.
-        std::int64_t madeAtNs = 0;
+        // For a sequence whose current step is one playing tween alone, after an update that
+        // walked it: that tween's slot and generation, so that the next updates play the step
+        // from here without reading the sequence (PlayCachedStep). kNoTweenParent otherwise.
+        std::uint32_t stepTween = kNoTweenParent;
+        std::uint32_t stepTweenGeneration = 0;
     };
+    static_assert(sizeof(RootEntry) == 16, "RootEntry grew: the walk reads one per root");
     // Game time now: the clock of the scene's Runtime when it has one (made before or after
     // this engine), else the time of the last update.
     std::int64_t NowNs() const;
@@ -132,6 +136,14 @@ class TweenEngine final : public FrameSystem {
 
     TweenHandle MakeTween(TweenKind kind, ObjectRef target, const Vec3& value, double seconds,
                           bool snapping);
+    // Clears the transform of every tween whose target was destroyed since the last check, so
+    // that the walk may use the transforms without looking the objects up. Run calls it first
+    // and after every callback (the only code it runs that might destroy objects at once).
+    void ForgetLostTargets() {
+        if (targetsCheckedAt_ != scene_->DestroyedObjectCount())
+            ClearLostTargets();
+    }
+    void ClearLostTargets();
     std::uint32_t AllocateTween();
     std::uint32_t AllocateSequence();
     void FreeTween(std::uint32_t index);
@@ -140,8 +152,21 @@ class TweenEngine final : public FrameSystem {
     // Returns whether the root keeps playing; frees it when it does not.
     bool RunSequence(std::uint32_t index, std::int64_t deltaNs);
     // The common update of a root sequence in one go: its step is one tween that plays on past
-    // this update. Returns false, having changed nothing, when the update needs RunSequence.
-    bool AdvanceSequenceStep(std::uint32_t index, std::int64_t deltaNs);
+    // this update, cached in the entry. Returns false, having changed nothing, when the update
+    // needs RunSequence.
+    bool PlayCachedStep(const RootEntry& entry, std::int64_t deltaNs);
+    // The entry's cached step after RunSequence kept the sequence playing.
+    void CacheStep(RootEntry& entry) const;
+    // Brings stepElapsedNs up to date: while a root's step is one tween alone, PlayCachedStep
+    // advances only the tween, whose elapsed time is the step's.
+    void SyncStep(SequenceData& sequence) const;
+    std::int64_t StepElapsedNs(const SequenceData& sequence) const;
+    // Marks a root sequence killed, also for PlayCachedStep (through its step's tween).
+    void MarkKilled(SequenceData& root);
+    // One update of a standalone root tween; false when it ended (and was freed). The first
+    // plays the common case inline and hands everything else to the second.
+    bool PlayStandalone(TweenData& tween, std::uint32_t index, std::int64_t stepNs);
+    bool PlayStandaloneFully(std::uint32_t index, std::int64_t stepNs);
     // Locks the tree under `index`, fills nested durations and gathers links into `root`.
     // Returns the sequence's length.
     std::int64_t StartTree(std::uint32_t index, std::uint32_t root);
@@ -161,18 +186,31 @@ class TweenEngine final : public FrameSystem {
     static std::int64_t ToDurationNs(double seconds);
     ObjectId TargetId(const ObjectRef& target) const;
     IdTable& Ids() { return ids_; }
+    TweenColdData& ColdOf(std::uint32_t tweenIndex) { return tweenColds_[tweenIndex]; }
 
     Scene* scene_;
     std::int64_t timeNs_ = 0;  // game time of the last update
     TweenSettings settings_;
     std::vector<TweenData> tweens_;
+    std::vector<TweenColdData> tweenColds_;  // beside tweens_, slot for slot
     std::vector<std::uint32_t> freeTweens_;
+    // The scene's DestroyedObjectCount when the tweens' transforms were last checked.
+    std::uint64_t targetsCheckedAt_ = 0;
     // Sequences stay at one address for their life: a callback may make new sequences (growing
     // this vector) while the engine walks the one that called it.
     std::vector<std::unique_ptr<SequenceData>> sequences_;
     std::vector<std::uint32_t> freeSequences_;
     std::vector<RootEntry> active_;
     std::vector<RootEntry> pending_;  // made since the last update
+    // Game time at which each of pending_ was made. Its first update plays only the time since
+    // then, so something made during a frame's ticks starts at that frame's time, as routines do.
+    std::vector<std::int64_t> pendingMadeAtNs_;
+    // During an update: the time the entries that became active in it play (from pending_).
+    std::vector<std::int64_t> firstStepNs_;
+    // The scene's DestroyedObjectCount at which every cached step in active_ had its sequence's
+    // links checked; a cached step plays only while no object went since.
+    static constexpr std::uint64_t kStepsUnchecked = UINT64_MAX;
+    std::uint64_t stepsCheckedAt_ = kStepsUnchecked;
     IdTable ids_;
     bool updating_ = false;
 };

@@ -14,7 +14,7 @@ TweenHandle& TweenHandle::SetEase(Ease ease) {
 TweenHandle& TweenHandle::SetId(std::string_view id) {
     TweenData* tween = engine_ != nullptr ? engine_->FindTween(index_, generation_) : nullptr;
     if (tween != nullptr)
-        tween->id = engine_->Ids().Intern(id);
+        engine_->ColdOf(index_).id = engine_->Ids().Intern(id);
     return *this;
 }
 

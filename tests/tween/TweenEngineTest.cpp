@@ -160,7 +160,7 @@ TEST_F(TweenFixture, DurationsThatAreNotPositiveEndInTheFirstUpdate) {
     }
 }
 
-enum class KillHow { ById, All, ByHandle };
+enum class KillHow { ById, All, ByHandle, ByTweenHandle };
 
 class TweenKillTest : public TweenFixture, public ::testing::WithParamInterface<KillHow> {};
 
@@ -168,14 +168,12 @@ TEST_P(TweenKillTest, KilledSequencesStopMidwayWithoutCompleting) {
     GameObject& a = MakeObject();
     GameObject& b = MakeObject();
     GameObject& alone = MakeObject();
-    SequenceHandle first = tweens.NewSequence()
-                               .SetId("wallStuckSequence")
-                               .Append(tweens.LocalMove(a, {10.0f, 0.0f, 0.0f}, 1.0))
-                               .AppendCallback(Mark("a"));
-    SequenceHandle second = tweens.NewSequence()
-                                .SetId("wallStuckSequence")
-                                .Append(tweens.LocalMove(b, {10.0f, 0.0f, 0.0f}, 1.0))
-                                .AppendCallback(Mark("b"));
+    TweenHandle aMove = tweens.LocalMove(a, {10.0f, 0.0f, 0.0f}, 1.0);
+    TweenHandle bMove = tweens.LocalMove(b, {10.0f, 0.0f, 0.0f}, 1.0);
+    SequenceHandle first =
+        tweens.NewSequence().SetId("wallStuckSequence").Append(aMove).AppendCallback(Mark("a"));
+    SequenceHandle second =
+        tweens.NewSequence().SetId("wallStuckSequence").Append(bMove).AppendCallback(Mark("b"));
     TweenHandle standalone = tweens.LocalMove(alone, {10.0f, 0.0f, 0.0f}, 1.0).SetId("other");
     StepFrames(30);
 
@@ -189,6 +187,11 @@ TEST_P(TweenKillTest, KilledSequencesStopMidwayWithoutCompleting) {
         case KillHow::ByHandle:
             first.Kill();
             second.Kill();
+            standalone.Kill();
+            break;
+        case KillHow::ByTweenHandle:  // a tween inside a sequence kills the whole sequence
+            aMove.Kill();
+            bMove.Kill();
             standalone.Kill();
             break;
     }
@@ -209,7 +212,8 @@ TEST_P(TweenKillTest, KilledSequencesStopMidwayWithoutCompleting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tween, TweenKillTest,
-                         ::testing::Values(KillHow::ById, KillHow::All, KillHow::ByHandle));
+                         ::testing::Values(KillHow::ById, KillHow::All, KillHow::ByHandle,
+                                           KillHow::ByTweenHandle));
 
 TEST_F(TweenFixture, KillAllFromACallbackStopsEverythingAndLetsNewSequencesStart) {
     GameObject& runner = MakeObject();
@@ -283,6 +287,46 @@ TEST_F(TweenFixture, LosingAnyTargetOrLinkStopsTheSequenceQuietly) {
     StepFrames(60);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(standalone.IsActive());
+    EXPECT_EQ(tweens.PlayingCount(), 0u);
+}
+
+TEST_F(TweenFixture, LosingALinkMidwayThroughAMoveStopsTheMoveAtOnce) {
+    GameObject& moved = MakeObject();
+    GameObject& linked = MakeObject();
+    tweens.NewSequence()
+        .SetLink(linked)
+        .Append(tweens.LocalMove(moved, {10.0f, 0.0f, 0.0f}, 1.0))
+        .AppendCallback(Mark("never"));
+    StepFrames(10);
+    scene.Destroy(linked);
+    StepFrames(1);  // removed at this frame's end
+    const Vec3 stop = moved.GetTransform().LocalPosition();
+    EXPECT_GT(stop.x, 0.0f);
+    StepFrames(60);
+    EXPECT_EQ(moved.GetTransform().LocalPosition(), stop);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(tweens.PlayingCount(), 0u);
+}
+
+TEST_F(TweenFixture, ATweenWhoseTargetWentNeverMovesTheObjectMadeInItsPlace) {
+    GameObject& alone = MakeObject();
+    GameObject& sequenced = MakeObject();
+    TweenHandle standalone = tweens.LocalMove(alone, {5.0f, 0.0f, 0.0f}, 1.0);
+    tweens.NewSequence()
+        .Append(tweens.LocalMove(sequenced, {5.0f, 0.0f, 0.0f}, 1.0))
+        .AppendCallback(Mark("never"));
+    StepFrames(2);
+    scene.Destroy(alone);
+    scene.Destroy(sequenced);
+    StepFrames(1);  // both are removed at this frame's end
+    // New objects take the freed slots and, where objects are pooled, the freed memory.
+    GameObject& first = MakeObject({-1.0f, -1.0f, -1.0f});
+    GameObject& second = MakeObject({-2.0f, -2.0f, -2.0f});
+    StepFrames(70);
+    EXPECT_EQ(first.GetTransform().LocalPosition(), (Vec3{-1.0f, -1.0f, -1.0f}));
+    EXPECT_EQ(second.GetTransform().LocalPosition(), (Vec3{-2.0f, -2.0f, -2.0f}));
+    EXPECT_FALSE(standalone.IsActive());
+    EXPECT_TRUE(log.empty());
     EXPECT_EQ(tweens.PlayingCount(), 0u);
 }
 

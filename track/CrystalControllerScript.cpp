@@ -35,14 +35,18 @@ void CrystalControllerScript::FirstFrame() {
         if (magicDust)
             magicDust->SetActive(false);
     }
+    platform::Proximity::WatchDef watch;
+    watch.radius = static_cast<float>(disabledRadius);
+    watch.changed = &PlayerDistanceChanged;
+    track::WatchPlayerDistance(*this, watch);
 }
 
-void CrystalControllerScript::Tick(float) {
-    if (track::DistanceToPlayer(*this) < static_cast<float>(disabledRadius)) {
-        platform::GameObject* figure = model.Get();
-        if (figure != nullptr && !figure->ActiveSelf())
-            figure->SetActive(true);
-    }
+void CrystalControllerScript::PlayerDistanceChanged(platform::Component& self, bool within) {
+    if (!within)
+        return;
+    platform::GameObject* figure = static_cast<CrystalControllerScript&>(self).model.Get();
+    if (figure != nullptr && !figure->ActiveSelf())
+        figure->SetActive(true);
 }
 
 void CrystalControllerScript::TriggerEnter(platform::Collider& other) {

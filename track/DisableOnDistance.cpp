@@ -1,6 +1,7 @@
 #include "track/DisableOnDistance.h"
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Text.h"
 #include "track/TrackSupport.h"
 
@@ -8,14 +9,23 @@ void DisableOnDistance::FirstFrame() {
     if (DistanceToAnchor() > static_cast<float>(disabledRadius)) {
         Show(false);
         isHidden = true;
+        // The anchor's position while it lasts, then the group's own (as DistanceToAnchor).
+        const platform::GameObject* point = anchor.Get();
+        platform::Proximity::WatchDef watch;
+        watch.radius = static_cast<float>(disabledRadius);
+        watch.at = point != nullptr ? point->Id() : platform::ObjectId{};
+        watch.changed = &PlayerDistanceChanged;
+        track::WatchPlayerDistance(*this, watch);
     }
 }
 
-void DisableOnDistance::Tick(float) {
-    if (isHidden && DistanceToAnchor() < static_cast<float>(disabledRadius)) {
-        Show(true);
-        isHidden = false;
-    }
+void DisableOnDistance::PlayerDistanceChanged(platform::Component& self, bool within) {
+    auto& group = static_cast<DisableOnDistance&>(self);
+    if (!within || !group.isHidden)
+        return;
+    group.Show(true);
+    group.isHidden = false;
+    group.GetScene().GetProximity().Unwatch(group);
 }
 
 void DisableOnDistance::Show(bool shown) {

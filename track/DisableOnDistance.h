@@ -35,9 +35,10 @@ class DisableOnDistance : public platform::Component {
     }
 
     void FirstFrame() override;
-    void Tick(float deltaSeconds) override;
 
   private:
+    // A hidden group is shown the first time the player comes within disabledRadius.
+    static void PlayerDistanceChanged(platform::Component& self, bool within);
     void Show(bool shown);
     float DistanceToAnchor() const;
 };

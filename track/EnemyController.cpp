@@ -38,6 +38,10 @@ void EnemyController::FirstFrame() {
         if (model)
             model->SetActive(false);
         isHidden = true;
+        platform::Proximity::WatchDef watch;
+        watch.radius = static_cast<float>(disabledRadius);
+        watch.changed = &PlayerDistanceChanged;
+        track::WatchPlayerDistance(*this, watch);
     }
     if (healthLbl)
         healthLbl->text = NumberFormat::FormatCompact(health);
@@ -55,13 +59,23 @@ void EnemyController::FirstFrame() {
 }
 
 void EnemyController::Tick(float) {
+    // Once a change has ended a step only copies its target over its start, which it already
+    // is after this one: the tick goes off until ReverseHealth or BoostUpHealth starts the next.
+    const bool ended = colorTime > ChangeSeconds();
     StepColorChange();
-    if (isHidden && track::DistanceToPlayer(*this) < static_cast<float>(disabledRadius)) {
-        isHidden = false;
-        if (model)
-            model->SetActive(true);
-        SetGreen();
-    }
+    if (ended)
+        SetTickEnabled(false);
+}
+
+void EnemyController::PlayerDistanceChanged(platform::Component& self, bool within) {
+    auto& enemy = static_cast<EnemyController&>(self);
+    if (!within || !enemy.isHidden)
+        return;
+    enemy.isHidden = false;
+    if (enemy.model)
+        enemy.model->SetActive(true);
+    enemy.SetGreen();
+    enemy.GetScene().GetProximity().Unwatch(enemy);
 }
 
 void EnemyController::TriggerEnter(platform::Collider& other) {
@@ -127,6 +141,7 @@ void EnemyController::ReverseHealth() {
     colorTime = ChangeSeconds();
     BeginColorChange();
     StepColorChange();
+    SetTickEnabled(true);
     SetGreen();
 }
 
@@ -146,6 +161,7 @@ void EnemyController::BoostUpHealth(bool boost) {
     colorTime = ChangeSeconds();
     BeginColorChange();
     StepColorChange();
+    SetTickEnabled(true);
     SetGreen();
 }
 

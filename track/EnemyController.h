@@ -82,6 +82,8 @@ class EnemyController : public platform::Component {
     void BoostUpHealth(bool boost);
 
   private:
+    // A hidden enemy is shown the first time the player comes within disabledRadius.
+    static void PlayerDistanceChanged(platform::Component& self, bool within);
     void BeginColorChange();
     // Advances the change by the frame's length; also called outside the frame tick.
     void StepColorChange();

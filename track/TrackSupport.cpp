@@ -18,6 +18,20 @@ float DistanceToPlayer(const platform::Vec3& position) {
     return platform::Distance(player->GetTransform().Position(), position);
 }
 
+bool PlayerPosition(platform::Vec3& position) {
+    const PlayerController* player = PlayerController::Instance();
+    if (player == nullptr)
+        return false;
+    position = player->GetTransform().Position();
+    return true;
+}
+
+void WatchPlayerDistance(platform::Component& component, const platform::Proximity::WatchDef& def) {
+    platform::Proximity& proximity = component.GetScene().GetProximity();
+    proximity.SetWatchedPoint(&PlayerPosition);
+    proximity.Watch(component, def);
+}
+
 float DistanceToPlayer(const platform::Component& component) {
     // Through the scene's position cache: a level's track objects check their distance every
     // frame, and reading each object's transform is what that costs.

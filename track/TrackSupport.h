@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/math/Vec3.h"
+#include "platform/scene/Proximity.h"
 
 namespace platform {
 class Collider;
@@ -22,6 +23,13 @@ namespace track {
 // counts as infinitely far.
 float DistanceToPlayer(const platform::Vec3& position);
 float DistanceToPlayer(const platform::Component& component);
+
+// The player's world position; false with no player in the scene.
+bool PlayerPosition(platform::Vec3& position);
+// Watches the distance of the player to the component's object (or to `def.at`) through the
+// scene's Proximity, with the player as its watched point: the same distance DistanceToPlayer
+// gives, tested once a frame before the frame ticks.
+void WatchPlayerDistance(platform::Component& component, const platform::Proximity::WatchDef& def);
 
 // The frame's length in seconds (0 without a runtime), for work done outside a frame tick.
 float FrameDeltaSeconds(platform::Scene& scene);

@@ -15,14 +15,18 @@ void TrapControllerScript::Created() {
 void TrapControllerScript::FirstFrame() {
     if (track::DistanceToPlayer(*this) > static_cast<float>(disabledRadius) && model)
         model->SetActive(false);
+    platform::Proximity::WatchDef watch;
+    watch.radius = static_cast<float>(disabledRadius);
+    watch.changed = &PlayerDistanceChanged;
+    track::WatchPlayerDistance(*this, watch);
 }
 
-void TrapControllerScript::Tick(float) {
-    if (track::DistanceToPlayer(*this) < static_cast<float>(disabledRadius)) {
-        platform::GameObject* shown = model.Get();
-        if (shown != nullptr && !shown->ActiveSelf())
-            shown->SetActive(true);
-    }
+void TrapControllerScript::PlayerDistanceChanged(platform::Component& self, bool within) {
+    if (!within)
+        return;
+    platform::GameObject* shown = static_cast<TrapControllerScript&>(self).model.Get();
+    if (shown != nullptr && !shown->ActiveSelf())
+        shown->SetActive(true);
 }
 
 void TrapControllerScript::TriggerEnter(platform::Collider& other) {

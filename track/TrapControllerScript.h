@@ -29,9 +29,12 @@ class TrapControllerScript : public platform::Component {
 
     void Created() override;
     void FirstFrame() override;
-    void Tick(float deltaSeconds) override;
     void TriggerEnter(platform::Collider& other) override;
 
   private:
+    // Within disabledRadius of the player: the model is shown (once per approach; nothing
+    // hides it again).
+    static void PlayerDistanceChanged(platform::Component& self, bool within);
+
     GameEvents* events_ = nullptr;
 };

@@ -47,24 +47,31 @@ void WallControllerScript::FirstFrame() {
                 brick->Object().SetActive(false);
         }
     }
+    platform::Proximity::WatchDef watch;
+    watch.radius = static_cast<float>(disabledRadius);
+    watch.radiusIsWithin = true;
+    watch.start = platform::Proximity::Side::Unknown;
+    watch.changed = &PlayerDistanceChanged;
+    track::WatchPlayerDistance(*this, watch);
 }
 
-void WallControllerScript::Tick(float) {
-    platform::Text* label = priceLbl.Get();
-    if (track::DistanceToPlayer(*this) > static_cast<float>(disabledRadius)) {
+void WallControllerScript::PlayerDistanceChanged(platform::Component& self, bool within) {
+    auto& wall = static_cast<WallControllerScript&>(self);
+    platform::Text* label = wall.priceLbl.Get();
+    if (!within) {
         if (label != nullptr)
             label->enabled = false;
         return;
     }
     // Only the first brick is checked: the bricks are hidden and shown all together.
-    const platform::RigidBody* first = bricks.empty() ? nullptr : bricks.front().Get();
+    const platform::RigidBody* first = wall.bricks.empty() ? nullptr : wall.bricks.front().Get();
     if (first != nullptr && !first->Object().ActiveSelf()) {
-        for (const auto& brick : bricks) {
+        for (const auto& brick : wall.bricks) {
             if (brick)
                 brick->Object().SetActive(true);
         }
     }
-    if (!isTriggered && label != nullptr)
+    if (!wall.isTriggered && label != nullptr)
         label->enabled = true;
 }
 

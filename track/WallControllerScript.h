@@ -41,10 +41,13 @@ class WallControllerScript : public platform::Component {
 
     void Created() override;
     void FirstFrame() override;
-    void Tick(float deltaSeconds) override;
     void TriggerEnter(platform::Collider& other) override;
 
   private:
+    // Beyond disabledRadius of the player (a distance equal to it counts as within) the price
+    // label is off; within it the bricks are shown and, until the wall is hit, the label too.
+    // Told on the first frame and on each crossing.
+    static void PlayerDistanceChanged(platform::Component& self, bool within);
     platform::PhysicsWorld* physics_ = nullptr;
     GameEvents* events_ = nullptr;
 };

@@ -25,7 +25,8 @@ struct RuntimeSettings {
 //      callbacks handed over by other threads);
 //   2. zero or more physics steps of the fixed length, each: physics-step hooks, the physics
 //      world's step, then its trigger enter and exit calls;
-//   3. first-frame hooks of components that have not had one, then frame ticks;
+//   3. first-frame hooks of components that have not had one, then the scene's distance
+//      watches (Proximity), then frame ticks;
 //   4. tweens advance and their callbacks run, then deferred routines resume;
 //   5. late ticks;
 //   6. deferred destroys take effect.

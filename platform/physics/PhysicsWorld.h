@@ -31,7 +31,9 @@ struct PhysicsSettings {
 //
 // One step (StepPhysics):
 //   1. placements set by code since the last step are applied (moved objects, switched-off
-//      objects, changed fields); the same happens before every ray cast;
+//      objects, changed fields); the same happens before every ray cast for what a ray sees
+//      (colliders, and the bodies that moved, were switched or are new; a body's other fields
+//      wait for the step);
 //   2. one simulation step of exactly stepSeconds;
 //   3. dynamic bodies write their pose to their objects;
 //   4. trigger enter and exit calls are delivered.

@@ -101,6 +101,7 @@ class Component {
   private:
     friend class Scene;
     friend class GameObject;
+    friend class Proximity;
 
     // A hook of T can be called without the virtual dispatch (T is the object's own type).
     template <class T>

@@ -49,6 +49,9 @@ void GameObject::MirrorActiveFlag() {
             c->flags_ &= static_cast<std::uint8_t>(~Component::kActiveBit);
         }
         scene_->RefreshRunnable(*c);
+        const std::uint32_t watch = scene_->componentSlots_[c->id_.index].proximityEntry;
+        if (watch != Proximity::kNoEntry)
+            scene_->proximity_.SetActive(watch, activeInHierarchy_);
     }
 }
 

@@ -47,7 +47,9 @@ ObjectId Scene::AllocateObjectSlot(std::unique_ptr<GameObject> object) {
     } else {
         index = static_cast<std::uint32_t>(objectSlots_.size());
         objectSlots_.emplace_back();
+        positionVersions_.push_back(0);
     }
+    ++positionVersions_[index];
     ObjectSlot& slot = objectSlots_[index];
     const ObjectId id{index, slot.generation};
     object->id_ = id;
@@ -74,6 +76,8 @@ ComponentId Scene::AllocateComponentSlot(Component* component) {
 
 void Scene::FreeComponentSlot(ComponentId id) {
     ComponentSlot& slot = componentSlots_[id.index];
+    if (slot.proximityEntry != Proximity::kNoEntry)
+        proximity_.Remove(slot.proximityEntry);
     slot.component = nullptr;
     ++slot.generation;
     freeComponentSlots_.push_back(id.index);
@@ -292,6 +296,7 @@ void Scene::RunFirstFrames() {
 }
 
 void Scene::RunTicks(float deltaSeconds) {
+    proximity_.Update();
     RunHook(kTickHook, &HookRunFunctions::tick, deltaSeconds);
 }
 
@@ -389,12 +394,13 @@ void Scene::DestroyNow(GameObject& object) {
         GameObject* o = *it;
         ObjectSlot& slot = objectSlots_[o->Id().index];
         ++slot.generation;
+        ++positionVersions_[o->Id().index];
         freeObjectSlots_.push_back(o->Id().index);
         --liveObjects_;
         slot.object.reset();
     }
     destroyedObjects_ += order.size();
-    listsDirty_ = true;
+    MarkStructureChanged();
 }
 
 void Scene::WatchChanges(GameObject& object) {

@@ -9,6 +9,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ids.h"
 #include "platform/scene/Prefab.h"
+#include "platform/scene/Proximity.h"
 #include "platform/scene/ServiceRegistry.h"
 
 namespace platform {
@@ -56,9 +57,12 @@ class Scene {
     static std::string PathOf(const GameObject& object);
 
     ServiceRegistry& Services() { return services_; }
+    // Distance watches of this scene's components; RunTicks runs its pass first.
+    Proximity& GetProximity() { return proximity_; }
 
     // The passes of one frame, called by the runtime in its fixed order.
     void RunFirstFrames();
+    // The proximity pass (GetProximity), then the frame ticks.
     void RunTicks(float deltaSeconds);
     void RunPhysicsSteps(float stepSeconds);
     void RunLateTicks(float deltaSeconds);
@@ -75,6 +79,9 @@ class Scene {
     // Objects removed so far. While it stays the same, every id that resolved still does, so
     // a holder of many ids can skip checking them again.
     std::uint64_t DestroyedObjectCount() const { return destroyedObjects_; }
+    // Increases whenever an object or component is added or removed, or an object moves to
+    // another parent: while it stays the same, a search up or down the tree finds the same.
+    std::uint64_t StructureVersion() const { return structureVersion_; }
 
     // Watched changes, for one engine system that mirrors objects (the physics world), so that
     // it need not compare every object it mirrors each time. An object with at least one watch
@@ -90,6 +97,7 @@ class Scene {
   private:
     friend class Component;
     friend class GameObject;
+    friend class Proximity;
     friend class Transform;
 
     struct ObjectSlot {
@@ -104,6 +112,7 @@ class Scene {
     struct ComponentSlot {
         Component* component = nullptr;
         std::uint32_t generation = 1;
+        std::uint32_t proximityEntry = Proximity::kNoEntry;  // the component's distance watch
     };
 
     ObjectId AllocateObjectSlot(std::unique_ptr<GameObject> object);
@@ -111,7 +120,10 @@ class Scene {
     void FreeComponentSlot(ComponentId id);
     void AddRoot(Transform& transform);
     void RemoveRoot(Transform& transform);
-    void MarkStructureChanged() { listsDirty_ = true; }
+    void MarkStructureChanged() {
+        listsDirty_ = true;
+        ++structureVersion_;
+    }
     void RunCreated(GameObject& object);  // Created for the active subtree
     void NoteWatchedChange(Transform& transform);
     void RunCreatedFor(Component& component);
@@ -119,6 +131,11 @@ class Scene {
     void DestroyNow(GameObject& object);
 
     mutable std::vector<ObjectSlot> objectSlots_;
+    // One count per object slot, beside objectSlots_ and dense: raised whenever a position the
+    // cache held is dropped (Transform::DropCachedPosition) and whenever the slot is freed or
+    // taken, so that a reader that keeps copies of cached positions (Proximity) finds the ones
+    // to read again by comparing counts. Unchanged, the copy equals the object's position.
+    std::vector<std::uint32_t> positionVersions_;
     std::vector<std::uint32_t> freeObjectSlots_;
     std::vector<ComponentSlot> componentSlots_;
     std::vector<std::uint32_t> freeComponentSlots_;
@@ -144,9 +161,11 @@ class Scene {
     std::vector<ObjectId> watchedChanges_;
     std::size_t liveObjects_ = 0;
     std::uint64_t destroyedObjects_ = 0;
+    std::uint64_t structureVersion_ = 0;
     bool listsDirty_ = true;
     bool tearingDown_ = false;
     ServiceRegistry services_;
+    Proximity proximity_{*this};
 };
 
 // Inline: tweens, routines and handles resolve their targets on every frame.

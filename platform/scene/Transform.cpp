@@ -36,7 +36,9 @@ void Transform::MarkSubtreeChanged(std::uint64_t stamp) {
 
 void Transform::DropCachedPosition() {
     positionCached_ = false;
-    owner_->GetScene().objectSlots_[slot_].positionCached = false;
+    Scene& scene = owner_->GetScene();
+    scene.objectSlots_[slot_].positionCached = false;
+    ++scene.positionVersions_[slot_];
 }
 
 void Transform::SetLocalRotation(const Quat& rotation) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,7 @@ constexpr float kStep = 0.02f;
 class TriggerLog : public Component {
   public:
     explicit TriggerLog(std::vector<std::string>* log) : log_(log) {}
+    std::vector<std::string>* log() const { return log_; }
     std::function<void(TriggerLog&, Collider&)> onEnter;
 
     void TriggerEnter(Collider& other) override {
@@ -103,6 +105,219 @@ TEST_F(PhysicsTest, BodyPassingThroughTriggerEntersAndExitsOnceAndInactiveObject
     Frames(35);  // well past the gate
     EXPECT_EQ(log, (Log{"gate enter ball", "ball enter gate", "gate exit ball", "ball exit gate"}));
     EXPECT_GT(ball.GetTransform().Position().x, 2.5f);
+}
+
+// A kinematic body that rests keeps its trigger answers from step to step; whatever changes
+// around it (or on it) must still reach it at the next step.
+struct RestingChange {
+    const char* name;
+    bool startsInside;
+    std::function<void(GameObject& zone, GameObject& brick)> change;
+    Log expected;
+    friend void PrintTo(const RestingChange& row, std::ostream* out) { *out << row.name; }
+};
+
+class PhysicsRestingPart : public ::testing::TestWithParam<RestingChange> {};
+
+TEST_P(PhysicsRestingPart, SeesWhatChangesAroundIt) {
+    Scene scene;
+    Runtime runtime{scene, {.physicsStepSeconds = kStep, .headlessFrameSeconds = kStep}};
+    PhysicsWorld world{scene};
+    runtime.SetPhysicsSystem(&world);
+    Log log;
+    const RestingChange& row = GetParam();
+    GameObject& zone = scene.CreateObject("zone");
+    zone.GetTransform().SetPosition({row.startsInside ? 0.0f : 10.0f, 0, 0});
+    zone.AddComponent<BoxCollider>().SetTrigger(true);
+    zone.GetComponent<BoxCollider>()->SetSize({4, 4, 4});
+    zone.AddComponent<TriggerLog>(&log);
+    // A trigger elsewhere that moves every step, as a crusher does.
+    GameObject& crusher = scene.CreateObject("crusher");
+    crusher.AddComponent<BoxCollider>().SetTrigger(true);
+    crusher.GetTransform().SetPosition({0, 0, 50});
+    GameObject& brick = scene.CreateObject("brick");
+    brick.AddComponent<BoxCollider>();
+    brick.AddComponent<RigidBody>().isKinematic = true;
+    for (int i = 0; i < 5; ++i) {  // long enough to rest
+        crusher.GetTransform().SetPosition({0, 0.1f * static_cast<float>(i), 50});
+        runtime.StepFrame();
+    }
+    log.clear();
+    row.change(zone, brick);
+    runtime.StepFrame();
+    runtime.StepFrame();
+    EXPECT_EQ(log, row.expected) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsRestingPart,
+    ::testing::Values(RestingChange{"nothing", true, [](GameObject&, GameObject&) {}, {}},
+                      RestingChange{"the zone moves over it",
+                                    false,
+                                    [](GameObject& zone, GameObject&) {
+                                        zone.GetTransform().SetPosition({1, 0, 0});
+                                    },
+                                    {"zone enter brick"}},
+                      RestingChange{"the zone moves away",
+                                    true,
+                                    [](GameObject& zone, GameObject&) {
+                                        zone.GetTransform().SetPosition({10, 0, 0});
+                                    },
+                                    {"zone exit brick"}},
+                      RestingChange{"the zone shrinks off it",
+                                    true,
+                                    [](GameObject& zone, GameObject&) {
+                                        zone.GetComponent<BoxCollider>()->SetCenter({1.8f, 0, 0});
+                                        zone.GetComponent<BoxCollider>()->SetSize({0.2f, 4, 4});
+                                    },
+                                    {"zone exit brick"}},
+                      RestingChange{"the zone turns solid",
+                                    true,
+                                    [](GameObject& zone, GameObject&) {
+                                        zone.GetComponent<BoxCollider>()->SetTrigger(false);
+                                    },
+                                    {"zone exit brick"}},
+                      RestingChange{"the zone is switched off",
+                                    true,
+                                    [](GameObject& zone, GameObject&) {
+                                        zone.GetComponent<BoxCollider>()->SetEnabled(false);
+                                    },
+                                    {"zone exit brick"}},
+                      RestingChange{"the brick is teleported in",
+                                    false,
+                                    [](GameObject&, GameObject& brick) {
+                                        brick.GetTransform().SetPosition({10, 1, 0});
+                                    },
+                                    {"zone enter brick"}},
+                      RestingChange{"the brick's box grows into it",
+                                    false,
+                                    [](GameObject&, GameObject& brick) {
+                                        brick.GetComponent<BoxCollider>()->SetSize({18, 1, 1});
+                                    },
+                                    {"zone enter brick"}},
+                      RestingChange{"a new zone is made over it",
+                                    false,
+                                    [](GameObject& zone, GameObject&) {
+                                        GameObject& other = zone.GetScene().CreateObject("other");
+                                        other.AddComponent<BoxCollider>().SetTrigger(true);
+                                        other.AddComponent<TriggerLog>(
+                                            zone.GetComponent<TriggerLog>()->log());
+                                    },
+                                    {"other enter brick"}},
+                      RestingChange{"the zone is destroyed",
+                                    true,
+                                    [](GameObject& zone, GameObject&) {
+                                        zone.GetScene().Destroy(zone);
+                                        zone.GetScene().FlushDestroyed();
+                                    },
+                                    {}}),
+    [](const ::testing::TestParamInfo<RestingChange>& row) {
+        std::string name = row.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+// Round shapes near a box zone (2 units wide round the origin): a touch through the rim, just
+// apart, and the capsule's nearest point at one end of its axis or along it.
+struct RoundNearBox {
+    const char* name;
+    bool capsule;       // else a sphere of radius 0.5
+    float rollDegrees;  // about z: 90 lays a capsule along x
+    Vec3 position;
+    bool touches;
+    friend void PrintTo(const RoundNearBox& row, std::ostream* out) { *out << row.name; }
+};
+
+class PhysicsRoundNearBox : public ::testing::TestWithParam<RoundNearBox> {};
+
+TEST_P(PhysicsRoundNearBox, TouchesExactlyWhenTheShapesMeet) {
+    Scene scene;
+    PhysicsWorld world{scene};
+    Log log;
+    const RoundNearBox& row = GetParam();
+    GameObject& zone = scene.CreateObject("zone");
+    zone.AddComponent<BoxCollider>().SetTrigger(true);
+    zone.GetComponent<BoxCollider>()->SetSize({2, 2, 2});
+    zone.AddComponent<TriggerLog>(&log);
+    GameObject& round = scene.CreateObject("round");
+    round.GetTransform().SetPosition(row.position);
+    round.GetTransform().SetRotation(Quat::AngleAxis(row.rollDegrees, Vec3::Forward()));
+    if (row.capsule) {
+        CapsuleCollider& capsule = round.AddComponent<CapsuleCollider>();
+        capsule.SetRadius(0.5f);
+        capsule.SetHeight(3.0f);  // axis 2 long
+    } else {
+        round.AddComponent<SphereCollider>();
+    }
+    round.AddComponent<RigidBody>().isKinematic = true;
+    world.StepPhysics(kStep);
+    EXPECT_EQ(log, row.touches ? Log{"zone enter round"} : Log{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsRoundNearBox,
+    ::testing::Values(
+        RoundNearBox{"sphere_at_a_face", false, 0, {1.45f, 0, 0}, true},
+        RoundNearBox{"sphere_off_a_face", false, 0, {1.56f, 0, 0}, false},
+        RoundNearBox{"sphere_at_a_corner", false, 0, {1.3f, 1.3f, 0}, true},
+        RoundNearBox{"sphere_off_a_corner", false, 0, {1.4f, 1.4f, 0}, false},
+        RoundNearBox{"lying_capsule_end_at_a_face", true, 90, {2.45f, 0, 0}, true},
+        RoundNearBox{"lying_capsule_end_off_a_face", true, 90, {2.6f, 0, 0}, false},
+        RoundNearBox{"standing_capsule_end_at_an_edge", true, 0, {1.3f, 2.2f, 0}, true},
+        RoundNearBox{"standing_capsule_end_off_an_edge", true, 0, {1.45f, 2.5f, 0}, false},
+        RoundNearBox{"standing_capsule_side_at_a_face", true, 0, {1.45f, 0.5f, 0}, true},
+        RoundNearBox{"lying_capsule_side_over_the_top", true, 90, {0, 1.45f, 0}, true},
+        RoundNearBox{"lying_capsule_side_above_the_top", true, 90, {0, 1.56f, 0}, false}),
+    [](const ::testing::TestParamInfo<RoundNearBox>& row) { return row.param.name; });
+
+TEST_F(PhysicsTest, RaysFindBodiesWhereCodePutThemBeforeTheStep) {
+    // The body sits on the parent; the collider is a child part of it, off its centre.
+    GameObject& cart = Make("cart", {0, 0, 0});
+    AddFloatingBody(cart).isKinematic = true;
+    Make("bumper", {0, 0, 2}, &cart.GetTransform()).AddComponent<BoxCollider>();
+    Frames(3);
+    EXPECT_EQ(HitName({0, 10, 2}, Vec3::Down()), "bumper");
+
+    cart.GetTransform().SetPosition({20, 0, 0});
+    EXPECT_EQ(HitName({0, 10, 2}, Vec3::Down()), "");
+    EXPECT_EQ(HitName({20, 10, 2}, Vec3::Down()), "bumper");
+
+    cart.SetActive(false);
+    cart.GetTransform().SetPosition({-20, 0, 0});
+    cart.SetActive(true);
+    EXPECT_EQ(HitName({-20, 10, 2}, Vec3::Down()), "bumper");
+
+    // Made between steps, and cast at before any step.
+    GameObject& van = Make("van", {40, 0, 0});
+    van.AddComponent<RigidBody>().isKinematic = true;
+    Make("roof", {0, 1, 0}, &van.GetTransform()).AddComponent<BoxCollider>();
+    auto hit = world.Raycast({40, 10, 0}, Vec3::Down(), 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->Object().Name(), "roof");
+    EXPECT_NEAR(hit->distance, 8.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, APartMovedToAnotherBodyPairsAsPartOfIt) {
+    GameObject& van = Make("van", {0, 0, 0});
+    van.AddComponent<RigidBody>().isKinematic = true;
+    GameObject& sensor = Make("sensor", {0, 0, 2}, &van.GetTransform());
+    AddTrigger<BoxCollider>(sensor).SetSize({3, 3, 3});
+    sensor.AddComponent<TriggerLog>(&log);
+    GameObject& cart = Make("cart", {0, 0, 0});
+    cart.AddComponent<RigidBody>().isKinematic = true;
+    GameObject& bumper = Make("bumper", {0, 0, 2}, &cart.GetTransform());
+    bumper.AddComponent<BoxCollider>();
+    Frames(2);
+    EXPECT_EQ(log, (Log{"sensor enter bumper"}));
+
+    bumper.GetTransform().SetParent(&van.GetTransform());  // two parts of one body never pair
+    Frames(2);
+    EXPECT_EQ(log, (Log{"sensor enter bumper", "sensor exit bumper"}));
+    bumper.GetTransform().SetParent(&cart.GetTransform());
+    Frames(2);
+    EXPECT_EQ(log, (Log{"sensor enter bumper", "sensor exit bumper", "sensor enter bumper"}));
 }
 
 TEST_F(PhysicsTest, AThrowingTriggerCallCostsTheOtherCallsOfTheStepNothing) {

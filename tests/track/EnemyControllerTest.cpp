@@ -96,6 +96,33 @@ TEST(EnemyColours, AReversalInTheMiddleOfAFadeJumpsToWhereTheFadeWasHeading) {
     EXPECT_EQ(enemy.label->text, "5");
 }
 
+TEST(EnemyColours, AReversalLongAfterTheLastFadeStillFadesOverTime) {
+    TrackWorld track;
+    Enemy enemy = track.AddEnemy({0.0f, 0.0f, 6.0f}, 5, 0.5f);
+    track.StepSeconds(2.0);  // the first fade ended long ago: nothing is left to step
+    const platform::MeshRenderer& renderer = *enemy.renderers.front();
+    ExpectColours(renderer, kGreen);
+
+    enemy.controller->BoostUpHealth(false);  // not boosted: changes nothing
+    track.StepSeconds(0.2);
+    ExpectColours(renderer, kGreen);
+
+    enemy.controller->ReverseHealth();
+    track.StepSeconds(0.2);
+    const Color midway = renderer.GetColor("_Color");
+    EXPECT_GT(midway.r, 0.2f);
+    EXPECT_LT(midway.r, 0.8f);
+    track.StepSeconds(0.4);
+    ExpectColours(renderer, kRed);
+    track.StepSeconds(2.0);
+    enemy.controller->BoostUpHealth(true);  // red turns green, fading again
+    track.StepSeconds(0.2);
+    EXPECT_LT(renderer.GetColor("_Color").r, 0.8f);
+    EXPECT_GT(renderer.GetColor("_Color").r, 0.2f);
+    track.StepSeconds(0.4);
+    ExpectColours(renderer, kGreen);
+}
+
 TEST(EnemyColours, TwoReversalsInOneFrameRestoreHealthButFadeFromRed) {
     TrackWorld track;
     Enemy enemy = track.AddEnemy({0.0f, 0.0f, 6.0f}, 5, 0.5f);

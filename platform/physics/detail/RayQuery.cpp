@@ -136,7 +136,7 @@ std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& di
         !IsFinite(direction)) {
         return std::nullopt;
     }
-    Sync();
+    SyncForQuery();
     const float length = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
     const Vec3 unit = direction / directionLength;
     const btVector3 from = ToBullet(origin);

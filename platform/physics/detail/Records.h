@@ -63,7 +63,17 @@ struct ColliderRecord {
     // in the query broadphase (queryProxy).
     btCollisionObject bullet;
     btBroadphaseProxy* queryProxy = nullptr;
+    // What this part's last trigger test found (TriggerTracker): while neither the part nor any
+    // collider whose box meets its box changed since, the test would find the same.
+    std::vector<ColliderRecord*> lastFound;
+    std::uint64_t lastFoundEpoch = 0;  // the tracker's epoch of that test; 0: none
+    bool changedSinceTest = true;      // placed, resized, switched or moved to another body
     btTransform localToBody = btTransform::getIdentity();  // parts only
+    // The body found above the collider (WorldState::FindBody) and the scene's structure and
+    // the world's bodies as they were then: while both stay, the search would find the same.
+    BodyRecord* foundBody = nullptr;
+    std::uint64_t foundAtStructure = UINT64_MAX;
+    std::uint64_t foundAtBodies = UINT64_MAX;
     // The last exact touch test this part made (TriggerTracker): a pair that stands still, such
     // as the character stopped against an enemy, keeps its answer without a new test.
     struct TouchMemo {
@@ -102,6 +112,20 @@ struct BodyRecord {
     float drag = 0.0f;
     float angularDrag = 0.0f;
     float dampingStepSeconds = 0.0f;
+    // The component's fields when they were last applied: while they read the same, and the
+    // step length is the same, applying them again would change nothing.
+    struct Fields {
+        float mass = 0.0f;
+        bool isKinematic = false;
+        bool useGravity = false;
+        bool freezeRotationX = false;
+        bool freezeRotationY = false;
+        bool freezeRotationZ = false;
+        float drag = 0.0f;
+        float angularDrag = 0.0f;
+        float stepSeconds = -1.0f;  // never a step length: the first look applies
+        bool operator==(const Fields&) const = default;
+    } seen;
     std::vector<ColliderRecord*> parts;  // registration order
     btCompoundShape compound{false};
     std::unique_ptr<btRigidBody> rigid;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace platform::detail {
 
@@ -81,6 +82,62 @@ bool CoreInsideCore(const ColliderRecord& inner, const ColliderRecord& outer) {
                              outerPlacement.invXform(innerPlacement(-up)), core);
 }
 
+// Distance from a point to the box of these half extents round the origin (0 inside).
+btScalar DistanceToBox(const btVector3& p, const btVector3& half) {
+    const btVector3 outside(std::max(std::fabs(p.x()) - half.x(), btScalar(0)),
+                            std::max(std::fabs(p.y()) - half.y(), btScalar(0)),
+                            std::max(std::fabs(p.z()) - half.z(), btScalar(0)));
+    return outside.length();
+}
+
+enum class Sure : std::uint8_t { Touching, Apart, Unsure };
+
+// Bullet's answer for a sphere or capsule and a box, where it is certain without Bullet: the
+// shapes are the round one's axis and the box's core, each grown by its margin (a capsule's
+// whole radius; a box's small rounded rim), so they touch when the axis comes within the two
+// margins of the core. The distance is found along the axis (it is convex there); within
+// kUnsure of a limit Bullet's own test decides, so its answer at an edge stays its own. Its
+// test costs several times this one.
+Sure RoundAgainstBox(const ColliderRecord& round, const ColliderRecord& box) {
+    constexpr btScalar kUnsure = 0.01f;  // world units
+    const btTransform& boxPlacement = box.bullet.getWorldTransform();
+    const btTransform& roundPlacement = round.bullet.getWorldTransform();
+    const btScalar halfHeight =
+        round.fitted.kind == ColliderShapeKind::Capsule ? round.fitted.halfHeight : btScalar(0);
+    const btVector3 up(0, halfHeight, 0);  // capsules stand along their y axis
+    const btVector3 a = boxPlacement.invXform(roundPlacement(up));
+    const btVector3 b = boxPlacement.invXform(roundPlacement(-up));
+    const btVector3& core = box.shape->getImplicitShapeDimensions();
+    const btScalar reach = round.fitted.radius + box.shape->getMargin();
+    auto distanceAt = [&](btScalar t) { return DistanceToBox(a.lerp(b, t), core); };
+    btScalar low = 0;
+    btScalar high = 1;
+    if (halfHeight > 0) {
+        // The error after these steps is (2/3)^28 of the axis' length, far below kUnsure.
+        for (int i = 0; i < 28; ++i) {
+            const btScalar third = (high - low) / 3;
+            if (distanceAt(low + third) < distanceAt(high - third)) {
+                high = high - third;
+            } else {
+                low = low + third;
+            }
+        }
+    }
+    const btScalar distance = distanceAt((low + high) / 2);
+    if (distance > reach + kUnsure)
+        return Sure::Apart;
+    // Touching through the margins only: where the axis reaches into the core, Bullet's test
+    // searches for the depth, and its answer there is left to it.
+    if (distance > kUnsure && distance < reach - kUnsure)
+        return Sure::Touching;
+    return Sure::Unsure;
+}
+
+bool IsRound(const ColliderRecord& record) {
+    return record.fitted.kind == ColliderShapeKind::Sphere ||
+           record.fitted.kind == ColliderShapeKind::Capsule;
+}
+
 // Bullet's contact test, or its answer of the last step when neither side moved or changed.
 bool ExactTouch(btCollisionWorld& world, ColliderRecord& part, ColliderRecord& other) {
     ColliderRecord::TouchMemo& memo = part.touchMemo;
@@ -91,19 +148,61 @@ bool ExactTouch(btCollisionWorld& world, ColliderRecord& part, ColliderRecord& o
         memo.otherShape == other.fitted) {
         return memo.touching;
     }
-    TouchTest test;
-    world.contactPairTest(&part.bullet, &other.bullet, test);
-    memo = {other.sequence, placement, otherPlacement, part.fitted, other.fitted, test.touching};
-    return test.touching;
+    Sure sure = Sure::Unsure;
+    if (IsRound(part) && other.fitted.kind == ColliderShapeKind::Box) {
+        sure = RoundAgainstBox(part, other);
+    } else if (IsRound(other) && part.fitted.kind == ColliderShapeKind::Box) {
+        sure = RoundAgainstBox(other, part);
+    }
+    bool touching = sure == Sure::Touching;
+    if (sure == Sure::Unsure) {
+        TouchTest test;
+        world.contactPairTest(&part.bullet, &other.bullet, test);
+        touching = test.touching;
+    }
+    memo = {other.sequence, placement, otherPlacement, part.fitted, other.fitted, touching};
+    return touching;
 }
 
 }  // namespace
+
+void TriggerTracker::NoteChange(ColliderRecord& record, const btVector3& aabbMin,
+                                const btVector3& aabbMax) {
+    record.changedSinceTest = true;
+    if (changedBoxes_.size() == kMaxChangedBoxes) {
+        tooManyChanges_ = true;
+        return;
+    }
+    changedBoxes_.push_back({aabbMin, aabbMax});
+}
+
+bool TriggerTracker::MayReuse(const ColliderRecord& part) const {
+    if (part.changedSinceTest || part.lastFoundEpoch != epoch_ || tooManyChanges_)
+        return false;
+    // A candidate is a collider whose box meets the part's: one that changed matters only when
+    // its box before or after the change meets it.
+    const btBroadphaseProxy& proxy = *part.queryProxy;
+    for (const Box& box : changedBoxes_) {
+        if (TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax, box.aabbMin, box.aabbMax))
+            return false;
+    }
+    return true;
+}
 
 void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
                               btBroadphaseInterface& statics, ColliderRecord& part) {
     const btBroadphaseProxy* proxy = part.queryProxy;
     if (proxy == nullptr)
         return;
+    if (MayReuse(part)) {
+        for (ColliderRecord* other : part.lastFound) {
+            next_.push_back(TriggerPair::Of(part, *other));
+        }
+        return;
+    }
+    part.lastFound.clear();
+    part.lastFoundEpoch = epoch_;
+    part.changedSinceTest = false;
     candidates_.clear();
     CandidateCollector collector;
     collector.out = &candidates_;
@@ -126,9 +225,8 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
             !ExactTouch(world, part, *other)) {
             continue;
         }
-        TriggerPair pair =
-            part.sequence < other->sequence ? TriggerPair{&part, other} : TriggerPair{other, &part};
-        next_.push_back(pair);
+        next_.push_back(TriggerPair::Of(part, *other));
+        part.lastFound.push_back(other);
     }
 }
 
@@ -145,7 +243,8 @@ void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& quer
                 TestPart(world, queries, statics, *part);
         }
     }
-    std::sort(next_.begin(), next_.end());
+    if (!std::is_sorted(next_.begin(), next_.end()))  // it mostly is: bodies come in order
+        std::sort(next_.begin(), next_.end());
     next_.erase(std::unique(next_.begin(), next_.end()), next_.end());
 
     // Both lists are sorted: one merge finds what ended and what began.
@@ -165,9 +264,12 @@ void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& quer
     for (const TriggerPair& pair : entered_)
         changes.push_back({true, pair});
     current_.swap(next_);
+    changedBoxes_.clear();
+    tooManyChanges_ = false;
 }
 
 void TriggerTracker::Forget(const ColliderRecord& record, std::vector<ColliderRecord*>& partners) {
+    ++epoch_;
     std::erase_if(current_, [&](const TriggerPair& pair) {
         if (pair.low == &record) {
             partners.push_back(pair.high);

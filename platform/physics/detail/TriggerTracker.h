@@ -8,13 +8,20 @@
 
 namespace platform::detail {
 
-// Two colliders that touch, at least one a trigger; `low` was registered before `high`.
+// Two colliders that touch, at least one a trigger; `low` was registered before `high`. Their
+// registration numbers are kept beside them, so sorting and comparing pairs reads no record.
 struct TriggerPair {
     ColliderRecord* low = nullptr;
     ColliderRecord* high = nullptr;
+    std::uint64_t lowSequence = 0;
+    std::uint64_t highSequence = 0;
+    static TriggerPair Of(ColliderRecord& a, ColliderRecord& b) {
+        return a.sequence < b.sequence ? TriggerPair{&a, &b, a.sequence, b.sequence}
+                                       : TriggerPair{&b, &a, b.sequence, a.sequence};
+    }
     bool operator<(const TriggerPair& o) const {
-        return low->sequence != o.low->sequence ? low->sequence < o.low->sequence
-                                                : high->sequence < o.high->sequence;
+        return lowSequence != o.lowSequence ? lowSequence < o.lowSequence
+                                            : highSequence < o.highSequence;
     }
     bool operator==(const TriggerPair& o) const { return low == o.low && high == o.high; }
 };
@@ -38,13 +45,32 @@ class TriggerTracker {
                 btBroadphaseInterface& statics,
                 const std::vector<std::unique_ptr<BodyRecord>>& bodies,
                 std::vector<TriggerChange>& changes);
-    // Drops every pair of a record that is going away and appends its partners to `partners`.
+    // Drops every pair of a record that is going away and appends its partners to `partners`,
+    // and forgets what every part found (it may name the record).
     void Forget(const ColliderRecord& record, std::vector<ColliderRecord*>& partners);
     std::size_t PairCount() const { return current_.size(); }
+
+    // A collider with a box in either broadphase changes: it is placed or resized (called with
+    // its box before and after), joins (its new box) or leaves (its last box). Until the next
+    // Update, parts whose boxes meet one of these boxes are tested again; the others, when they
+    // did not change themselves, keep what their last test found.
+    void NoteChange(ColliderRecord& record, const btVector3& aabbMin, const btVector3& aabbMax);
 
   private:
     void TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
                   btBroadphaseInterface& statics, ColliderRecord& part);
+    bool MayReuse(const ColliderRecord& part) const;
+
+    struct Box {
+        btVector3 aabbMin;
+        btVector3 aabbMax;
+    };
+    // Past this many changes in one step every part is tested: the check of each resting part
+    // against every changed box would cost more than the lookups it saves.
+    static constexpr std::size_t kMaxChangedBoxes = 64;
+    std::vector<Box> changedBoxes_;
+    bool tooManyChanges_ = false;
+    std::uint64_t epoch_ = 1;
 
     std::vector<TriggerPair> current_;  // sorted
     std::vector<TriggerPair> next_;

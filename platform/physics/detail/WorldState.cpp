@@ -30,6 +30,10 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     world_.setForceUpdateAllAabbs(false);
     // Pairs are never asked of the query broadphase, so moving a proxy must not look for them.
     queries_.m_deferedcollide = true;
+    // What moves in the query tree (the character, crushers) moves a little each step: a box
+    // that reaches ahead of the motion by its own half size stays valid for a few steps instead
+    // of leaving and re-entering the tree each step. Queries test the exact boxes.
+    queries_.m_prediction = 1.0f;
     // Pairs are looked for once per step, tree against tree, rather than by a query for each
     // object as it joins or moves: a level's thousands of static colliders then join without
     // a search each (a third of their cost), and a body still meets a collider made beside it.
@@ -59,6 +63,7 @@ WorldState::~WorldState() {
     for (auto& body : bodies_) {
         if (body->inWorld)
             world_.removeRigidBody(body->rigid.get());
+        scene_.UnwatchChanges(*body->object);
         body->component->world_ = nullptr;
         body->component->record_ = nullptr;
     }
@@ -80,6 +85,11 @@ void WorldState::AddCollider(Collider& collider) {
     hot_.push_back(
         {.object = record->object, .record = record.get(), .enabled = collider.Enabled()});
     scene_.WatchChanges(*record->object);
+    const std::uint32_t slot = record->object->Id().index;
+    if (slot >= collidersBySlot_.size())
+        collidersBySlot_.resize(slot + 1);
+    ObjectColliders& onObject = collidersBySlot_[slot];
+    onObject.only = ++onObject.count == 1 ? record.get() : nullptr;
     MarkDirty(*record);
     colliders_.push_back(std::move(record));
 }
@@ -106,6 +116,9 @@ void WorldState::RemoveCollider(Collider& collider) {
     if (record->dirtySlot != ColliderRecord::kNotDirty)
         dirty_[record->dirtySlot] = nullptr;
     scene_.UnwatchChanges(*record->object);
+    ObjectColliders& onObject = collidersBySlot_[record->object->Id().index];
+    --onObject.count;
+    onObject.only = nullptr;  // with one left, the look through the components finds it
     const std::size_t index = record->index;
     if (index + 1 != colliders_.size()) {
         colliders_[index] = std::move(colliders_.back());
@@ -142,7 +155,16 @@ void WorldState::AddBody(RigidBody& body) {
     record->rigid->setUserPointer(nullptr);  // rays and trigger tests see the parts, not this
     body.world_ = this;
     body.record_ = record.get();
+    ++bodiesVersion_;
+    anyCompoundDirty_ = true;  // a new body builds its compound at the next Sync
     ApplySettings(*record, true);
+    scene_.WatchChanges(*record->object);
+    const std::uint32_t slot = record->object->Id().index;
+    if (slot >= bodiesBySlot_.size())
+        bodiesBySlot_.resize(slot + 1);
+    ObjectBodies& onObject = bodiesBySlot_[slot];
+    onObject.only = ++onObject.count == 1 ? record.get() : nullptr;
+    newBodies_.push_back(record.get());
     bodies_.push_back(std::move(record));
     // Colliders below may have been static or part of an outer body until now.
     for (Collider* collider : body.Object().GetComponentsInChildren<Collider>()) {
@@ -167,6 +189,11 @@ void WorldState::RemoveBody(RigidBody& body) {
         hot_[part->index].dirty = true;
         MarkDirty(*part);
     }
+    scene_.UnwatchChanges(*record->object);
+    ObjectBodies& onObject = bodiesBySlot_[record->object->Id().index];
+    --onObject.count;
+    onObject.only = nullptr;  // with one left, a query's Sync looks at every body
+    std::erase(newBodies_, record);
     const std::size_t index = record->index;
     if (index + 1 != bodies_.size()) {
         bodies_[index] = std::move(bodies_.back());
@@ -175,6 +202,7 @@ void WorldState::RemoveBody(RigidBody& body) {
     bodies_.pop_back();
     body.world_ = nullptr;
     body.record_ = nullptr;
+    ++bodiesVersion_;
 }
 
 // ---- sync ----
@@ -182,7 +210,49 @@ void WorldState::RemoveBody(RigidBody& body) {
 void WorldState::Sync() {
     for (std::size_t i = 0; i < bodies_.size(); ++i)
         SyncBody(*bodies_[i]);
-    CollectWatchedChanges();
+    newBodies_.clear();
+    scene_.TakeWatchedChanges(watchedChanges_);
+    SyncColliders();
+}
+
+void WorldState::SyncForQuery() {
+    scene_.TakeWatchedChanges(watchedChanges_);
+    // A query sees colliders only; of the bodies, it needs those that moved or were switched
+    // (their parts are placed from them) and those that never synced. The others' fields are
+    // applied before the next step, as ever.
+    bodiesToSync_.clear();
+    bool every = false;
+    for (const BodyRecord* body : newBodies_)
+        bodiesToSync_.push_back(body->index);
+    for (ObjectId id : watchedChanges_) {
+        if (id.index >= bodiesBySlot_.size())
+            continue;
+        const ObjectBodies& onObject = bodiesBySlot_[id.index];
+        if (onObject.count == 0 || scene_.Resolve(id) == nullptr)
+            continue;
+        if (onObject.only == nullptr) {
+            every = true;
+            break;
+        }
+        bodiesToSync_.push_back(onObject.only->index);
+    }
+    if (every) {
+        for (std::size_t i = 0; i < bodies_.size(); ++i)
+            SyncBody(*bodies_[i]);
+    } else {
+        // In the order a full Sync takes them: bodies join Bullet's world in that order.
+        std::sort(bodiesToSync_.begin(), bodiesToSync_.end());
+        bodiesToSync_.erase(std::unique(bodiesToSync_.begin(), bodiesToSync_.end()),
+                            bodiesToSync_.end());
+        for (std::size_t index : bodiesToSync_)
+            SyncBody(*bodies_[index]);
+    }
+    newBodies_.clear();
+    SyncColliders();
+}
+
+void WorldState::SyncColliders() {
+    MarkWatchedColliders();
     // Syncing a collider lists no other; the walk goes by index all the same.
     try {
         for (std::size_t i = 0; i < dirty_.size(); ++i) {
@@ -205,18 +275,27 @@ void WorldState::Sync() {
     }
     dirty_.clear();
     EnterPendingStatics();
-    for (std::size_t i = 0; i < bodies_.size(); ++i) {
-        if (bodies_[i]->compoundDirty)
-            RebuildCompound(*bodies_[i]);
+    if (anyCompoundDirty_) {
+        for (std::size_t i = 0; i < bodies_.size(); ++i) {
+            if (bodies_[i]->compoundDirty)
+                RebuildCompound(*bodies_[i]);
+        }
+        anyCompoundDirty_ = false;
     }
 }
 
-void WorldState::CollectWatchedChanges() {
-    scene_.TakeWatchedChanges(watchedChanges_);
+void WorldState::MarkWatchedColliders() {
     for (ObjectId id : watchedChanges_) {
         const GameObject* object = scene_.Resolve(id);
-        if (object == nullptr)
+        if (object == nullptr || id.index >= collidersBySlot_.size())
             continue;
+        const ObjectColliders& onObject = collidersBySlot_[id.index];
+        if (onObject.count == 0)
+            continue;
+        if (onObject.only != nullptr) {
+            MarkDirty(*onObject.only);
+            continue;
+        }
         for (const auto& component : object->Components()) {
             auto* collider = dynamic_cast<Collider*>(component.get());
             if (collider != nullptr && collider->world_ == this && collider->record_ != nullptr)
@@ -267,11 +346,15 @@ void WorldState::EnterPendingStatics() {
     AddRestingProxies(queries_, triggers);
 }
 
-BodyRecord* WorldState::FindBody(const ColliderRecord& record) const {
+BodyRecord* WorldState::FindBody(ColliderRecord& record) const {
+    const std::uint64_t structure = scene_.StructureVersion();
+    if (record.foundAtStructure == structure && record.foundAtBodies == bodiesVersion_)
+        return record.foundBody;
     const RigidBody* body = record.object->GetComponentInParent<RigidBody>();
-    if (body == nullptr || body->world_ != this)
-        return nullptr;
-    return body->record_;
+    record.foundBody = body == nullptr || body->world_ != this ? nullptr : body->record_;
+    record.foundAtStructure = structure;
+    record.foundAtBodies = bodiesVersion_;
+    return record.foundBody;
 }
 
 void WorldState::SetHome(ColliderRecord& record, BodyRecord* body) {
@@ -279,7 +362,7 @@ void WorldState::SetHome(ColliderRecord& record, BodyRecord* body) {
         LeaveCollider(record);
     if (record.body != nullptr) {
         std::erase(record.body->parts, &record);
-        record.body->compoundDirty = true;
+        MarkCompoundDirty(*record.body);
     }
     record.body = body;
     if (body != nullptr) {
@@ -288,7 +371,7 @@ void WorldState::SetHome(ColliderRecord& record, BodyRecord* body) {
                                        return a->sequence < b->sequence;
                                    });
         body->parts.insert(at, &record);
-        body->compoundDirty = true;
+        MarkCompoundDirty(*body);
     }
 }
 
@@ -329,7 +412,7 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         record.bullet.setFriction(material.friction);
         record.bullet.setRestitution(material.restitution);
         if (body != nullptr)
-            body->compoundDirty = true;  // the body may take its contacts' material from it
+            MarkCompoundDirty(*body);  // the body may take its contacts' material from it
     }
 
     const bool trigger = record.collider->IsTrigger();
@@ -349,7 +432,7 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         if (geometryChanged || triggerChanged || !record.inWorld ||
             !NearlyEqual(local, record.localToBody)) {
             record.localToBody = local;
-            body->compoundDirty = true;
+            MarkCompoundDirty(*body);
         }
         placement = bodyPlacement * record.localToBody;
     }
@@ -427,23 +510,41 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
 }
 
 void WorldState::Entered(ColliderRecord& record) {
+    NoteBoxes(record);
     record.inWorld = true;
     hot_[record.index].inWorld = true;
     if (record.body != nullptr)
-        record.body->compoundDirty = true;
+        MarkCompoundDirty(*record.body);
+}
+
+void WorldState::NoteBoxes(ColliderRecord& record) {
+    if (const btBroadphaseProxy* proxy = record.queryProxy)
+        triggers_.NoteChange(record, proxy->m_aabbMin, proxy->m_aabbMax);
+    if (const btBroadphaseProxy* proxy = record.bullet.getBroadphaseHandle())
+        triggers_.NoteChange(record, proxy->m_aabbMin, proxy->m_aabbMax);
 }
 
 void WorldState::RefreshBounds(ColliderRecord& record) {
     btVector3 aabbMin;
     btVector3 aabbMax;
     record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
-    if (record.queryProxy != nullptr)
-        queries_.setAabb(record.queryProxy, aabbMin, aabbMax, &dispatcher_);
-    if (record.bullet.getBroadphaseHandle() != nullptr)
+    if (btBroadphaseProxy* proxy = record.queryProxy) {
+        btVector3 sweptMin = proxy->m_aabbMin;  // where it was, and where it is
+        btVector3 sweptMax = proxy->m_aabbMax;
+        sweptMin.setMin(aabbMin);
+        sweptMax.setMax(aabbMax);
+        triggers_.NoteChange(record, sweptMin, sweptMax);
+        queries_.setAabb(proxy, aabbMin, aabbMax, &dispatcher_);
+    }
+    if (record.bullet.getBroadphaseHandle() != nullptr) {
+        NoteBoxes(record);
         world_.updateSingleAabb(&record.bullet);
+        NoteBoxes(record);
+    }
 }
 
 void WorldState::LeaveCollider(ColliderRecord& record) {
+    NoteBoxes(record);
     if (record.queryProxy != nullptr)
         queries_.destroyProxy(record.queryProxy, &dispatcher_);
     record.queryProxy = nullptr;
@@ -455,7 +556,7 @@ void WorldState::LeaveCollider(ColliderRecord& record) {
     record.inWorld = false;
     hot_[record.index].inWorld = false;
     if (record.body != nullptr)
-        record.body->compoundDirty = true;
+        MarkCompoundDirty(*record.body);
 }
 
 // ---- bodies ----
@@ -470,7 +571,20 @@ void WorldState::SyncBody(BodyRecord& body) {
         EnterBody(body);
         return;
     }
-    ApplySettings(body, false);
+    const RigidBody& component = *body.component;
+    const BodyRecord::Fields fields{component.mass,
+                                    component.isKinematic,
+                                    component.useGravity,
+                                    component.freezeRotationX,
+                                    component.freezeRotationY,
+                                    component.freezeRotationZ,
+                                    component.drag,
+                                    component.angularDrag,
+                                    stepSeconds_};
+    if (!(fields == body.seen)) {
+        ApplySettings(body, false);
+        body.seen = fields;
+    }
     if (body.object->GetTransform().ChangeStamp() != body.stamp)
         TeleportBody(body);
 }
@@ -488,7 +602,7 @@ void WorldState::EnterBody(BodyRecord& body) {
     component.restingAngularVelocity_ = {};
     rigid.clearForces();
     AddRigidToWorld(body);
-    body.compoundDirty = true;
+    MarkCompoundDirty(body);
 }
 
 void WorldState::LeaveBody(BodyRecord& body) {
@@ -500,6 +614,7 @@ void WorldState::LeaveBody(BodyRecord& body) {
 }
 
 void WorldState::AddRigidToWorld(BodyRecord& body) {
+    MarkBoxStale(*body.rigid);
     if (body.kinematic) {
         world_.addRigidBody(body.rigid.get(), kGroupKinematic, kGroupDynamic);
     } else {
@@ -514,6 +629,7 @@ void WorldState::TeleportBody(BodyRecord& body) {
     const btTransform placement = MakeTransform(transform.Position(), transform.Rotation());
     btRigidBody& rigid = *body.rigid;
     rigid.setWorldTransform(placement);
+    MarkBoxStale(rigid);
     // Same interpolation pose: a kinematic body moved by code gains no velocity from the jump.
     rigid.setInterpolationWorldTransform(placement);
     rigid.updateInertiaTensor();
@@ -532,6 +648,7 @@ void WorldState::RebuildCompound(BodyRecord& body) {
         }
     }
     compound.recalculateLocalAabb();
+    MarkBoxStale(*body.rigid);
     const auto solid =
         std::find_if(body.parts.begin(), body.parts.end(),
                      [](const ColliderRecord* part) { return part->inWorld && !part->isTrigger; });

@@ -26,8 +26,9 @@ namespace platform::detail {
 // changed: those on the dirty list, which their setters, their bodies' arrival and departure
 // and the scene's watched changes (each collider's object is watched: a move, also through an
 // ancestor, and a switch on or off) put there. A listed collider whose object's active flag and
-// ChangeStamp still match what was applied costs that check only. Bodies are few; each is
-// compared, fields included.
+// ChangeStamp still match what was applied costs that check only. Bodies are few; before a step
+// each is compared, fields included; before a ray cast only those on the scene's watched list
+// (bodies' objects are watched too) and new ones.
 // Bullet's world, but a kinematic body that did not move since the last step (the common case:
 // code teleports kinematic bodies, which leaves them no velocity) skips the velocity worked out
 // from its two poses, which costs a rotation difference per body and step, and keeps its place
@@ -41,9 +42,24 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // step, though it stands still.
     void updateAabbs() override;
 
+    // A kinematic body's box and velocities are worked out again only after this: its
+    // placement or its shape changed, or it joined the world. Bullet does not move kinematic
+    // bodies by itself, nor does anything else set their velocities.
+    static void MarkBoxStale(btCollisionObject& body) {
+        body.setUserIndex3(kBoxStale | kVelocityStale);
+    }
+
+  private:
+    static constexpr int kBoxStale = 1;
+    static constexpr int kVelocityStale = 2;
+
   protected:
     void saveKinematicState(btScalar timeStep) override;
 };
+
+inline void MarkBoxStale(btCollisionObject& body) {
+    KinematicAwareWorld::MarkBoxStale(body);
+}
 
 class WorldState {
   public:
@@ -61,7 +77,10 @@ class WorldState {
     // Applies a body's fields to Bullet where they differ from what was applied.
     void ApplyBodySettings(BodyRecord& body) { ApplySettings(body, false); }
 
+    // Before a step: everything. Before a ray cast: the same for colliders, and of the bodies
+    // those that moved, were switched on or off, or are new.
     void Sync();
+    void SyncForQuery();
     void Step(float stepSeconds);
     std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                       std::uint32_t layerMask);
@@ -83,18 +102,25 @@ class WorldState {
     void AddRigidToWorld(BodyRecord& body);
     void TeleportBody(BodyRecord& body);
     void RebuildCompound(BodyRecord& body);
+    void MarkCompoundDirty(BodyRecord& body) {
+        body.compoundDirty = true;
+        anyCompoundDirty_ = true;
+    }
 
     void MarkDirty(ColliderRecord& record);
-    void CollectWatchedChanges();
+    void SyncColliders();
+    void MarkWatchedColliders();
     void SyncCollider(ColliderRecord& record);
     void EnterCollider(ColliderRecord& record, ColliderRole role);
     RestingEntry PrepareEntry(ColliderRecord& record, ColliderRole role);
     void Entered(ColliderRecord& record);
     void EnterPendingStatics();
     void RefreshBounds(ColliderRecord& record);
+    // Tells the trigger tracker the boxes the record has now in the broadphases.
+    void NoteBoxes(ColliderRecord& record);
     void LeaveCollider(ColliderRecord& record);
     void SetHome(ColliderRecord& record, BodyRecord* body);
-    BodyRecord* FindBody(const ColliderRecord& record) const;
+    BodyRecord* FindBody(ColliderRecord& record) const;
 
     void WriteBack();
     void DeliverChanges();
@@ -128,6 +154,24 @@ class WorldState {
     // Colliders to look at in the next Sync; a removed one leaves a null behind.
     std::vector<ColliderRecord*> dirty_;
     std::vector<ObjectId> watchedChanges_;  // scratch for the scene's list
+    // The colliders registered on each object, by its slot in the scene: a watched change of an
+    // object with one collider finds it without a look through the object's components.
+    struct ObjectColliders {
+        ColliderRecord* only = nullptr;  // while count is 1
+        std::uint32_t count = 0;
+    };
+    std::vector<ObjectColliders> collidersBySlot_;
+    std::uint64_t bodiesVersion_ = 0;  // increases as bodies join and leave
+    // The bodies on each object, by its slot in the scene (bodies' objects are watched too),
+    // the bodies made since the last Sync, and scratch for SyncForQuery.
+    struct ObjectBodies {
+        BodyRecord* only = nullptr;  // while count is 1
+        std::uint32_t count = 0;
+    };
+    std::vector<ObjectBodies> bodiesBySlot_;
+    std::vector<BodyRecord*> newBodies_;
+    std::vector<std::size_t> bodiesToSync_;
+    bool anyCompoundDirty_ = false;  // whether a Sync must look for compounds to rebuild
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     TriggerTracker triggers_;
     std::vector<TriggerChange> changes_;

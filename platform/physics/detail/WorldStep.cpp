@@ -31,6 +31,9 @@ void KinematicAwareWorld::saveKinematicState(btScalar timeStep) {
             body->getActivationState() == ISLAND_SLEEPING) {
             continue;
         }
+        if ((body->getUserIndex3() & kVelocityStale) == 0)
+            continue;  // as the last pass left it
+        body->setUserIndex3(body->getUserIndex3() & ~kVelocityStale);
         if (body->getWorldTransform() == body->getInterpolationWorldTransform()) {
             // Still: no velocity (what the pose difference would give, without its rounding).
             const btVector3 zero(0, 0, 0);
@@ -52,6 +55,9 @@ void KinematicAwareWorld::updateAabbs() {
         if (!m_forceUpdateAllAabbs && !object->isActive())
             continue;
         if (object->isKinematicObject()) {
+            if ((object->getUserIndex3() & kBoxStale) == 0)
+                continue;  // the box is where its last update left it
+            object->setUserIndex3(object->getUserIndex3() & ~kBoxStale);
             // The box Bullet would set, to the bit.
             btVector3 aabbMin;
             btVector3 aabbMax;

@@ -41,6 +41,9 @@ constexpr int kHiddenCanvas = -2;  // below a disabled canvas: its UI is not dra
 constexpr float kDefaultDimFactor = 0.62f;
 // World labels are fontSize / 100 world units tall.
 constexpr float kLabelWorldUnitsPerFontPixel = 0.01f;
+// The shadow under a world label: its offset as a share of the text height, and its opacity.
+constexpr float kLabelShadowOffset = 0.07f;
+constexpr float kLabelShadowAlpha = 0.45f;
 constexpr Color kParticleColor{1.0f, 0.86f, 0.35f, 1.0f};
 
 struct WorldLabel {
@@ -300,9 +303,16 @@ RenderStats SceneRenderer::Draw(const Scene& scene, int pixelWidth, int pixelHei
     // Far labels first, so nearer ones are painted over them.
     std::stable_sort(s.labels.begin(), s.labels.end(),
                      [](const WorldLabel& a, const WorldLabel& b) { return a.depth > b.depth; });
+    // Each label over a soft dark copy a little down and right, so that light text stays
+    // readable over light ground and dark text over a dark sky alike.
     for (const WorldLabel& label : s.labels) {
-        s.text.AddText(s.sceneQuads, label.text->text, label.x, label.y, label.pixelHeight,
-                       label.text->color, render::TextAlign::kCenter);
+        const Color& color = label.text->color;
+        const float offset = std::max(1.0f, label.pixelHeight * kLabelShadowOffset);
+        const Color shadow{0.0f, 0.0f, 0.0f, color.a * kLabelShadowAlpha};
+        s.text.AddText(s.sceneQuads, label.text->text, label.x + offset, label.y + offset,
+                       label.pixelHeight, shadow, render::TextAlign::kCenter);
+        s.text.AddText(s.sceneQuads, label.text->text, label.x, label.y, label.pixelHeight, color,
+                       render::TextAlign::kCenter);
     }
     s.stats.labels = static_cast<int>(s.labels.size());
     s.stats.uiElements = s.ui.Draw(s.sceneQuads, s.width, s.height);

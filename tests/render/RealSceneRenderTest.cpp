@@ -2,6 +2,8 @@
 // must be in the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "flow/LevelListOverride.h"
@@ -13,6 +15,7 @@
 #include "platform/render/Screenshot.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Camera.h"
+#include "platform/ui/MeshRenderer.h"
 #include "tests/render/GlTestWindow.h"
 
 namespace platform::test {
@@ -102,6 +105,48 @@ TEST_F(RealSceneRenderTest, RunInProgressShowsEnemiesLabelsAndTheTopBar) {
     EXPECT_LE(run.drawCalls, 16);
     EXPECT_GT(CountDominant(shot, 1), 200) << "no green enemies";
     EXPECT_GT(CountDominant(shot, 0), 200) << "no red enemies";
+    engine.GetScene().Clear();
+}
+
+// The character's figure, measured from its meshes (unit meshes centred on their objects): it
+// stands on the ground and its head reaches the hat holder, so a worn hat sits on the head.
+TEST(RealSceneLooks, TheCharacterStandsOnTheGroundWithItsHeadUnderTheHat) {
+    EngineOptions options;
+    options.runtime.headlessFrameSeconds = 1.0 / 60.0;
+    options.assetsFolder = RUNNER_TEST_ASSETS_DIR;
+    options.storePath = ":memory:";
+    Engine engine(options);
+    RegisterGameComponents(engine.Registry());
+    const AssetResult scene = engine.Assets().LoadBlocking("Scenes/Main.json");
+    ASSERT_TRUE(scene) << scene.ErrorText();
+    engine.GetScene().Instantiate(*scene.prefab);
+    engine.StepFrame();
+    GameObject* player = engine.GetScene().FindByPath("Main/Player");
+    GameObject* holder = engine.GetScene().FindByPath("Main/Player/Model/HatHolder");
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_FALSE(holder->GetTransform().Children().empty()) << "no hat worn";
+
+    const float ground = player->GetTransform().Position().y;
+    float lowest = 1e9f;
+    float highest = -1e9f;
+    int parts = 0;
+    for (const MeshRenderer* mesh : engine.GetScene()
+                                        .FindByPath("Main/Player/Model")
+                                        ->GetComponentsInChildren<MeshRenderer>()) {
+        const Transform& t = mesh->GetTransform();
+        if (t.IsChildOf(holder->GetTransform()))
+            continue;  // the hat itself
+        const float half = 0.5f * std::fabs(t.LossyScale().y);
+        lowest = std::min(lowest, t.Position().y - half);
+        highest = std::max(highest, t.Position().y + half);
+        ++parts;
+    }
+    EXPECT_GE(parts, 4) << "a figure, not a bare shape";
+    EXPECT_NEAR(lowest, ground, 0.05f) << "the feet are not on the ground";
+    const float holderY = holder->GetTransform().Position().y;
+    EXPECT_GE(highest, holderY - 0.02f) << "the hat floats above the head";
+    EXPECT_LE(highest, holderY + 0.2f) << "the head pokes through the hat";
     engine.GetScene().Clear();
 }
 

@@ -13,7 +13,8 @@ namespace CLI {
 class App;
 }
 
-// `runner play`: runs the main scene with no window, frame by frame at a fixed frame length.
+// `runner play`: runs the main scene with no window, frame by frame at a fixed frame length
+// (`--window` plays the same run in a window: app/window/WindowPlay.h).
 // A run is a function of its options, the files they name and the starting store: the time of
 // day comes from --time-of-day, the culture from --locale, and background loads are handed over
 // at a frame fixed by the script (see RunScript.h).
@@ -34,6 +35,17 @@ struct PlayOptions {
     // false: background loads and the ad network work on the main thread, as in a build without
     // threads (the trace is the same)
     bool workerThreads = platform::kWorkerThreadsAvailable;
+    // The window (WindowPlay.h): real input, drawing and pacing over the same frames.
+    bool window = false;
+    std::string record;                    // write a replayable run script here (RunRecorder.h)
+    std::vector<std::string> screenshots;  // "SECONDS=FILE": a PNG at that game time (window)
+    bool unpaced = false;                  // window: frames as fast as the machine allows
+    // Whether these were given on the command line: a (recorded) script's own values stand in
+    // for those that were not, and a window run without --seconds lasts until it is closed.
+    bool secondsGiven = false;
+    bool seedGiven = false;
+    bool timeOfDayGiven = false;
+    bool localeGiven = false;
     // For tools that play through this function: stop once the bot's first run is over
     // (AutoplayBot::FirstRunDone), and hand the bot's runs and the world hash back.
     bool stopAfterFirstRun = false;

@@ -275,6 +275,60 @@ TEST(LocalAdNetwork, ShowRaisesTheRewardThenClosedOnTheNetworkThread) {
     }
 }
 
+// A device's ad screen: the reward comes when the show time ends, the close only when the user
+// presses it; a press before the end is an early leave.
+TEST(LocalAdNetwork, AnAdWaitsForTheUsersCloseOnceItsShowTimeIsOver) {
+    struct Case {
+        const char* name;
+        double closeAtSeconds;  // after the show began
+        std::vector<std::string> expected;
+        int closedEarly;
+    };
+    const Case cases[] = {
+        {"closed after its time", 3.0, {"reward:coins:25", "closed"}, 0},
+        {"closed during its time", 1.0, {"closed"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainThreadQueue queue;
+        LocalAdNetworkSettings settings = Manual();
+        settings.userClosesAfterShow = true;
+        settings.reward = {"coins", 25.0};
+        LocalAdNetwork network(queue, settings);
+        const auto ad = network.CreateRewardedAd(kRewardedUnit);
+        EventLog log;
+        Watch(*ad, log);
+        ad->Load(kRequest);
+        network.AdvanceSeconds(1.0);
+        EXPECT_TRUE(network.AdsOnScreen().empty());
+        ad->Show();
+        network.AdvanceSeconds(0.5);
+        std::vector<AdOnScreen> shown = network.AdsOnScreen();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].rewarded);
+        EXPECT_FALSE(shown[0].closable);
+        EXPECT_DOUBLE_EQ(shown[0].remainingSeconds, 1.5);
+
+        network.AdvanceSeconds(c.closeAtSeconds - 0.5);
+        shown = network.AdsOnScreen();
+        ASSERT_EQ(shown.size(), 1u) << "still on screen until the user closes it";
+        EXPECT_EQ(shown[0].closable, c.closeAtSeconds >= 2.0);
+        EXPECT_EQ(shown[0].rewardEarned, c.closeAtSeconds >= 2.0);
+        if (shown[0].closable) {
+            network.AdvanceSeconds(10.0);
+            EXPECT_EQ(network.AdsOnScreen().size(), 1u) << "no close by itself";
+        }
+
+        network.CloseShownAds();
+        network.Pump();
+        EXPECT_TRUE(network.AdsOnScreen().empty());
+        EXPECT_EQ(log.Entries(), c.expected);
+        EXPECT_EQ(network.Stats().closedEarly, c.closedEarly);
+        for (std::thread::id thread : log.Threads())
+            EXPECT_EQ(thread, network.NetworkThreadId());
+    }
+}
+
 TEST(LocalAdNetwork, InterstitialRaisesClosedOnceItsShowEnds) {
     MainThreadQueue queue;
     LocalAdNetwork network(queue, RealWithoutDelays());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct PlayOptions {
     bool seedGiven = false;
     bool timeOfDayGiven = false;
     bool localeGiven = false;
+    // Window only, for tests: called each time round the window's loop before it reads its
+    // events, with the frames played so far; it may push SDL events (keys, say) to be read.
+    std::function<void(long framesDone)> beforeWindowEvents;
     // For tools that play through this function: stop once the bot's first run is over
     // (AutoplayBot::FirstRunDone), and hand the bot's runs and the world hash back.
     bool stopAfterFirstRun = false;

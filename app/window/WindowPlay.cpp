@@ -182,6 +182,8 @@ int WindowRun::Run() {
     SteadyClock::time_point deadline = SteadyClock::now();
     platform::LocalAdNetwork* network = session_.Ads();
     while (!quit_) {
+        if (session_.Options().beforeWindowEvents)
+            session_.Options().beforeWindowEvents(session_.FramesDone());
         PollEvents();
         if (quit_)
             break;
@@ -225,11 +227,13 @@ int WindowRun::Run() {
         if (keyShot_ && drawn) {
             keyShot_ = false;
             const fs::path file = KeyShotName(session_.FramesDone());
+            // Told on the console, not in the trace: the picture is no part of the game, and a
+            // recording replays to the same trace without it.
             if (const std::string problem = SaveShot(pixels_.width, pixels_.height, file);
                 !problem.empty()) {
-                platform::Log::Warning("screenshot: {}", problem);
+                std::fprintf(stderr, "screenshot: %s\n", problem.c_str());
             } else {
-                platform::Log::Info("screenshot saved to {}", file.string());
+                std::fprintf(stderr, "screenshot saved to %s\n", file.string().c_str());
             }
         }
         // Pictures are of the game, so the overlay comes after them.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "app/runner/RunnerMain.h"
 #include "app/window/WindowPlay.h"
 #include "platform/loop/DeviceTimeOfDay.h"
@@ -160,6 +162,63 @@ TEST_F(WindowPlay, BadScreenshotAndRecordOptionsAreRefusedBeforeAnythingIsPlayed
         EXPECT_EQ(status, 2) << c.arguments.back();
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
+}
+
+// Escape pauses (the frames stop while the loop goes on), Escape again goes on, and F12 saves a
+// picture into the user's data folder; neither changes what the game does.
+TEST_F(WindowPlay, EscapePausesAndF12SavesAScreenshotWithoutChangingTheRun) {
+    auto options = [&](const std::string& trace) {
+        PlayOptions play;
+        play.assets = RUNNER_TEST_ASSETS_DIR;
+        play.store = ":memory:";
+        play.seconds = 2.0;
+        play.secondsGiven = true;
+        play.timeOfDayGiven = true;
+        play.localeGiven = true;
+        play.window = true;
+        play.unpaced = true;
+        play.bot = true;
+        play.trace = Path(trace);
+        return play;
+    };
+    auto press = [](SDL_Keycode key) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        SDL_PushEvent(&event);
+    };
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string restoreData = oldData != nullptr ? oldData : "";
+    ::setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+    PlayOptions keyed = options("keyed.jsonl");
+    int roundsAtThirty = 0;
+    keyed.beforeWindowEvents = [&](long framesDone) {
+        if (framesDone == 30 && roundsAtThirty++ == 0)
+            press(SDLK_ESCAPE);
+        if (framesDone == 30 && roundsAtThirty == 25)
+            press(SDLK_ESCAPE);
+        if (framesDone == 60)
+            press(SDLK_F12);
+    };
+    const int played = RunWindowPlay(keyed);
+    if (oldData != nullptr) {
+        ::setenv("XDG_DATA_HOME", restoreData.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    if (played == kNoDisplay)
+        GTEST_SKIP() << "no window could be opened on this machine";
+    ASSERT_EQ(played, 0);
+    EXPECT_GE(roundsAtThirty, 25) << "no frame was played while paused";
+
+    std::vector<fs::path> pictures;
+    for (const auto& entry : fs::directory_iterator(folder_ / "runner" / "screenshots"))
+        pictures.push_back(entry.path());
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(PngSize(pictures.front()), (std::pair<std::uint32_t, std::uint32_t>{540, 960}));
+
+    ASSERT_EQ(RunWindowPlay(options("plain.jsonl")), 0);
+    EXPECT_EQ(FileBytes(Path("keyed.jsonl")), FileBytes(Path("plain.jsonl")));
 }
 
 }  // namespace

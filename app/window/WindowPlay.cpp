@@ -18,7 +18,6 @@
 #include "app/window/ScreenshotPlan.h"
 #include "app/window/WindowInput.h"
 #include "platform/engine/Engine.h"
-#include "platform/log/Log.h"
 #include "platform/loop/DevControls.h"
 #include "platform/loop/DeviceTimeOfDay.h"
 #include "platform/render/DevOverlay.h"

@@ -60,10 +60,15 @@ std::variant<platform::LocalAdNetworkSettings, std::string> Parse(
                 if (!value.is_boolean())
                     throw Problem{"\"ads\" \"earnReward\": must be true or false"};
                 base.userEarnsReward = value.get<bool>();
+            } else if (key == "userCloses") {
+                if (!value.is_boolean())
+                    throw Problem{"\"ads\" \"userCloses\": must be true or false"};
+                base.userClosesAfterShow = value.get<bool>();
             } else {
                 throw Problem{
                     fmt::format("\"ads\": unknown key \"{}\" (expected \"initializeSeconds\", "
-                                "\"loadSeconds\", \"fill\", \"showSeconds\" or \"earnReward\")",
+                                "\"loadSeconds\", \"fill\", \"showSeconds\", \"earnReward\" "
+                                "or \"userCloses\")",
                                 key)};
             }
         }

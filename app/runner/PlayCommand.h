@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/compat/Threads.h"
 
 struct BotRun;
 
@@ -11,7 +14,8 @@ namespace CLI {
 class App;
 }
 
-// `runner play`: runs the main scene with no window, frame by frame at a fixed frame length.
+// `runner play`: runs the main scene with no window, frame by frame at a fixed frame length
+// (`--window` plays the same run in a window: app/window/WindowPlay.h).
 // A run is a function of its options, the files they name and the starting store: the time of
 // day comes from --time-of-day, the culture from --locale, and background loads are handed over
 // at a frame fixed by the script (see RunScript.h).
@@ -29,6 +33,23 @@ struct PlayOptions {
     bool profile = false;                // a `profile` trace line each second of game time
     bool bot = false;                    // the autoplay bot plays (AutoplayBot.h)
     bool worldHash = false;              // a `world` trace line with the world hash at the end
+    // false: background loads and the ad network work on the main thread, as in a build without
+    // threads (the trace is the same)
+    bool workerThreads = platform::kWorkerThreadsAvailable;
+    // The window (WindowPlay.h): real input, drawing and pacing over the same frames.
+    bool window = false;
+    std::string record;                    // write a replayable run script here (RunRecorder.h)
+    std::vector<std::string> screenshots;  // "SECONDS=FILE": a PNG at that game time (window)
+    bool unpaced = false;                  // window: frames as fast as the machine allows
+    // Whether these were given on the command line: a (recorded) script's own values stand in
+    // for those that were not, and a window run without --seconds lasts until it is closed.
+    bool secondsGiven = false;
+    bool seedGiven = false;
+    bool timeOfDayGiven = false;
+    bool localeGiven = false;
+    // Window only, for tests: called each time round the window's loop before it reads its
+    // events, with the frames played so far; it may push SDL events (keys, say) to be read.
+    std::function<void(long framesDone)> beforeWindowEvents;
     // For tools that play through this function: stop once the bot's first run is over
     // (AutoplayBot::FirstRunDone), and hand the bot's runs and the world hash back.
     bool stopAfterFirstRun = false;

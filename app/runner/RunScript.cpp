@@ -139,6 +139,92 @@ int StoredInteger(const std::string& key, const json& value) {
     return static_cast<int>(value.get<std::int64_t>());
 }
 
+// A frame number of "frame" or "frames": a whole number from 1 to the longest run's frames.
+long FrameNumber(const json& value, const std::string& where, const char* key) {
+    const auto kMaxFrames = static_cast<std::uint64_t>(RunLimits::kMaxLoadFrames);
+    if (!value.is_number_unsigned() || value.get<std::uint64_t>() < 1 ||
+        value.get<std::uint64_t>() > kMaxFrames) {
+        throw Problem{fmt::format("{}\"{}\" must be a whole number from 1 to {}, got {}", where,
+                                  key, kMaxFrames, Quote(value))};
+    }
+    return static_cast<long>(value.get<std::uint64_t>());
+}
+
+int FingerId(const json& action, std::size_t index) {
+    if (!action.contains("id"))
+        return 0;
+    const json& value = action.at("id");
+    if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
+        value.get<std::int64_t>() > 1000) {
+        throw Problem{
+            fmt::format("action {}: \"id\" must be a finger number from 0 to 1000, got {}", index,
+                        Quote(value))};
+    }
+    return static_cast<int>(value.get<std::int64_t>());
+}
+
+// A screen size in whole pixels, each from 1 to kMaxScreenPixels.
+std::pair<float, float> ScreenSize(const json& value, const std::string& where) {
+    constexpr std::int64_t kMaxScreenPixels = 16384;
+    auto side = [&](const json& number) {
+        return number.is_number_integer() && number.get<std::int64_t>() >= 1 &&
+               number.get<std::int64_t>() <= kMaxScreenPixels;
+    };
+    if (!value.is_array() || value.size() != 2 || !side(value[0]) || !side(value[1])) {
+        throw Problem{
+            fmt::format("{}: must be [width, height] in whole pixels from 1 to {}, got {}", where,
+                        kMaxScreenPixels, Quote(value))};
+    }
+    return {static_cast<float>(value[0].get<std::int64_t>()),
+            static_cast<float>(value[1].get<std::int64_t>())};
+}
+
+// The keys that stand in for command-line options, and the recorded screen and length.
+void ReadRunSettings(const json& root, RunScript& script) {
+    if (root.contains("seed")) {
+        const json& value = root.at("seed");
+        if (!value.is_number_unsigned() &&
+            !(value.is_number_integer() && value.get<std::int64_t>() >= 0))
+            throw Problem{fmt::format(
+                "\"seed\" must be a whole number from 0 to 18446744073709551615, got {}",
+                Quote(value))};
+        script.seed = value.get<std::uint64_t>();
+    }
+    for (const char* key : {"timeOfDay", "locale"}) {
+        if (!root.contains(key))
+            continue;
+        const json& value = root.at(key);
+        if (!value.is_string())
+            throw Problem{fmt::format("\"{}\" must be a text, got {}", key, Quote(value))};
+        (std::string(key) == "locale" ? script.locale : script.timeOfDay) =
+            value.get<std::string>();
+    }
+    if (root.contains("screen")) {
+        const auto [width, height] = ScreenSize(root.at("screen"), "\"screen\"");
+        script.screenWidth = width;
+        script.screenHeight = height;
+        script.screenGiven = true;
+    }
+    if (root.contains("levels")) {
+        const json& value = root.at("levels");
+        if (!value.is_array())
+            throw Problem{"\"levels\" must be an array of level files"};
+        for (const json& level : value) {
+            if (!level.is_string())
+                throw Problem{fmt::format("\"levels\": {} is not a level file", Quote(level))};
+            script.levels.push_back(level.get<std::string>());
+        }
+    }
+    if (root.contains("bot")) {
+        if (!root.at("bot").is_boolean())
+            throw Problem{
+                fmt::format("\"bot\" must be true or false, got {}", Quote(root.at("bot")))};
+        script.bot = root.at("bot").get<bool>();
+    }
+    if (root.contains("frames"))
+        script.frames = FrameNumber(root.at("frames"), "", "frames");
+}
+
 }  // namespace
 
 std::vector<RunScript::Step> RunScript::StepsAt(long frame) const {
@@ -198,12 +284,21 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
     RunScript script;
     try {
         for (const auto& [key, value] : root.items()) {
-            if (key != "store" && key != "actions" && key != "ads" && key != "loadFrames") {
+            static const std::set<std::string> kKeys = {
+                "store",  "actions", "ads",    "loadFrames", "seed", "timeOfDay",
+                "locale", "screen",  "frames", "levels",     "bot"};
+            if (kKeys.count(key) == 0) {
                 throw Problem{
                     fmt::format("unknown key \"{}\" (expected \"store\", \"actions\", "
-                                "\"ads\" or \"loadFrames\")",
+                                "\"ads\", \"loadFrames\", \"seed\", \"timeOfDay\", "
+                                "\"locale\", \"screen\", \"frames\", \"levels\" or \"bot\")",
                                 key)};
             }
+        }
+        ReadRunSettings(root, script);
+        if (script.screenGiven) {
+            screenWidth = script.screenWidth;
+            screenHeight = script.screenHeight;
         }
         if (root.contains("ads")) {
             auto ads = AdScriptSettings::Parse(root.at("ads"), script.ads);
@@ -252,49 +347,72 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
             const json& action = (*actions)[i];
             if (!action.is_object())
                 throw Problem{fmt::format("action {}: must be an object", i)};
-            const long frame = FrameAt(Seconds(action, "at", i, true), frameSeconds);
+            if (action.contains("at") && action.contains("frame"))
+                throw Problem{fmt::format("action {}: \"at\" or \"frame\", not both", i)};
+            const long frame =
+                action.contains("frame")
+                    ? FrameNumber(action.at("frame"), fmt::format("action {}: ", i), "frame")
+                    : FrameAt(Seconds(action, "at", i, true), frameSeconds);
             auto add = [&](long f, Step step) {
                 step.action = i;
                 script.frames_[f].push_back(std::move(step));
             };
             int kinds = 0;
-            for (const char* kind : {"joystick", "finger", "drag", "click", "ad"})
+            for (const char* kind : {"joystick", "finger", "drag", "click", "ad", "screen"})
                 kinds += action.contains(kind) ? 1 : 0;
             if (kinds > 1) {
                 throw Problem{
                     fmt::format("action {}: only one of \"joystick\", \"finger\", "
-                                "\"drag\", \"click\" or \"ad\" per action",
+                                "\"drag\", \"click\", \"ad\" or \"screen\" per action",
                                 i)};
             }
             if (action.contains("joystick")) {
-                CheckKeys(action, i, {"at", "joystick"}, "joystick");
+                CheckKeys(action, i, {"frame", "at", "joystick"}, "joystick");
                 const auto [h, v] = Pair(action, "joystick", i);
                 add(frame, {Step::Kind::Joystick, h, v, {}});
             } else if (action.contains("finger")) {
                 const std::string what =
                     action.at("finger").is_string() ? action.at("finger").get<std::string>() : "";
+                const int finger = FingerId(action, i);
                 if (what == "down") {
-                    CheckKeys(action, i, {"at", "finger", "x", "y"}, "finger down");
-                    add(frame, {Step::Kind::Down,
-                                static_cast<float>(Number(action, "x", i, 0, true)),
-                                static_cast<float>(Number(action, "y", i, 0, true)),
-                                {}});
+                    CheckKeys(action, i, {"at", "frame", "finger", "id", "x", "y"}, "finger down");
+                    Step step{Step::Kind::Down,
+                              static_cast<float>(Number(action, "x", i, 0, true)),
+                              static_cast<float>(Number(action, "y", i, 0, true)),
+                              {}};
+                    step.finger = finger;
+                    add(frame, std::move(step));
                 } else if (what == "move") {
-                    CheckKeys(action, i, {"at", "finger", "dx", "dy"}, "finger move");
-                    add(frame, {Step::Kind::Move,
-                                static_cast<float>(Number(action, "dx", i, 0, true)),
-                                static_cast<float>(Number(action, "dy", i, 0, true)),
-                                {}});
+                    CheckKeys(action, i, {"at", "frame", "finger", "id", "dx", "dy"},
+                              "finger move");
+                    Step step{Step::Kind::Move,
+                              static_cast<float>(Number(action, "dx", i, 0, true)),
+                              static_cast<float>(Number(action, "dy", i, 0, true)),
+                              {}};
+                    step.finger = finger;
+                    add(frame, std::move(step));
+                } else if (what == "moveTo") {
+                    CheckKeys(action, i, {"at", "frame", "finger", "id", "x", "y"},
+                              "finger moveTo");
+                    Step step{Step::Kind::MoveTo,
+                              static_cast<float>(Number(action, "x", i, 0, true)),
+                              static_cast<float>(Number(action, "y", i, 0, true)),
+                              {}};
+                    step.finger = finger;
+                    add(frame, std::move(step));
                 } else if (what == "up") {
-                    CheckKeys(action, i, {"at", "finger"}, "finger up");
-                    add(frame, {Step::Kind::Up, 0, 0, {}});
+                    CheckKeys(action, i, {"at", "frame", "finger", "id"}, "finger up");
+                    Step step{Step::Kind::Up, 0, 0, {}};
+                    step.finger = finger;
+                    add(frame, std::move(step));
                 } else {
                     throw Problem{fmt::format(
-                        "action {}: \"finger\" must be \"down\", \"move\" or \"up\", got {}", i,
-                        Quote(action.at("finger")))};
+                        "action {}: \"finger\" must be \"down\", \"move\", \"moveTo\" or "
+                        "\"up\", got {}",
+                        i, Quote(action.at("finger")))};
                 }
             } else if (action.contains("drag")) {
-                CheckKeys(action, i, {"at", "drag", "over", "x", "y"}, "drag");
+                CheckKeys(action, i, {"frame", "at", "drag", "over", "x", "y"}, "drag");
                 const auto [dx, dy] = Pair(action, "drag", i);
                 const double over = Seconds(action, "over", i, true);
                 const long moves =
@@ -306,23 +424,28 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
                                          dy / static_cast<float>(moves), i});
                 add(frame + moves + 1, {Step::Kind::Up, 0, 0, {}});
             } else if (action.contains("click")) {
-                CheckKeys(action, i, {"at", "click"}, "click");
+                CheckKeys(action, i, {"frame", "at", "click"}, "click");
                 if (!action.at("click").is_string()) {
                     throw Problem{
                         fmt::format("action {}: \"click\" must be the path of a button object", i)};
                 }
                 add(frame, {Step::Kind::Click, 0, 0, action.at("click").get<std::string>()});
             } else if (action.contains("ad")) {
-                CheckKeys(action, i, {"at", "ad"}, "ad");
+                CheckKeys(action, i, {"frame", "at", "ad"}, "ad");
                 if (action.at("ad") != "close") {
                     throw Problem{fmt::format("action {}: \"ad\" must be \"close\", got {}", i,
                                               Quote(action.at("ad")))};
                 }
                 add(frame, {Step::Kind::CloseAd, 0, 0, {}});
+            } else if (action.contains("screen")) {
+                CheckKeys(action, i, {"at", "frame", "screen"}, "screen");
+                const auto [width, height] =
+                    ScreenSize(action.at("screen"), fmt::format("action {}: \"screen\"", i));
+                add(frame, {Step::Kind::Screen, width, height, {}});
             } else {
                 throw Problem{
                     fmt::format("action {}: needs one of \"joystick\", \"finger\", "
-                                "\"drag\", \"click\" or \"ad\"",
+                                "\"drag\", \"click\", \"ad\" or \"screen\"",
                                 i)};
             }
         }

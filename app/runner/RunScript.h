@@ -29,6 +29,21 @@
 // "loadFrames" (1 or more) is the number of frames after which a background load is handed to
 // the game, whatever the machine's speed.
 //
+// What the window's --record writes on top, so that a recorded run replays as it was played:
+//   {"seed": 7, "timeOfDay": "14:03:27", "locale": "de_DE.UTF-8", "screen": [540, 960],
+//    "frames": 1800,
+//    "actions": [{"frame": 61, "finger": "down", "id": 0, "x": 270, "y": 700},
+//                {"frame": 62, "finger": "moveTo", "id": 0, "x": 281.5, "y": 700},
+//                {"frame": 80, "finger": "up", "id": 0},
+//                {"frame": 95, "screen": [600, 1000]}]}
+// "seed", "timeOfDay", "locale" and "levels" (an array of level files) stand in for --seed,
+// --time-of-day, --locale and --levels when those are not given; "screen" is the screen size in
+// pixels at the start (default 1080 x 1920) and a "screen" action changes it; "frames" is the run's
+// length in frames when --seconds is not given. An action may name its frame (1 = the first) with
+// "frame" in place of "at": a recorded frame stays exact however long the run. Finger actions take
+// an "id" (default 0) for more than one finger, and "moveTo" moves a finger to an absolute
+// position, so that no rounding of offsets adds up.
+//
 // Refused, with the file, the action index and the key in the message: a key that means nothing
 // for its action, a number that does not fit a float, "at" or "over" beyond RunLimits'
 // longest run, a stored integer outside the 32-bit range, nesting deeper than
@@ -37,18 +52,28 @@ struct RunScript {
     using StoredValue = std::variant<int, std::string>;
     std::map<std::string, StoredValue> store;
     std::optional<int> loadFrames;
+    std::optional<std::uint64_t> seed;
+    std::optional<std::string> timeOfDay;
+    std::optional<std::string> locale;
+    std::optional<long> frames;
+    std::vector<std::string> levels;  // stands in for --levels when that is not given
+    bool bot = false;                 // the autoplay bot plays (as --bot)
+    float screenWidth = 1080.0f;      // pixels at the start
+    float screenHeight = 1920.0f;
+    bool screenGiven = false;
     // The ad network's behaviour, with manualTime set: the run hands its events over between
     // frames. Defaults when the script has no "ads".
     platform::LocalAdNetworkSettings ads;
 
     // One thing done in one frame.
     struct Step {
-        enum class Kind { Joystick, Down, Move, Up, Click, CloseAd };
+        enum class Kind { Joystick, Down, Move, Up, Click, CloseAd, MoveTo, Screen };
         Kind kind = Kind::Joystick;
-        float x = 0.0f;          // joystick horizontal, finger x, or move dx
-        float y = 0.0f;          // joystick vertical, finger y, or move dy
+        float x = 0.0f;          // joystick horizontal, finger x, move dx, or screen width
+        float y = 0.0f;          // joystick vertical, finger y, move dy, or screen height
         std::string path;        // Click
         std::size_t action = 0;  // index of the action it comes from
+        int finger = 0;          // Down, Move, MoveTo, Up
     };
 
     // The steps of frame `frame` (1 = the first frame), in the order of their actions.

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "flow/SavedKeys.h"
 #include "flow/TopBarController.h"
+#include "platform/compat/BitCast.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/GameObject.h"
 #include "platform/store/SettingsStore.h"
@@ -27,7 +27,7 @@ class Fnv1a {
         }
     }
     // The exact bits, so that two runs that differ in the last place differ here.
-    void Add(float value) { Add(fmt::format("{:08x};", std::bit_cast<std::uint32_t>(value))); }
+    void Add(float value) { Add(fmt::format("{:08x};", platform::BitCast<std::uint32_t>(value))); }
     void Add(const platform::Vec3& v) {
         Add(v.x);
         Add(v.y);

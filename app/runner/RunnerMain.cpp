@@ -10,6 +10,7 @@
 #include "app/runner/CommandContext.h"
 #include "app/runner/PlayCommand.h"
 #include "app/runner/ValidateCommand.h"
+#include "app/window/WindowPlay.h"
 #include "flow/RegisterGameComponents.h"
 #include "platform/assets/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
@@ -61,7 +62,7 @@ int RunnerMain(int argc, char** argv) {
     }
     if (play->parsed()) {
         playOptions.assets = context.AssetsFolder();
-        return RunPlay(playOptions);
+        return playOptions.window ? RunWindowPlay(playOptions) : RunPlay(playOptions);
     }
     if (bench->parsed()) {
         benchOptions.assets = context.AssetsFolder();

@@ -1,6 +1,7 @@
 #include "platform/assets/AssetLoader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "platform/assets/AssetPath.h"
 #include "platform/assets/Blueprint.h"
 #include "platform/assets/RequiredFieldCheck.h"
+#include "platform/compat/Threads.h"
 
 namespace platform {
 
@@ -74,12 +76,15 @@ struct AssetLoader::Impl {
         std::shared_ptr<Slot> slot;
         MainThreadQueue* queue = nullptr;
         int remaining = 1;
+        std::weak_ptr<Impl> sameThreadLoader;  // set when the loads run on the main thread
 
         void operator()() {
             if (--remaining > 0) {
                 queue->Post(*this);
                 return;
             }
+            if (const auto loader = sameThreadLoader.lock())
+                loader->RunJobsUntilFilled(*slot);
             state->result = slot->Take();
             state->done = true;
         }
@@ -98,6 +103,9 @@ struct AssetLoader::Impl {
     class Session;
     AssetResult Load(std::string_view path);
     void WorkerLoop();
+    // Main-thread loads: the oldest job, here and now; and every job up to the one of `slot`.
+    void RunOneJob();
+    void RunJobsUntilFilled(Slot& slot);
 
     const ComponentRegistry& registry;
     std::filesystem::path folder;
@@ -112,6 +120,8 @@ struct AssetLoader::Impl {
     bool stopping = false;
     std::thread worker;
     int handoverFrames = 0;  // main thread only
+    bool workerThread = kWorkerThreadsAvailable;
+    bool asyncStarted = false;  // main thread only
 };
 
 // One top-level load: the errors it gathers, the files being parsed (for cycles) and the files
@@ -316,8 +326,43 @@ void AssetLoader::Impl::WorkerLoop() {
     }
 }
 
+void AssetLoader::Impl::RunOneJob() {
+    Job job;
+    {
+        std::lock_guard lock(jobMutex);
+        if (jobs.empty())
+            return;
+        job = std::move(jobs.front());
+        jobs.pop_front();
+    }
+    AssetResult result = Load(job.path);
+    if (job.slot) {
+        job.slot->Fill(std::move(result));
+        return;
+    }
+    // On the main thread already, inside a drain: the request is done now.
+    job.state->result = std::move(result);
+    job.state->done = true;
+}
+
+void AssetLoader::Impl::RunJobsUntilFilled(Slot& slot) {
+    for (;;) {
+        {
+            std::lock_guard lock(slot.mutex);
+            if (slot.filled)
+                return;
+        }
+        {
+            std::lock_guard lock(jobMutex);
+            if (jobs.empty())
+                return;
+        }
+        RunOneJob();
+    }
+}
+
 AssetLoader::AssetLoader(std::filesystem::path assetsFolder, const ComponentRegistry& registry)
-    : impl_(std::make_unique<Impl>(std::move(assetsFolder), registry)) {}
+    : impl_(std::make_shared<Impl>(std::move(assetsFolder), registry)) {}
 
 AssetLoader::~AssetLoader() {
     std::deque<Impl::Job> notStarted;
@@ -349,10 +394,24 @@ AssetResult AssetLoader::LoadBlocking(std::string_view path) {
 AssetRequest AssetLoader::LoadAsync(std::string path, MainThreadQueue& queue) {
     auto state = std::make_shared<AssetRequest::State>();
     state->path = path;
+    impl_->asyncStarted = true;
+    std::weak_ptr<Impl> sameThreadLoader;
+    if (!impl_->workerThread)
+        sameThreadLoader = impl_;
     std::shared_ptr<Impl::Slot> slot;
     if (impl_->handoverFrames > 0) {
         slot = std::make_shared<Impl::Slot>();
-        queue.Post(Impl::Handover{state, slot, &queue, impl_->handoverFrames});
+        queue.Post(Impl::Handover{state, slot, &queue, impl_->handoverFrames, sameThreadLoader});
+    } else if (!impl_->workerThread) {
+        queue.Post([sameThreadLoader] {
+            if (const auto loader = sameThreadLoader.lock())
+                loader->RunOneJob();
+        });
+    }
+    if (!impl_->workerThread) {
+        std::lock_guard lock(impl_->jobMutex);
+        impl_->jobs.push_back(Impl::Job{std::move(path), state, &queue, std::move(slot)});
+        return AssetRequest(std::move(state));
     }
     {
         std::lock_guard lock(impl_->jobMutex);
@@ -366,6 +425,13 @@ AssetRequest AssetLoader::LoadAsync(std::string path, MainThreadQueue& queue) {
 
 void AssetLoader::SetHandoverFrames(int frames) {
     impl_->handoverFrames = frames < 0 ? 0 : frames;
+}
+
+void AssetLoader::SetWorkerThread(bool workerThread) {
+    assert(!impl_->asyncStarted &&
+           "AssetLoader::SetWorkerThread after a LoadAsync: choose the thread mode first");
+    if (!impl_->asyncStarted)
+        impl_->workerThread = workerThread;
 }
 
 void AssetLoader::ClearCache() {

@@ -22,7 +22,8 @@ namespace platform {
 // parsed once; ClearCache forgets them (for tools that watch files change).
 //
 // Threads: LoadBlocking may run on any thread, also while background loads run. Background
-// loads run one at a time on one worker thread that starts with the first LoadAsync. The
+// loads run one at a time on one worker thread that starts with the first LoadAsync (or on the
+// main thread: SetWorkerThread). The
 // registry must outlive the loader and must not change while it loads.
 class AssetLoader {
   public:
@@ -52,6 +53,13 @@ class AssetLoader {
     // the handover as soon as the worker is done, for the window. Main thread only.
     void SetHandoverFrames(int frames);
 
+    // Background loads on the worker thread (true; the default where the build has threads) or
+    // on the main thread (false; the only choice in a build without threads): there a load runs
+    // when its queue drains, at its handover frame when SetHandoverFrames is set (so the frame a
+    // request becomes done is the same either way), else at the first drain after the request.
+    // Only before the first LoadAsync (asserts).
+    void SetWorkerThread(bool workerThread);
+
     void ClearCache();
 
     // The assets folder, symbolic links resolved (as given when it does not exist).
@@ -59,7 +67,7 @@ class AssetLoader {
 
   private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_;  // shared: main-thread loads queued on a drain hold it weakly
 };
 
 }  // namespace platform

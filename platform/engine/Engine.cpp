@@ -59,9 +59,10 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
     if (options_.makeAdNetwork) {
         ads_ = options_.makeAdNetwork(runtime_->MainQueue());
     } else {
-        auto local = std::make_unique<LocalAdNetwork>(
-            runtime_->MainQueue(),
-            options_.adNetwork ? *options_.adNetwork : LocalAdNetworkSettings{});
+        LocalAdNetworkSettings adSettings =
+            options_.adNetwork ? *options_.adNetwork : LocalAdNetworkSettings{};
+        adSettings.ownThread = adSettings.ownThread && options_.workerThreads;
+        auto local = std::make_unique<LocalAdNetwork>(runtime_->MainQueue(), adSettings);
         localAds_ = local.get();
         ads_ = std::move(local);
     }
@@ -69,6 +70,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
                    "EngineOptions: a service factory returned nothing; return a backend, or "
                    "leave the factory empty for the local one");
     assets_ = std::make_unique<AssetLoader>(options_.assetsFolder, *registry_);
+    assets_->SetWorkerThread(options_.workerThreads);
     ui_ = std::make_unique<UiSystem>(*scene_);
     script_ = std::make_unique<ScriptedInput>(*scene_);
     input_ = std::make_unique<InputSystem>(*scene_, script_.get());

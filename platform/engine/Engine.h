@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/compat/Threads.h"
 #include "platform/loop/FixedTimeOfDay.h"
 #include "platform/loop/Random.h"
 #include "platform/loop/Runtime.h"
@@ -47,6 +48,10 @@ struct EngineOptions {
     // The time of day the game reads (TimeOfDay): this many seconds after midnight at game time
     // 0, advancing with game time, for headless runs; nothing for the device's clock (the window).
     std::optional<std::int32_t> timeOfDayStart = FixedTimeOfDay::kDefaultStartSecondsOfDay;
+    // The asset loader's background loads and the local ad network's work on threads of their
+    // own (true), or on the main thread (false; the only choice in a build without threads).
+    // What they hand over, and at which frame, is the same either way.
+    bool workerThreads = kWorkerThreadsAvailable;
 
     // The device services' backends. Each factory left empty gets the local backend, the
     // default: RecordingHaptics; JsonLinesAnalytics into analyticsFile, or MemoryAnalytics when

@@ -16,8 +16,8 @@ struct Finger {
     bool set = false;   // touching at the end of this frame (false in the frame it is lifted)
     bool down = false;  // went down this frame
     bool up = false;    // lifted this frame: still listed this frame, dropped in the next
-    // Whether a UI hit target (see UiSystem) was under it when it went down; decided then and
-    // kept for the finger's life.
+    // Whether a UI hit target that is drawn (see UiSystem::IsDrawn) was under it when it went
+    // down; decided then and kept for the finger's life.
     bool startedOverGui = false;
     ObjectRef startedOver;  // that hit target, while it exists
     int mouseButtons = 0;   // bit mask for a mouse pointer (1 left, 2 right, 4 middle); 0 = touch

@@ -104,7 +104,7 @@ void InputSystem::PressFinger(const FingerEvent& event) {
 
     Hold hold;
     if (GameObject* over = UiSystem::HitTest(*scene_, event.x, event.y)) {
-        finger.startedOverGui = true;
+        finger.startedOverGui = UiSystem::IsDrawn(*over);
         finger.startedOver = over;
         hold.button = over->GetComponentInParent<Button>();
         Joystick* joystick = over->GetComponentInParent<Joystick>();

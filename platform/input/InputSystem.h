@@ -19,7 +19,9 @@ class Scene;
 //
 // Each Update: fingers lifted in the previous frame are dropped; the others carry their
 // position over to lastScreenPosition; the source's events are applied in order. A finger that
-// goes down is hit-tested against the UI (UiSystem::HitTest) to set startedOverGui. Then the
+// goes down is hit-tested against the UI (UiSystem::HitTest) to set startedOverGui: a target
+// the player sees (UiSystem::IsDrawn) counts, an invisible touch area (a full-screen joystick's,
+// say) does not, though it still takes hold of the finger as below. Then the
 // UI reacts to the frame's fingers:
 //  - a finger that went down on a Joystick's hit target holds that joystick and drives its axes
 //    until it lifts;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <string_view>
+#include "platform/compat/BitCast.h"
 
 namespace platform {
 
@@ -19,8 +19,8 @@ class StateHasher {
     void Add(std::uint32_t value) { Add(std::uint64_t{value}); }
     void Add(std::int32_t value) { Add(static_cast<std::uint64_t>(std::int64_t{value})); }
     void Add(bool value) { AddByte(value ? 1 : 0); }
-    void Add(float value) { Add(std::uint64_t{std::bit_cast<std::uint32_t>(value)}); }
-    void Add(double value) { Add(std::bit_cast<std::uint64_t>(value)); }
+    void Add(float value) { Add(std::uint64_t{platform::BitCast<std::uint32_t>(value)}); }
+    void Add(double value) { Add(platform::BitCast<std::uint64_t>(value)); }
     void Add(std::string_view text) {
         Add(static_cast<std::uint64_t>(text.size()));
         for (const char c : text)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/math/FloatMath.h"
 #include "platform/math/Vec3.h"
 
 namespace platform {
@@ -23,8 +24,8 @@ struct Quat {
     static Quat AngleAxis(float degrees, const Vec3& axis) {
         const Vec3 n = axis.Normalized();
         const float half = degrees * std::numbers::pi_v<float> / 360.0f;
-        const float s = std::sin(half);
-        return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+        const float s = Sin(half);
+        return {n.x * s, n.y * s, n.z * s, Cos(half)};
     }
 
     // Rotation about z, then x, then y (yaw applied last), angles in degrees.

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <type_traits>
 #include <utility>
+#include "platform/compat/Coroutine.h"
 
 #include "platform/routine/RoutineWaits.h"
 
@@ -39,7 +39,7 @@ class RoutineScheduler;
 class [[nodiscard]] Routine {
   public:
     class promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     // What a routine is waiting on; read and cleared by the scheduler.
     struct Wait {
@@ -56,15 +56,15 @@ class [[nodiscard]] Routine {
     struct Suspend {
         bool ready;
         bool await_ready() const noexcept { return ready; }
-        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        void await_suspend(coro::coroutine_handle<>) const noexcept {}
         void await_resume() const noexcept {}
     };
 
     class promise_type {
       public:
         Routine get_return_object() noexcept { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() const noexcept { return {}; }
-        std::suspend_always final_suspend() const noexcept { return {}; }
+        coro::suspend_always initial_suspend() const noexcept { return {}; }
+        coro::suspend_always final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
         void unhandled_exception() noexcept { exception_ = std::current_exception(); }
 

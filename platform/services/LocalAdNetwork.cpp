@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstdio>
@@ -23,8 +24,9 @@ struct LocalAdNetwork::Core {
     explicit Core(const LocalAdNetworkSettings& initial)
         : settings(initial),
           random(initial.fillSeed),
-          worker(initial.manualTime ? TimedWorker::TimeMode::Manual : TimedWorker::TimeMode::Real) {
-    }
+          worker(initial.manualTime ? TimedWorker::TimeMode::Manual : TimedWorker::TimeMode::Real,
+                 initial.ownThread ? TimedWorker::ThreadMode::OwnThread
+                                   : TimedWorker::ThreadMode::CallerThread) {}
 
     LocalAdNetworkSettings CurrentSettings() const {
         std::lock_guard lock(mutex);
@@ -62,6 +64,8 @@ struct LocalAdNetwork::Core {
     struct Shown {
         virtual ~Shown() = default;
         virtual void CloseEarly() = 0;
+        // Whether it is on screen now (worker clock `nowNs`), and how.
+        virtual bool Describe(std::int64_t nowNs, AdOnScreen& ad) const = 0;
     };
 
     mutable std::mutex mutex;
@@ -118,6 +122,8 @@ class LocalAd final : public AdBase,
 
     void Show() override {
         std::uint64_t show = 0;
+        const auto delay = DelayNanoseconds(core_->CurrentSettings().showSeconds);
+        const std::int64_t now = core_->worker.NowNanoseconds();
         {
             std::lock_guard lock(mutex_);
             if (!loaded_.load()) {
@@ -131,6 +137,9 @@ class LocalAd final : public AdBase,
             loaded_.store(false);
             show = ++showNumber_;
             showing_ = show;
+            showEndNs_ = now + delay;
+            timeUp_ = false;
+            rewardEarned_ = false;
         }
         {
             std::lock_guard lock(core_->mutex);
@@ -138,10 +147,9 @@ class LocalAd final : public AdBase,
             std::erase_if(core_->shown, [](const auto& weak) { return weak.expired(); });
             core_->shown.push_back(this->weak_from_this());
         }
-        const auto delay = DelayNanoseconds(core_->CurrentSettings().showSeconds);
         core_->worker.Schedule(delay, [weak = this->weak_from_this(), show] {
             if (const auto self = weak.lock())
-                self->FinishShow(show, false);
+                self->EndShowTime(show);
         });
     }
 
@@ -155,8 +163,21 @@ class LocalAd final : public AdBase,
             return;
         core_->worker.Schedule(0, [weak = this->weak_from_this(), show] {
             if (const auto self = weak.lock())
-                self->FinishShow(show, true);
+                self->UserClose(show);
         });
+    }
+
+    bool Describe(std::int64_t nowNs, AdOnScreen& ad) const override {
+        std::lock_guard lock(mutex_);
+        if (showing_ == 0)
+            return false;
+        ad.rewarded = kRewarded;
+        ad.adUnitId = this->AdUnitId();
+        ad.closable = timeUp_;
+        ad.rewardEarned = rewardEarned_;
+        ad.remainingSeconds =
+            timeUp_ ? 0.0 : Clock::ToSeconds(std::max<std::int64_t>(0, showEndNs_ - nowNs));
+        return true;
     }
 
   private:
@@ -168,33 +189,60 @@ class LocalAd final : public AdBase,
             loaded_.store(true);
     }
 
-    // Ends show number `show` once: whichever of its natural end and an early close comes first.
-    void FinishShow(std::uint64_t show, bool early) {
+    // The end of show number `show`'s time: it pays its reward, and closes unless the user is
+    // to close it.
+    void EndShowTime(std::uint64_t show) {
+        // Decided when the video ends, so a test may change its mind while the ad shows.
+        const LocalAdNetworkSettings settings = core_->CurrentSettings();
+        const bool pays = kRewarded && settings.userEarnsReward;
         {
             std::lock_guard lock(mutex_);
-            if (showing_ != show)
+            if (showing_ != show || timeUp_)
                 return;
-            showing_ = 0;
+            if (settings.userClosesAfterShow) {
+                timeUp_ = true;
+                rewardEarned_ = pays;
+            } else {
+                showing_ = 0;
+            }
         }
-        if (early)
-            core_->Count([](LocalAdNetworkStats& stats) { ++stats.closedEarly; });
         if constexpr (kRewarded) {
-            // Decided when the video ends, so a test may change its mind while the ad shows.
-            const LocalAdNetworkSettings settings = core_->CurrentSettings();
-            if (settings.userEarnsReward && !early) {
+            if (pays) {
                 core_->Count([](LocalAdNetworkStats& stats) { ++stats.rewardsEarned; });
                 this->RaiseEarnedReward(settings.reward);
             }
         }
+        if (!settings.userClosesAfterShow)
+            this->RaiseClosed();
+    }
+
+    // The user closes show number `show`: early (no reward) unless its time was over.
+    void UserClose(std::uint64_t show) {
+        bool early = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (showing_ != show)
+                return;
+            early = !timeUp_;
+            showing_ = 0;
+            timeUp_ = false;
+            rewardEarned_ = false;
+        }
+        if (early)
+            core_->Count([](LocalAdNetworkStats& stats) { ++stats.closedEarly; });
         this->RaiseClosed();
     }
 
     const std::shared_ptr<LocalAdNetwork::Core> core_;
     const bool validAdUnit_;
-    std::mutex mutex_;  // loading_, the show numbers and the check-and-clear of loaded_ in Show
+    // loading_, the show's numbers, times and state, and the check-and-clear of loaded_ in Show
+    mutable std::mutex mutex_;
     bool loading_ = false;
     std::uint64_t showNumber_ = 0;
-    std::uint64_t showing_ = 0;        // number of the show on screen, 0 when none
+    std::uint64_t showing_ = 0;   // number of the show on screen, 0 when none
+    std::int64_t showEndNs_ = 0;  // worker clock at which its show time is over
+    bool timeUp_ = false;         // its show time is over; it waits for the user's close
+    bool rewardEarned_ = false;
     std::atomic<bool> loaded_{false};  // read by IsLoaded from any thread without the lock
 };
 
@@ -254,8 +302,28 @@ void LocalAdNetwork::CloseShownAds() {
     }
 }
 
+std::vector<AdOnScreen> LocalAdNetwork::AdsOnScreen() const {
+    std::vector<std::weak_ptr<Core::Shown>> shown;
+    {
+        std::lock_guard lock(core_->mutex);
+        shown = core_->shown;
+    }
+    const std::int64_t now = core_->worker.NowNanoseconds();
+    std::vector<AdOnScreen> ads;
+    for (const auto& weak : shown) {
+        AdOnScreen ad;
+        if (const auto held = weak.lock(); held && held->Describe(now, ad))
+            ads.push_back(std::move(ad));
+    }
+    return ads;
+}
+
 void LocalAdNetwork::AdvanceTime(std::int64_t nanoseconds) {
     core_->worker.AdvanceTime(nanoseconds);
+}
+
+void LocalAdNetwork::RunDueWork() {
+    core_->worker.RunDueTasks();
 }
 
 void LocalAdNetwork::AdvanceSeconds(double seconds) {
@@ -269,8 +337,10 @@ bool LocalAdNetwork::WaitUntilIdle(std::chrono::nanoseconds timeout) {
 void LocalAdNetwork::UpdateSettings(const LocalAdNetworkSettings& settings) {
     std::lock_guard lock(core_->mutex);
     const bool manualTime = core_->settings.manualTime;
+    const bool ownThread = core_->settings.ownThread;
     core_->settings = settings;
     core_->settings.manualTime = manualTime;
+    core_->settings.ownThread = ownThread;
     core_->random.Seed(settings.fillSeed);
 }
 

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/loop/MainThreadQueue.h"
 #include "platform/services/AdNetwork.h"
@@ -22,6 +24,17 @@ struct LocalAdNetworkStats {
     int rewardsEarned = 0;
     int showsRefused = 0;  // Show on an ad that was not loaded
     int closedEarly = 0;   // shows ended by CloseShownAds
+};
+
+// An advertisement on screen, as the window draws it (LocalAdNetwork::AdsOnScreen).
+struct AdOnScreen {
+    bool rewarded = false;
+    std::string adUnitId;
+    double remainingSeconds = 0.0;  // of its show time; 0 once over
+    // The show time is over and the ad waits to be closed (userClosesAfterShow); a rewarded ad
+    // has then raised its reward, when it pays one.
+    bool closable = false;
+    bool rewardEarned = false;
 };
 
 // Local backend of the ad SDK seam for headless runs and tests: it initialises, loads, fills,
@@ -51,6 +64,10 @@ struct LocalAdNetworkStats {
 //     network.AdvanceSeconds(runtime.Settings().headlessFrameSeconds);
 //     runtime.StepFrame();   // drains what the handlers handed over with RunOnMainThread
 // With the real clock and zero delays, WaitUntilIdle waits until everything asked for is done.
+//
+// Without a thread of its own (`ownThread` false) the network raises its events on the thread
+// that calls AdvanceTime, RunDueWork or WaitUntilIdle, inside that call; with the real clock the
+// owner calls RunDueWork once a frame.
 class LocalAdNetwork final : public AdNetwork {
   public:
     // The name the network reports as its SDK (for analytics).
@@ -66,21 +83,28 @@ class LocalAdNetwork final : public AdNetwork {
     std::shared_ptr<RewardedAd> CreateRewardedAd(const std::string& adUnitId) override;
     std::shared_ptr<InterstitialAd> CreateInterstitialAd(const std::string& adUnitId) override;
 
-    // Ends every ad now on screen as a user who leaves early would: a rewarded ad closes without
-    // its reward. The Closed events are raised on the network's thread as soon as it runs
-    // (with the manual clock: at the next AdvanceTime); the ads' own ends then do nothing.
+    // Ends every ad now on screen as the user closing it: one whose show time is not over closes
+    // as a user who leaves early would (a rewarded ad without its reward); one that waits to be
+    // closed (userClosesAfterShow) closes normally. The Closed events are raised on the network's
+    // thread as soon as it runs (with the manual clock: at the next AdvanceTime); the ads' own
+    // ends then do nothing.
     void CloseShownAds();
+    // The ads whose show has begun and not yet closed, in the order they were shown. Any thread.
+    std::vector<AdOnScreen> AdsOnScreen() const;
 
     // Manual clock only (asserts otherwise); see the class comment.
     void AdvanceTime(std::int64_t nanoseconds);
     void AdvanceSeconds(double seconds);
     void Pump() { AdvanceTime(0); }
+    // Without a thread of its own: runs what is due now on the network's clock (either clock).
+    // With one, does nothing.
+    void RunDueWork();
     // Until nothing is scheduled or running; false when `timeout` passed first.
     bool WaitUntilIdle(std::chrono::nanoseconds timeout = std::chrono::seconds(30));
 
     // New settings apply to what starts afterwards (a load in progress keeps its delay but
     // draws its fill under the new settings); the fill generator is seeded anew from fillSeed.
-    // `manualTime` cannot change.
+    // `manualTime` and `ownThread` cannot change.
     void UpdateSettings(const LocalAdNetworkSettings& settings);
     LocalAdNetworkSettings Settings() const;
     LocalAdNetworkStats Stats() const;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/compat/Threads.h"
 #include "platform/services/AdEventArgs.h"
 
 namespace platform {
@@ -24,9 +25,17 @@ struct LocalAdNetworkSettings {
     double showSeconds = 2.0;      // Show until the reward and the close
     bool userEarnsReward = true;   // false: a rewarded ad closes without its reward
     Reward reward{"reward", 1.0};  // what a rewarded ad pays
+    // As an ad on a device's screen: when its show time is over, a rewarded ad raises its
+    // EarnedReward (when userEarnsReward) but neither kind closes until CloseShownAds, the user
+    // pressing the ad's close button. False: an ad closes by itself at the end of its show time.
+    bool userClosesAfterShow = false;
     // Manual clock for deterministic tests: nothing happens until LocalAdNetwork::AdvanceTime.
     // Read at construction only.
     bool manualTime = false;
+    // The network's work on its own thread (true), or on the thread that calls AdvanceTime or
+    // RunDueWork (false; the only choice in a build without threads). The events, their order
+    // and their manual-clock times are the same. Read at construction only.
+    bool ownThread = kWorkerThreadsAvailable;
 };
 
 }  // namespace platform

@@ -37,9 +37,69 @@ struct TimedWorker::State {
     bool stopping = false;
 };
 
-TimedWorker::TimedWorker(TimeMode mode) : mode_(mode), state_(std::make_shared<State>(mode)) {
+TimedWorker::TimedWorker(TimeMode mode, ThreadMode threads)
+    : mode_(mode), threads_(threads), state_(std::make_shared<State>(mode)) {
+    if (threads_ == ThreadMode::CallerThread) {
+        threadId_ = std::this_thread::get_id();
+        return;
+    }
     thread_ = std::thread(&TimedWorker::Run, state_);
     threadId_ = thread_.get_id();
+}
+
+bool TimedWorker::OnWorkerThread() const {
+    if (threads_ == ThreadMode::CallerThread) {
+        std::lock_guard lock(state_->mutex);
+        return state_->running;
+    }
+    return std::this_thread::get_id() == threadId_;
+}
+
+void TimedWorker::RunDueHere() {
+    // The same walk as Run's, without the waits: the next due task, one at a time, the lock
+    // released while it runs (it may schedule more, or stop the worker).
+    std::unique_lock lock(state_->mutex);
+    while (!state_->stopping && !state_->running && !state_->tasks.empty()) {
+        const auto next = state_->tasks.begin();
+        if (next->first.first > state_->NowLocked())
+            break;
+        std::function<void()> task = std::move(next->second);
+        state_->tasks.erase(next);
+        state_->running = true;
+        lock.unlock();
+        task();
+        task = nullptr;
+        lock.lock();
+        state_->running = false;
+    }
+}
+
+bool TimedWorker::WaitHereUntilIdle(std::chrono::nanoseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        RunDueHere();
+        std::chrono::steady_clock::time_point nextDue;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->stopping || state_->tasks.empty())
+                return true;
+            // The manual clock stands still: what is left never runs without AdvanceTime.
+            if (mode_ == TimeMode::Manual)
+                return false;
+            nextDue = state_->start + std::chrono::nanoseconds(state_->tasks.begin()->first.first);
+        }
+        if (nextDue > deadline) {
+            std::this_thread::sleep_until(deadline);
+            return false;
+        }
+        std::this_thread::sleep_until(nextDue);
+    }
+}
+
+void TimedWorker::RunDueTasks() {
+    assert(!OnWorkerThread() && "TimedWorker::RunDueTasks from a task would run inside itself");
+    if (threads_ == ThreadMode::CallerThread)
+        RunDueHere();
 }
 
 TimedWorker::~TimedWorker() {
@@ -102,6 +162,8 @@ void TimedWorker::Stop() {
     }
     // Dropped tasks are destroyed here, outside the lock, on the stopping thread.
     dropped.clear();
+    // CallerThread: a task that stops the worker finishes as it would on a thread; the walk
+    // that runs it sees `stopping` and ends.
     if (!thread_.joinable())
         return;
     if (OnWorkerThread()) {
@@ -125,6 +187,11 @@ void TimedWorker::AdvanceTime(std::int64_t nanoseconds) {
         return;
     if (nanoseconds > 0)
         state_->manualNowNs += nanoseconds;
+    if (threads_ == ThreadMode::CallerThread) {
+        lock.unlock();
+        RunDueHere();
+        return;
+    }
     // Most advances (one a frame) reach no task: waking the worker for nothing would cost two
     // thread switches.
     if (state_->NothingDueLocked())
@@ -139,6 +206,8 @@ bool TimedWorker::WaitUntilIdle(std::chrono::nanoseconds timeout) {
     assert(!OnWorkerThread() && "TimedWorker::WaitUntilIdle from a task would wait for itself");
     if (OnWorkerThread())
         return false;
+    if (threads_ == ThreadMode::CallerThread)
+        return WaitHereUntilIdle(timeout);
     std::unique_lock lock(state_->mutex);
     return state_->idle.wait_for(lock, timeout, [&] {
         return state_->stopping || (state_->tasks.empty() && !state_->running);

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/math/FloatMath.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
@@ -53,7 +54,7 @@ float Camera::Aspect() const {
 
 float Camera::TanHalfFov() const {
     const float degrees = std::clamp(fieldOfView, 0.01f, 179.0f);
-    return std::tan(degrees * std::numbers::pi_v<float> / 360.0f);
+    return Tan(degrees * std::numbers::pi_v<float> / 360.0f);
 }
 
 Vec3 Camera::ScreenToWorld(const Vec3& screen) const {

@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
 
@@ -72,6 +73,14 @@ GameObject* UiSystem::HitTest(const Scene& scene, float screenX, float screenY) 
 Button* UiSystem::ButtonAt(const Scene& scene, float screenX, float screenY) {
     GameObject* target = HitTest(scene, screenX, screenY);
     return target == nullptr ? nullptr : target->GetComponentInParent<Button>();
+}
+
+bool UiSystem::IsDrawn(const GameObject& element) {
+    const Image* image = element.GetComponent<Image>();
+    if (image != nullptr && image->enabled)
+        return true;
+    const Text* text = element.GetComponent<Text>();
+    return text != nullptr && text->enabled;
 }
 
 ClickResult UiSystem::Click(GameObject& buttonObject) {

@@ -34,6 +34,9 @@ class UiSystem {
     // The button a tap at the point would press: the topmost hit target's own Button, else its
     // nearest ancestor's. Null when the topmost target belongs to no button (it blocks the tap).
     static Button* ButtonAt(const Scene& scene, float screenX, float screenY);
+    // Whether the element shows something on the screen: an enabled Image or an enabled Text of
+    // its own. A hit target that shows nothing is an invisible touch area.
+    static bool IsDrawn(const GameObject& element);
     // Button::Click on the object's Button; kNoButton when it has none.
     static ClickResult Click(GameObject& buttonObject);
     // The same for the object at a path such as "Canvas/Popup/ReloadBtn"; kNotFound when there

@@ -133,6 +133,38 @@ TEST_F(RunnerPlay, TheLedgeGuardHoldsTheCharacterOnANarrowBridge) {
     EXPECT_EQ(ends[0]["outcome"], "dance");
 }
 
+// The screen a script names is the camera's: the same drag in half the pixels of half the screen
+// steers as far, and a size change mid-run applies from its frame. Recorded window runs rely on
+// it (RunRecorder.h).
+TEST_F(RunnerPlay, TheScriptsScreenSizeIsTheCamerasAndAChangeAppliesFromItsFrame) {
+    auto x = [&](const std::string& script) {
+        options_.script = WriteFile("run.json", script);
+        options_.seconds = 2.0;
+        EXPECT_EQ(RunPlay(options_), 0);
+        return Trace().back()["position"][0].get<double>();
+    };
+    const double straight = x(R"({"actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]}]})");
+    auto sideways = [&](const std::string& script) { return x(script) - straight; };
+    const double phone = sideways(R"({"actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]},
+        {"at": 1.0, "drag": [-100, 0], "over": 0.3, "x": 540, "y": 1500}]})");
+    const double half = sideways(R"({"screen": [540, 960], "actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]},
+        {"at": 1.0, "drag": [-50, 0], "over": 0.3, "x": 270, "y": 750}]})");
+    const double changed = sideways(R"({"actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]},
+        {"frame": 59, "screen": [540, 960]},
+        {"at": 1.0, "drag": [-50, 0], "over": 0.3, "x": 270, "y": 750}]})");
+    const double halfDragOnThePhone = sideways(R"({"actions": [
+        {"at": 0.5, "joystick": [0, 1]}, {"at": 0.6, "joystick": [0, 0]},
+        {"at": 1.0, "drag": [-50, 0], "over": 0.3, "x": 270, "y": 750}]})");
+    EXPECT_LT(phone, -0.1) << "the drag steers";
+    EXPECT_NEAR(half, phone, 1e-3);
+    EXPECT_NEAR(changed, phone, 1e-3);
+    EXPECT_GT(halfDragOnThePhone, phone + 0.05) << "half the pixels of the big screen steer less";
+}
+
 // The character's collider slides on the ground without friction, so the run holds its speed
 // between the velocity changes of the physics steps: 5 units in one second.
 TEST_F(RunnerPlay, TheCharacterCoversItsSpeedInOneSecondOnFlatGround) {
@@ -328,14 +360,19 @@ TEST_F(RunnerPlay, TheSameInputsWriteTheSameTraceByteForByte) {
     options_.script = WriteFile("run.json", kLateLoad);
     options_.seconds = 14;
     std::vector<std::string> traces;
-    for (int run = 0; run < 2; ++run) {
+    // The third run does the background loads and the ad network's work on the main thread, as
+    // a build without threads does: the trace is the same.
+    for (int run = 0; run < 3; ++run) {
         // A fresh store file each time: the same starting store.
         options_.store = (folder_ / ("settings" + std::to_string(run) + ".db")).string();
         options_.trace = (folder_ / ("trace" + std::to_string(run) + ".jsonl")).string();
+        options_.workerThreads = run < 2;
         ASSERT_EQ(RunPlay(options_), 0);
         traces.push_back(FileBytes(options_.trace));
     }
+    options_.workerThreads = true;
     EXPECT_EQ(traces[0], traces[1]);
+    EXPECT_EQ(traces[0], traces[2]);
 
     const std::vector<json> trace = Trace();
     // The preload is handed over after exactly the script's 90 frames, whatever the machine.
@@ -727,6 +764,30 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"UnknownAdsKey", R"({"ads": {"loadSecs": 1}})", nullptr,
                     "\"ads\": unknown key \"loadSecs\""},
         BrokenInput{"BadAdFill", R"({"ads": {"fill": 1.5}})", nullptr, "\"ads\" \"fill\""},
+        BrokenInput{"UserClosesNotABool", R"({"ads": {"userCloses": 1}})", nullptr,
+                    "\"ads\" \"userCloses\": must be true or false"},
+        BrokenInput{"AtAndFrame", R"({"actions": [{"at": 1, "frame": 60, "ad": "close"}]})",
+                    nullptr, "action 0: \"at\" or \"frame\", not both"},
+        BrokenInput{"FrameZero", R"({"actions": [{"frame": 0, "ad": "close"}]})", nullptr,
+                    "action 0: \"frame\" must be a whole number from 1"},
+        BrokenInput{"FrameFraction", R"({"actions": [{"frame": 1.5, "ad": "close"}]})", nullptr,
+                    "action 0: \"frame\" must be a whole number from 1"},
+        BrokenInput{"NegativeFingerId", R"({"actions": [{"frame": 1, "finger": "up", "id": -1}]})",
+                    nullptr, "action 0: \"id\" must be a finger number"},
+        BrokenInput{"MoveToWithoutY", R"({"actions": [{"frame": 1, "finger": "moveTo", "x": 5}]})",
+                    nullptr, "action 0: \"y\" is missing"},
+        BrokenInput{"ScreenOfNoPixels", R"({"screen": [0, 960]})", nullptr,
+                    "\"screen\": must be [width, height] in whole pixels"},
+        BrokenInput{"ScreenActionOfThreeSides",
+                    R"({"actions": [{"frame": 2, "screen": [1, 2, 3]}]})", nullptr,
+                    "action 0: \"screen\": must be [width, height]"},
+        BrokenInput{"NegativeSeed", R"({"seed": -4})", nullptr, "\"seed\" must be a whole number"},
+        BrokenInput{"FramesZero", R"({"frames": 0})", nullptr, "\"frames\" must be a whole number"},
+        BrokenInput{"RecordedTimeOfDayBroken", R"({"timeOfDay": "25:00:00"})", nullptr,
+                    "--time-of-day: expected HH:MM:SS"},
+        BrokenInput{"BotNotABool", R"({"bot": "yes"})", nullptr, "\"bot\" must be true or false"},
+        BrokenInput{"LevelsNotTexts", R"({"levels": [3]})", nullptr,
+                    "\"levels\": 3 is not a level file"},
         BrokenInput{"NegativeAdDelay", R"({"ads": {"showSeconds": -1}})", nullptr,
                     "\"ads\" \"showSeconds\": must be between 0"},
         BrokenInput{

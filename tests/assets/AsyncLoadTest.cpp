@@ -164,5 +164,67 @@ TEST_F(AssetsAsyncLoad, AFixedHandoverStillCompletesWhenTheLoaderGoesFirst) {
     }
 }
 
+// Without a worker thread (as in a build without threads) a load runs on the main thread at
+// its handover: the request becomes done at the same frame as with the worker, with the same
+// result, and nothing runs before the queue drains.
+TEST_F(AssetsAsyncLoad, MainThreadLoadsCompleteAtTheSameFramesAsTheWorkersLoads) {
+    assets.Write("Levels/Level.json", R"({"name": "Level", "children": [
+        {"name": "Spawn", "components": [{"type": "Enemy", "fields": {"health": 7}}]}]})");
+    assets.Write("Levels/Broken.json", R"({"name": "Broken", "children": [
+        {"name": "B", "components": [{"type": "Enemy", "fields": {"health": "x"}}]}]})");
+    for (const int handoverFrames : {0, 1, 3}) {
+        SCOPED_TRACE("handover frames " + std::to_string(handoverFrames));
+        AssetLoader loader(assets.Root(), registry);
+        loader.SetWorkerThread(false);
+        loader.SetHandoverFrames(handoverFrames);
+        AssetRequest good = loader.LoadAsync("Levels/Level", runtime.MainQueue());
+        AssetRequest broken = loader.LoadAsync("Levels/Broken", runtime.MainQueue());
+        EXPECT_FALSE(good.IsDone());
+        const int doneAt = handoverFrames == 0 ? 1 : handoverFrames;
+        for (int frame = 1; frame < doneAt; ++frame) {
+            runtime.StepFrame();
+            EXPECT_FALSE(good.IsDone()) << "frame " << frame;
+            EXPECT_FALSE(broken.IsDone()) << "frame " << frame;
+        }
+        runtime.StepFrame();
+        ASSERT_TRUE(good.IsDone());
+        ASSERT_TRUE(broken.IsDone());
+        ASSERT_TRUE(good.Result().Ok()) << good.Result().ErrorText();
+        EXPECT_EQ(scene.Instantiate(*good.Prefab())
+                      .GetTransform()
+                      .Child(0)
+                      .Owner()
+                      .GetComponent<Enemy>()
+                      ->health,
+                  7);
+        ASSERT_EQ(broken.Result().errors.size(), 1u);
+        EXPECT_EQ(broken.Result().errors[0].object, "B");
+        runtime.StepFrame();  // nothing left queued
+        EXPECT_TRUE(runtime.MainQueue().Empty());
+    }
+}
+
+// Loads that were queued on the main thread when the loader goes end with the shut-down error;
+// the drains queued for them later do nothing.
+TEST_F(AssetsAsyncLoad, MainThreadLoadsQueuedWhenTheLoaderGoesEndWithAnError) {
+    assets.Write("Levels/Small.json", R"({"name": "Small"})");
+    for (const int handoverFrames : {0, 2}) {
+        SCOPED_TRACE("handover frames " + std::to_string(handoverFrames));
+        AssetRequest request;
+        {
+            AssetLoader loader(assets.Root(), registry);
+            loader.SetWorkerThread(false);
+            loader.SetHandoverFrames(handoverFrames);
+            request = loader.LoadAsync("Levels/Small", runtime.MainQueue());
+        }
+        for (int frame = 0; frame < 3; ++frame)
+            runtime.StepFrame();
+        ASSERT_TRUE(request.IsDone());
+        ASSERT_FALSE(request.Result().Ok());
+        EXPECT_EQ(request.Result().errors.at(0).message,
+                  "the asset loader shut down before this load ran");
+    }
+}
+
 }  // namespace
 }  // namespace platform::assets_test

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/input/FingerFilter.h"
+#include "platform/ui/Image.h"
 #include "tests/input/InputFixture.h"
 
 namespace platform {
@@ -19,18 +20,23 @@ std::vector<int> Indices(const std::vector<Finger>& fingers) {
 
 TEST_F(InputFingers, FingerFilterLeavesOutFingersThatBeganOverShownUi) {
     GameObject& hud = CanvasObject("Hud");
-    Rect("TopBar", hud, 0, 0, 1080, 200);
+    Rect("TopBar", hud, 0, 0, 1080, 200).AddComponent<Image>();
+    // A touch area that draws nothing (a full-screen joystick's, say) is not UI to the player.
+    Rect("TouchArea", hud, 0, 800, 1080, 400);
     GameObject& popup = CanvasObject("Popup", false);
-    Rect("Panel", popup, 0, 1700, 1080, 220);
+    Rect("Panel", popup, 0, 1700, 1080, 220).AddComponent<Image>();
 
     script.Down(500, 100, 0);         // over the HUD's top bar
     script.Down(500, 1800, 1);        // over the disabled popup canvas: not over UI
-    script.Down(500, 900, 2);         // in the open
-    script.Down(500, 950, 3, 1 | 4);  // a mouse pointer with the left and middle buttons
+    script.Down(500, 700, 2);         // in the open
+    script.Down(500, 950, 3, 1 | 4);  // a mouse pointer with the left and middle buttons, over
+                                      // the touch area
     runtime.StepFrame();
     ASSERT_EQ(input.Fingers().size(), 4u);
     EXPECT_TRUE(input.FindFinger(0)->startedOverGui);
     EXPECT_FALSE(input.FindFinger(1)->startedOverGui);
+    EXPECT_FALSE(input.FindFinger(3)->startedOverGui);
+    EXPECT_TRUE(input.FindFinger(3)->startedOver.Get() != nullptr);
 
     FingerFilter overTopBar;
     overTopBar.requiredSelectable = scene.FindByPath("Hud");
@@ -52,7 +58,7 @@ TEST_F(InputFingers, FingerFilterLeavesOutFingersThatBeganOverShownUi) {
         {"count that does not match", twoFingers, {}},
         {"count that matches", threeFingers, {1, 2, 3}},
         {"mouse button", leftMouse, {3}},
-        {"selectable ancestor", overTopBar, {0}},
+        {"selectable ancestor", overTopBar, {0, 3}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Indices(c.filter.GetFingers(input)), c.expected) << c.name;

@@ -4,6 +4,7 @@
 #include "platform/input/Joystick.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Camera.h"
+#include "platform/ui/Image.h"
 #include "tests/input/InputFixture.h"
 
 namespace platform {
@@ -28,6 +29,14 @@ class InputJoystick : public InputFixture {
     Joystick& stick = stickObject.AddComponent<Joystick>();
 };
 
+TEST_F(InputJoystick, AFingerHoldingAStickThePlayerSeesDoesNotSteer) {
+    stickObject.AddComponent<Image>();
+    script.Down(590, 1600);
+    runtime.StepFrame();
+    EXPECT_TRUE(stick.IsHeld());
+    EXPECT_TRUE(FingerFilter{}.GetFingers(input).empty());
+}
+
 TEST_F(InputJoystick, AFingerOnTheRectDrivesTheAxesUntilItLifts) {
     script.Down(590, 1600);  // half way to the right edge
     script.NextFrame();
@@ -41,8 +50,8 @@ TEST_F(InputJoystick, AFingerOnTheRectDrivesTheAxesUntilItLifts) {
     EXPECT_TRUE(stick.IsHeld());
     EXPECT_FLOAT_EQ(stick.Horizontal(), 0.5f);
     EXPECT_FLOAT_EQ(stick.Vertical(), 0.0f);
-    // The finger holding the stick does not steer.
-    EXPECT_TRUE(FingerFilter{}.GetFingers(input).empty());
+    // The stick draws nothing (a touch area), so the finger holding it steers as well.
+    EXPECT_EQ(FingerFilter{}.GetFingers(input).size(), 1u);
 
     runtime.StepFrame();
     EXPECT_FLOAT_EQ(stick.Horizontal(), 0.0f);

@@ -275,6 +275,60 @@ TEST(LocalAdNetwork, ShowRaisesTheRewardThenClosedOnTheNetworkThread) {
     }
 }
 
+// A device's ad screen: the reward comes when the show time ends, the close only when the user
+// presses it; a press before the end is an early leave.
+TEST(LocalAdNetwork, AnAdWaitsForTheUsersCloseOnceItsShowTimeIsOver) {
+    struct Case {
+        const char* name;
+        double closeAtSeconds;  // after the show began
+        std::vector<std::string> expected;
+        int closedEarly;
+    };
+    const Case cases[] = {
+        {"closed after its time", 3.0, {"reward:coins:25", "closed"}, 0},
+        {"closed during its time", 1.0, {"closed"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainThreadQueue queue;
+        LocalAdNetworkSettings settings = Manual();
+        settings.userClosesAfterShow = true;
+        settings.reward = {"coins", 25.0};
+        LocalAdNetwork network(queue, settings);
+        const auto ad = network.CreateRewardedAd(kRewardedUnit);
+        EventLog log;
+        Watch(*ad, log);
+        ad->Load(kRequest);
+        network.AdvanceSeconds(1.0);
+        EXPECT_TRUE(network.AdsOnScreen().empty());
+        ad->Show();
+        network.AdvanceSeconds(0.5);
+        std::vector<AdOnScreen> shown = network.AdsOnScreen();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].rewarded);
+        EXPECT_FALSE(shown[0].closable);
+        EXPECT_DOUBLE_EQ(shown[0].remainingSeconds, 1.5);
+
+        network.AdvanceSeconds(c.closeAtSeconds - 0.5);
+        shown = network.AdsOnScreen();
+        ASSERT_EQ(shown.size(), 1u) << "still on screen until the user closes it";
+        EXPECT_EQ(shown[0].closable, c.closeAtSeconds >= 2.0);
+        EXPECT_EQ(shown[0].rewardEarned, c.closeAtSeconds >= 2.0);
+        if (shown[0].closable) {
+            network.AdvanceSeconds(10.0);
+            EXPECT_EQ(network.AdsOnScreen().size(), 1u) << "no close by itself";
+        }
+
+        network.CloseShownAds();
+        network.Pump();
+        EXPECT_TRUE(network.AdsOnScreen().empty());
+        EXPECT_EQ(log.Entries(), c.expected);
+        EXPECT_EQ(network.Stats().closedEarly, c.closedEarly);
+        for (std::thread::id thread : log.Threads())
+            EXPECT_EQ(thread, network.NetworkThreadId());
+    }
+}
+
 TEST(LocalAdNetwork, InterstitialRaisesClosedOnceItsShowEnds) {
     MainThreadQueue queue;
     LocalAdNetwork network(queue, RealWithoutDelays());
@@ -416,6 +470,98 @@ TEST(LocalAdNetworkDeathTest, AdvancingTheRealClockIsAMisuse) {
             network.AdvanceSeconds(1.0);
         },
         "manual clock");
+}
+
+namespace {
+
+// One scripted session on the manual clock: every event with the network's time when raised.
+std::vector<std::string> ManualSession(bool ownThread) {
+    MainThreadQueue queue;
+    LocalAdNetworkSettings settings = Manual();
+    settings.ownThread = ownThread;
+    settings.fill = AdFill::Rate;
+    settings.fillRate = 0.8;
+    settings.fillSeed = 3;
+    settings.reward = {"coins", 5.0};
+    LocalAdNetwork network(queue, settings);
+    std::vector<std::string> events;
+    std::int64_t now = 0;
+    auto note = [&](const std::string& what) {
+        events.push_back(what + "@" + std::to_string(now));
+    };
+    network.Initialize([&](const InitializationStatus&) { note("initialized"); });
+    const auto rewarded = network.CreateRewardedAd(kRewardedUnit);
+    rewarded->SubscribeEarnedReward(
+        [&](RewardedAd&, const Reward& r) { note("reward:" + r.type); });
+    rewarded->SubscribeClosed([&](RewardedAd&, const AdEventArgs&) {
+        note("closed");
+        rewarded->Load(kRequest);  // a handler that asks for more work at once
+    });
+    for (int step = 0; step < 40; ++step) {
+        if (rewarded->IsLoaded()) {
+            note("show");
+            rewarded->Show();
+        } else if (step % 7 == 0) {
+            rewarded->Load(kRequest);
+        }
+        if (step == 37)
+            network.CloseShownAds();
+        now += Clock::FromSeconds(0.25);
+        network.AdvanceTime(Clock::FromSeconds(0.25));
+    }
+    const LocalAdNetworkStats stats = network.Stats();
+    events.push_back("fills " + std::to_string(stats.fills) + " no fills " +
+                     std::to_string(stats.noFills));
+    return events;
+}
+
+}  // namespace
+
+// Without a thread of its own the network raises the same events at the same clock times, on
+// the thread that advances it, inside the advance.
+TEST(LocalAdNetwork, WithoutItsOwnThreadTheManualClockRaisesTheSameEventsInTheCaller) {
+    const std::vector<std::string> threaded = ManualSession(true);
+    const std::vector<std::string> sameThread = ManualSession(false);
+    EXPECT_GT(threaded.size(), 6u);
+    EXPECT_EQ(sameThread, threaded);
+
+    MainThreadQueue queue;
+    LocalAdNetworkSettings settings = Manual();
+    settings.ownThread = false;
+    LocalAdNetwork network(queue, settings);
+    std::vector<std::thread::id> threads;
+    network.Initialize(
+        [&](const InitializationStatus&) { threads.push_back(std::this_thread::get_id()); });
+    EXPECT_EQ(network.NetworkThreadId(), std::this_thread::get_id());
+    network.AdvanceSeconds(0.5);
+    EXPECT_EQ(threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+}
+
+// On the real clock without a thread, nothing runs between calls: RunDueWork runs what is due,
+// and WaitUntilIdle runs everything, sleeping until it is due.
+TEST(LocalAdNetwork, WithoutItsOwnThreadTheRealClockRunsOnlyWhenAsked) {
+    MainThreadQueue queue;
+    LocalAdNetworkSettings settings = RealWithoutDelays();
+    settings.ownThread = false;
+    settings.loadDelaySeconds = 0.02;
+    LocalAdNetwork network(queue, settings);
+    bool initialized = false;
+    network.Initialize([&](const InitializationStatus&) { initialized = true; });
+    const auto ad = network.CreateInterstitialAd(kInterstitialUnit);
+    ad->Load(kRequest);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(initialized);
+    network.RunDueWork();
+    EXPECT_TRUE(initialized);
+    EXPECT_TRUE(network.WaitUntilIdle());
+    EXPECT_TRUE(ad->IsLoaded());
+
+    bool closed = false;
+    ad->SubscribeClosed([&](InterstitialAd&, const AdEventArgs&) { closed = true; });
+    ad->Show();
+    EXPECT_FALSE(closed);
+    network.RunDueWork();
+    EXPECT_TRUE(closed);
 }
 
 }  // namespace

@@ -55,6 +55,15 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
 
   protected:
     void saveKinematicState(btScalar timeStep) override;
+    // Bullet's own two, with the one difference that a spinning body's rotation over the step
+    // takes its sine and cosine from platform/math/FloatMath.h instead of the C library, whose
+    // last bits differ between the native and the WebAssembly build. Bodies with continuous
+    // collision detection, or speculative contact restitution, leave the whole step to Bullet.
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
+
+  private:
+    bool BulletIntegratesThisStep() const;
 };
 
 inline void MarkBoxStale(btCollisionObject& body) {

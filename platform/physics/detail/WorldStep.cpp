@@ -2,6 +2,7 @@
 #include <cmath>
 #include <exception>
 
+#include "platform/math/FloatMath.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/detail/BulletMath.h"
@@ -22,7 +23,82 @@ float DampingFor(float drag, float stepSeconds) {
     return static_cast<float>(std::clamp(damping, 0.0, 1.0));
 }
 
+// btTransformUtil::integrateTransform (the exponential map), with the game's sine and cosine.
+void IntegrateTransform(const btTransform& current, const btVector3& linearVelocity,
+                        const btVector3& angularVelocity, btScalar timeStep,
+                        btTransform& predicted) {
+    predicted.setOrigin(current.getOrigin() + linearVelocity * timeStep);
+    const btScalar angle2 = angularVelocity.length2();
+    btScalar angle = 0;
+    if (angle2 > SIMD_EPSILON)
+        angle = btSqrt(angle2);
+    const btScalar maxAngle = btScalar(0.5) * SIMD_HALF_PI;
+    if (angle * timeStep > maxAngle)
+        angle = maxAngle / timeStep;
+    btVector3 axis;
+    if (angle < btScalar(0.001)) {
+        axis = angularVelocity *
+               (btScalar(0.5) * timeStep -
+                (timeStep * timeStep * timeStep) * btScalar(0.020833333333) * angle * angle);
+    } else {
+        axis = angularVelocity * (Sin(btScalar(0.5) * angle * timeStep) / angle);
+    }
+    const btQuaternion turn(axis.x(), axis.y(), axis.z(), Cos(angle * timeStep * btScalar(0.5)));
+    btQuaternion rotation = turn * current.getRotation();
+    rotation.safeNormalize();
+    if (rotation.length2() > SIMD_EPSILON) {
+        predicted.setRotation(rotation);
+    } else {
+        predicted.setBasis(current.getBasis());
+    }
+}
+
 }  // namespace
+
+bool KinematicAwareWorld::BulletIntegratesThisStep() const {
+    if (m_applySpeculativeContactRestitution)
+        return true;
+    if (!getDispatchInfo().m_useContinuous)
+        return false;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+            return true;
+    }
+    return false;
+}
+
+void KinematicAwareWorld::predictUnconstraintMotion(btScalar timeStep) {
+    if (BulletIntegratesThisStep()) {
+        btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+        return;
+    }
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject())
+            continue;
+        body->applyDamping(timeStep);
+        IntegrateTransform(body->getWorldTransform(), body->getLinearVelocity(),
+                           body->getAngularVelocity(), timeStep,
+                           body->getInterpolationWorldTransform());
+    }
+}
+
+void KinematicAwareWorld::integrateTransforms(btScalar timeStep) {
+    if (BulletIntegratesThisStep()) {
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+        return;
+    }
+    btTransform predicted;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        body->setHitFraction(1.f);
+        if (!body->isActive() || body->isStaticOrKinematicObject())
+            continue;
+        IntegrateTransform(body->getWorldTransform(), body->getLinearVelocity(),
+                           body->getAngularVelocity(), timeStep, predicted);
+        body->proceedToTransform(predicted);
+    }
+}
 
 void KinematicAwareWorld::saveKinematicState(btScalar timeStep) {
     for (int i = 0; i < m_collisionObjects.size(); ++i) {

@@ -1,6 +1,7 @@
 // The autoplay bot, the level check and the world hash, on the game's own levels in the real
 // main scene.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -106,7 +107,9 @@ TEST(AutoplayBot, WinsEveryRealLevelWithFingersAndPressesThePopupsButtons) {
 }
 
 TEST(AutoplayBot, PressesThePopupsAndTheShopsButtonsButNothingUnderAnAdvertisement) {
-    const fs::path trace = fs::temp_directory_path() / "runner-bot-trace.jsonl";
+    // Named for this process: builds whose tests run side by side must not share it.
+    const fs::path trace =
+        fs::temp_directory_path() / ("runner-bot-trace-" + std::to_string(::getpid()) + ".jsonl");
     PlayOptions options = BotOptions(3, 40);
     options.levels = {"Levels/GreenMeadow.json"};
     options.trace = trace.string();
@@ -176,7 +179,8 @@ TEST(CheckLevels, TheBotsTableOverEveryRealLevelIsTheSameTwiceAndEveryLevelPasse
 }
 
 TEST(CheckLevels, ValidationErrorsComeFirstAndThemOrALevelTheBotNeverWinsFailTheCheck) {
-    const fs::path folder = fs::temp_directory_path() / "runner-check-levels";
+    const fs::path folder =
+        fs::temp_directory_path() / ("runner-check-levels-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     // The main scene names every real level, so they all come along.

@@ -16,10 +16,14 @@ class GlTest : public ::testing::Test {
     static constexpr int kHeight = 240;
 
   protected:
+    GlTest() = default;
+    // A window of another size, for a test fixture built on this one.
+    GlTest(int width, int height) : width_(width), height_(height) {}
+
     void SetUp() override {
         GlWindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
+        options.width = width_;
+        options.height = height_;
         options.hidden = true;
         options.vsync = false;
         options.highDpi = false;
@@ -30,6 +34,10 @@ class GlTest : public ::testing::Test {
     }
 
     std::unique_ptr<GlWindow> window_;
+
+  private:
+    int width_ = kWidth;
+    int height_ = kHeight;
 };
 
 }  // namespace platform::test

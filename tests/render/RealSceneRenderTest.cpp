@@ -22,25 +22,12 @@ namespace platform::test {
 namespace {
 
 // The phone-sized window of the game.
-class RealSceneRenderTest : public ::testing::Test {
+class RealSceneRenderTest : public GlTest {
   protected:
     static constexpr int kWidth = 540;
     static constexpr int kHeight = 960;
 
-    void SetUp() override {
-        GlWindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.hidden = true;
-        options.vsync = false;
-        options.highDpi = false;
-        auto opened = GlWindow::Open(options);
-        if (!opened.window)
-            GTEST_SKIP() << "no GL context: " << opened.error;
-        window_ = std::move(opened.window);
-    }
-
-    std::unique_ptr<GlWindow> window_;
+    RealSceneRenderTest() : GlTest(kWidth, kHeight) {}
 };
 
 // Pixels whose colour is clearly one hue: green or red dominant.

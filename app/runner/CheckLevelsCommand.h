@@ -4,10 +4,12 @@
 #include <iosfwd>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
 #include "app/runner/CommandContext.h"
 #include "platform/assets/ComponentRegistry.h"
+
+namespace CLI {
+class App;
+}
 
 namespace runner {
 

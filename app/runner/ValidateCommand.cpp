@@ -1,5 +1,7 @@
 #include "app/runner/ValidateCommand.h"
 
+#include <CLI/CLI.hpp>
+
 #include <iostream>
 #include <system_error>
 

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "app/runner/CommandContext.h"
 #include "platform/assets/ComponentRegistry.h"
+
+namespace CLI {
+class App;
+}
 
 namespace runner {
 

@@ -9,6 +9,7 @@
 
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/physics/detail/CapsuleBoxContact.h"
 #include "platform/physics/detail/Records.h"
 #include "platform/physics/detail/RestingTree.h"
 #include "platform/physics/detail/TriggerTracker.h"
@@ -150,6 +151,7 @@ class WorldState {
         return info;
     }
     btDefaultCollisionConfiguration configuration_{PoolSizes()};
+    CapsuleBoxContact capsuleBoxContact_;  // registered with dispatcher_, which goes first
     btCollisionDispatcher dispatcher_{&configuration_};
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;

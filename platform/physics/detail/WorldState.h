@@ -62,6 +62,14 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // collision detection, or speculative contact restitution, leave the whole step to Bullet.
     void predictUnconstraintMotion(btScalar timeStep) override;
     void integrateTransforms(btScalar timeStep) override;
+    // Bullet's predicts every moving body's pose to look for fast movers; with no body set for
+    // continuous collision detection it finds none, and only resets the hit fractions.
+    void createPredictiveContacts(btScalar timeStep) override;
+
+  public:
+    // Nothing: the bodies here have no motion state (WorldState::WriteBack reads their poses),
+    // and Bullet's pass would only look at each body to find that out.
+    void synchronizeMotionStates() override {}
 
   private:
     bool BulletIntegratesThisStep() const;

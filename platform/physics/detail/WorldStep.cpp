@@ -100,11 +100,22 @@ void KinematicAwareWorld::integrateTransforms(btScalar timeStep) {
     }
 }
 
+void KinematicAwareWorld::createPredictiveContacts(btScalar timeStep) {
+    if (BulletIntegratesThisStep()) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+    }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+}
+
 void KinematicAwareWorld::saveKinematicState(btScalar timeStep) {
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-        if (body == nullptr || !body->isKinematicObject() ||
-            body->getActivationState() == ISLAND_SLEEPING) {
+    // Kinematic bodies are kept out of the static list (WorldState::ApplyMass), so the moving
+    // bodies are all there is to look at, not every collision object of the world.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) {
             continue;
         }
         if ((body->getUserIndex3() & kVelocityStale) == 0)

@@ -66,8 +66,8 @@ class TreeBuilder {
                 (where.empty() ? std::string("the root object") : "the object at " + where));
         }
         // Appended directly: the ordered map's own insert looks for the key first, one by one.
-        members.emplace_back(name, nullptr);
-        level.key = std::move(name);
+        // The last key of an object is the one being read (see Path).
+        members.emplace_back(std::move(name), nullptr);
         return true;
     }
 
@@ -91,7 +91,6 @@ class TreeBuilder {
   private:
     struct Level {
         json* value = nullptr;
-        std::string key;                                        // objects: the key being read
         std::size_t index = 0;                                  // arrays: entries so far
         std::unique_ptr<std::unordered_set<std::string>> keys;  // large objects only
     };
@@ -131,7 +130,7 @@ class TreeBuilder {
         json* placed = Add(std::move(container));
         if (placed == nullptr)
             return false;
-        open_.push_back(Level{placed, {}, 0, nullptr});
+        open_.push_back(Level{placed, 0, nullptr});
         return true;
     }
 
@@ -148,7 +147,8 @@ class TreeBuilder {
             if (level.value->is_array()) {
                 path += "[" + std::to_string(level.index - 1) + "]";
             } else {
-                path += (path.empty() ? "" : ".") + level.key;
+                path += (path.empty() ? "" : ".") +
+                        level.value->get_ref<const json::object_t&>().back().first;
             }
         }
         return path;

@@ -173,6 +173,12 @@ void TriggerTracker::NoteChange(ColliderRecord& record, const btVector3& aabbMin
         tooManyChanges_ = true;
         return;
     }
+    if (changedBoxes_.empty()) {
+        allChanged_ = {aabbMin, aabbMax};
+    } else {
+        allChanged_.aabbMin.setMin(aabbMin);
+        allChanged_.aabbMax.setMax(aabbMax);
+    }
     changedBoxes_.push_back({aabbMin, aabbMax});
 }
 
@@ -182,6 +188,10 @@ bool TriggerTracker::MayReuse(const ColliderRecord& part) const {
     // A candidate is a collider whose box meets the part's: one that changed matters only when
     // its box before or after the change meets it.
     const btBroadphaseProxy& proxy = *part.queryProxy;
+    if (changedBoxes_.empty() || !TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax,
+                                                       allChanged_.aabbMin, allChanged_.aabbMax)) {
+        return true;  // far from everything that changed
+    }
     for (const Box& box : changedBoxes_) {
         if (TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax, box.aabbMin, box.aabbMax))
             return false;

@@ -290,11 +290,13 @@ void WorldState::WriteBack() {
         const Vec3 position = FromBullet(placement.getOrigin());
         const Quat rotation = FromBullet(placement.getRotation());
         Transform& transform = body.object->GetTransform();
-        if (transform.Parent() == nullptr) {
+        if (const Transform* parent = transform.Parent(); parent == nullptr) {
             transform.SetLocalPlacement(position, rotation, transform.LocalScale());
         } else {
-            transform.SetPosition(position);
-            transform.SetRotation(rotation);
+            // SetPosition and SetRotation in one write: one walk of the subtree, not two.
+            transform.SetLocalPlacement(parent->InverseTransformPoint(position),
+                                        parent->Rotation().Conjugate() * rotation,
+                                        transform.LocalScale());
         }
         // Recording the new stamps keeps this write from reading as a move by code.
         body.stamp = transform.ChangeStamp();

@@ -160,6 +160,14 @@ class TreeBuilder {
     std::vector<Level> open_;
 };
 
+// Standard libraries without from_chars for floating-point numbers (the WebAssembly build's)
+// read every file with the library.
+#if defined(__cpp_lib_to_chars)
+constexpr bool kPlainReader = true;
+#else
+constexpr bool kPlainReader = false;
+#endif
+
 // The common case of an asset file, read without the library's lexer, which costs several
 // times more: the same events in the same order for the same text, for plain files (ASCII
 // strings without \u escapes, numbers that fit their type, comments). Anything else, and every
@@ -405,9 +413,13 @@ class PlainJsonReader {
             const auto [end, error] = std::from_chars(start, p, value);
             return error == std::errc() && end == p && builder_.number_integer(value);
         }
+#if defined(__cpp_lib_to_chars)
         double value = 0;
         const auto [end, error] = std::from_chars(start, p, value);
         return error == std::errc() && end == p && builder_.number_float(value, text_);
+#else
+        return false;  // never reached: see kPlainReader
+#endif
     }
 
     const char* at_;
@@ -419,7 +431,7 @@ class PlainJsonReader {
 }  // namespace
 
 std::string ParseAssetJson(std::string_view text, AssetJson& out, const AssetJsonLimits& limits) {
-    {
+    if (kPlainReader) {
         json root;
         TreeBuilder builder(root, limits);
         if (PlainJsonReader(text, builder).Read()) {

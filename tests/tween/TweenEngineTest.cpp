@@ -444,6 +444,48 @@ TEST_F(TweenFixture, AddingToWhatAlreadyPlaysIsRefused) {
     EXPECT_TRUE(log.empty());
 }
 
+// Every kind with every ease, alone and as a sequence's step, follows its curve frame by frame
+// (the common local move with the default ease takes a shorter path than the rest).
+TEST_F(TweenFixture, EveryKindFollowsItsEaseMidwayAloneAndInASequence) {
+    enum class Kind { Move, MoveX, Scale };
+    for (const bool inSequence : {false, true}) {
+        for (const Kind kind : {Kind::Move, Kind::MoveX, Kind::Scale}) {
+            for (const Ease ease :
+                 {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::OutCubic}) {
+                GameObject& object = MakeObject({1.0f, 2.0f, 3.0f});
+                Transform& transform = object.GetTransform();
+                const Vec3 to{5.0f, -2.0f, 11.0f};
+                TweenHandle tween = kind == Kind::Move    ? tweens.LocalMove(object, to, 1.0)
+                                    : kind == Kind::MoveX ? tweens.LocalMoveX(object, to.x, 1.0)
+                                                          : tweens.LocalScale(object, to, 1.0);
+                tween.SetEase(ease);
+                if (inSequence)
+                    tweens.NewSequence().Append(tween).AppendCallback(Mark("done"));
+                const Vec3 from = kind == Kind::Scale ? Vec3::One() : Vec3{1.0f, 2.0f, 3.0f};
+                const Vec3 target = kind == Kind::MoveX ? Vec3{to.x, from.y, from.z} : to;
+                for (int quarter = 1; quarter <= 3; ++quarter) {
+                    tweens.Advance(kSecond / 4);
+                    const Vec3 expected =
+                        from + (target - from) * Evaluate(ease, static_cast<float>(quarter) / 4);
+                    ExpectNear(
+                        kind == Kind::Scale ? transform.LocalScale() : transform.LocalPosition(),
+                        expected, 1e-5f);
+                    if (HasFailure()) {
+                        FAIL() << "kind " << static_cast<int>(kind) << ", ease "
+                               << static_cast<int>(ease) << ", quarter " << quarter
+                               << (inSequence ? ", in a sequence" : ", alone");
+                    }
+                }
+                tweens.Advance(kSecond / 4);
+                EXPECT_EQ(kind == Kind::Scale ? transform.LocalScale() : transform.LocalPosition(),
+                          target);
+                EXPECT_EQ(tweens.PlayingCount(), 0u);
+            }
+        }
+    }
+    EXPECT_EQ(log.size(), 15u);
+}
+
 TEST(TweenEase, EveryCurveRunsFromZeroToOne) {
     for (Ease ease : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::OutCubic}) {
         EXPECT_EQ(Evaluate(ease, 0.0f), 0.0f);

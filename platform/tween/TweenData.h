@@ -47,17 +47,18 @@ struct alignas(64) TweenData {
     std::int64_t durationNs = 0;
     std::int64_t elapsedNs = 0;
     float inverseDurationNs = 0.0f;
-    std::uint32_t generation = 1;
     // Start and end values: a position or scale, or (look-at) a rotation's x, y and z with its w
     // in TweenColdData. Until a look-at starts, `end` holds the world point to face.
     float start[3] = {};
     float end[3] = {};
-    std::uint32_t parent = kNoTweenParent;  // sequence slot that plays it, or none
+    // Side by side, as are generation and parent below: the walk checks each pair at once.
     TweenKind kind = TweenKind::LocalMove;
     Ease ease = kDefaultEase;
     TweenState state = TweenState::Waiting;
     bool snapping : 1 = false;
     bool killed : 1 = false;  // a standalone tween killed, freed by the next update
+    std::uint32_t generation = 1;
+    std::uint32_t parent = kNoTweenParent;  // sequence slot that plays it, or none
 
     // Captures the start value from the target and starts playing. False when the target is
     // gone.

@@ -346,6 +346,11 @@ bool TweenEngine::PlayEntry(RootEntry& entry, std::int64_t stepNs) {
     return PlayStandaloneFully(entry.index, stepNs);
 }
 
+namespace {
+// How far ahead of the walk a target's transform is asked for.
+constexpr std::size_t kPrefetchAhead = 8;
+}  // namespace
+
 void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     assert(!updating_ && "TweenEngine::Advance: called from inside a tween callback");
     if (updating_)
@@ -393,6 +398,14 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
         for (; i < end; ++i) {
             // Read in place (not copied field by field), and moved down whole when kept.
             RootEntry& entry = entries[i];
+            // The targets' lines are what the walk waits for (entries and slots come in order,
+            // targets wherever their objects lie): ask for the one a few entries on. A stale
+            // entry's pointer is harmless, a prefetch never faults.
+            if (i + kPrefetchAhead < end) {
+                const std::uint32_t ahead = entries[i + kPrefetchAhead].stepTween;
+                if (ahead != kNoTweenParent)
+                    __builtin_prefetch(tweens[ahead].transform, 1);
+            }
             const std::int64_t stepNs = stepOf(i);
             if (!PlayOn(entry, stepNs, tweens, stepsChecked)) {
                 const bool keep = PlayEntry(entry, stepNs);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 namespace platform {
@@ -26,8 +25,7 @@ inline constexpr Ease kDefaultEase = Ease::OutQuad;
 static_assert(kDefaultEase == Ease::OutQuad, "Evaluate tests the default ease first: update it");
 
 constexpr float Evaluate(Ease ease, float t) {
-    // A clamp the compiler makes without branches (min and max instructions).
-    t = std::min(std::max(t, 0.0f), 1.0f);
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     if (ease == kDefaultEase)  // most tweens: tested first, so the walk branches once
         return t * (2.0f - t);
     switch (ease) {

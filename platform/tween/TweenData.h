@@ -51,7 +51,7 @@ struct alignas(64) TweenData {
     // in TweenColdData. Until a look-at starts, `end` holds the world point to face.
     float start[3] = {};
     float end[3] = {};
-    // Side by side, as are generation and parent below: the walk checks each pair at once.
+    // Side by side, as are generation and parent below: the walk reads each pair together.
     TweenKind kind = TweenKind::LocalMove;
     Ease ease = kDefaultEase;
     TweenState state = TweenState::Waiting;

@@ -308,6 +308,34 @@ TEST_F(TweenFixture, LosingALinkMidwayThroughAMoveStopsTheMoveAtOnce) {
     EXPECT_EQ(tweens.PlayingCount(), 0u);
 }
 
+// A callback that removes an object at once, earlier in the same update, stops a later
+// sequence linked to it (and the standalone tween of it) before they write again.
+TEST_F(TweenFixture, AnObjectRemovedAtOnceByAnEarlierCallbackStopsLaterTweensInTheSameUpdate) {
+    GameObject& linked = MakeObject();
+    GameObject& moved = MakeObject();
+    GameObject& alone = MakeObject();
+    tweens.NewSequence().AppendInterval(0.5).AppendCallback([&] {
+        scene.Destroy(linked);
+        scene.Destroy(alone);
+        scene.FlushDestroyed();
+    });
+    tweens.NewSequence()
+        .SetLink(linked)
+        .Append(tweens.LocalMove(moved, {10.0f, 0.0f, 0.0f}, 1.0))
+        .AppendCallback(Mark("never"));
+    tweens.LocalMove(alone, {10.0f, 0.0f, 0.0f}, 1.0);
+    tweens.Advance(kSecond / 4);
+    tweens.Advance(kSecond / 8);  // both moves now play from their walk entries
+    const Vec3 before = moved.GetTransform().LocalPosition();
+    EXPECT_GT(before.x, 0.0f);
+    tweens.Advance(kSecond / 4);  // the callback runs first in this update
+    EXPECT_EQ(moved.GetTransform().LocalPosition(), before);
+    tweens.Advance(kSecond);
+    EXPECT_EQ(moved.GetTransform().LocalPosition(), before);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(tweens.PlayingCount(), 0u);
+}
+
 TEST_F(TweenFixture, ATweenWhoseTargetWentNeverMovesTheObjectMadeInItsPlace) {
     GameObject& alone = MakeObject();
     GameObject& sequenced = MakeObject();

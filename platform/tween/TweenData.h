@@ -107,7 +107,7 @@ inline void TweenData::PlayOn(std::int64_t elapsed, const TweenColdData& cold) {
     // dispatch on its ease or its kind.
     const float t = static_cast<float>(elapsed) * inverseDurationNs;
     if (kind == TweenKind::LocalMove && ease == kDefaultEase) [[likely]] {
-        const float eased = Evaluate(kDefaultEase, t);
+        const float eased = EvaluateDefaultEase(t);
         const Vec3 from{start[0], start[1], start[2]};
         const Vec3 to{end[0], end[1], end[2]};
         transform->SetLocalPosition(from + (to - from) * eased);

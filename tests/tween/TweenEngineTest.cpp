@@ -523,6 +523,8 @@ TEST(TweenEase, EveryCurveRunsFromZeroToOne) {
     }
     EXPECT_FLOAT_EQ(Evaluate(Ease::OutQuad, 0.5f), 0.75f);
     EXPECT_FLOAT_EQ(Evaluate(kDefaultEase, 0.25f), Evaluate(Ease::OutQuad, 0.25f));
+    for (float t : {0.0f, 1.0e-9f, 0.3f, 0.5f, 0.99999994f, 1.0f, 1.0000001f, 2.0f})
+        EXPECT_EQ(EvaluateDefaultEase(t), Evaluate(kDefaultEase, t)) << t;
 }
 
 }  // namespace

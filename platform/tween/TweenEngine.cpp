@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <type_traits>
 
 #include "platform/loop/Clock.h"
 #include "platform/loop/StateHasher.h"
@@ -393,21 +394,22 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     // Cached steps of sequences play while no object went since their links were checked.
     bool stepsChecked = stepsCheckedAt_ == destroyedAtStart;
     // Entries that were active before this update all play the whole delta; the new ones play
-    // from when they were made. One loop each, so that the common one picks no step.
-    const auto walk = [&](std::size_t end, auto stepOf) {
+    // from when they were made, and all start in it, which PlayOn never does. One loop each, so
+    // that the common one picks no step and the new ones go straight to PlayEntry.
+    const auto walk = [&](std::size_t end, auto stepOf, auto mayPlayOn) {
         for (; i < end; ++i) {
             // Read in place (not copied field by field), and moved down whole when kept.
             RootEntry& entry = entries[i];
             // The targets' lines are what the walk waits for (entries and slots come in order,
             // targets wherever their objects lie): ask for the one a few entries on. A stale
             // entry's pointer is harmless, a prefetch never faults.
-            if (i + kPrefetchAhead < end) {
+            if (mayPlayOn && i + kPrefetchAhead < end) {
                 const std::uint32_t ahead = entries[i + kPrefetchAhead].stepTween;
                 if (ahead != kNoTweenParent)
                     __builtin_prefetch(tweens[ahead].transform, 1);
             }
             const std::int64_t stepNs = stepOf(i);
-            if (!PlayOn(entry, stepNs, tweens, stepsChecked)) {
+            if (!mayPlayOn || !PlayOn(entry, stepNs, tweens, stepsChecked)) {
                 const bool keep = PlayEntry(entry, stepNs);
                 tweens = tweens_.data();
                 stepsChecked = stepsChecked && scene_->DestroyedObjectCount() == destroyedAtStart;
@@ -422,8 +424,11 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     // A callback that throws ends its own sequence (killed, freed in the next update); everything
     // the walk did not reach plays on from the next update.
     try {
-        walk(firstNew, [deltaNs](std::size_t) { return deltaNs; });
-        walk(count, [this, firstNew](std::size_t k) { return firstStepNs_[k - firstNew]; });
+        walk(
+            firstNew, [deltaNs](std::size_t) { return deltaNs; }, std::true_type{});
+        walk(
+            count, [this, firstNew](std::size_t k) { return firstStepNs_[k - firstNew]; },
+            std::false_type{});
     } catch (...) {
         KeepAfterThrow(i, kept);
         throw;

@@ -1,0 +1,173 @@
+// The browser build's figures: the page's download size, the time from loading the page to its
+// first drawn frame, the frame time on the largest level in headless chromium (SwiftShader),
+// and the WebAssembly runner's game seconds per wall second beside the native runner's.
+//   node web/bench/page-figures.mjs --site DIR --probe DIR --native RUNNER --wasm RUNNER.js
+//        [--loads N] [--repetitions N] [--only size,first-frame,frame-time,runner]
+// Prints a Markdown table (the one in docs/web.md) and the raw figures above it.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import { launch, phone, serve, waitFor } from '../tests/harness.mjs';
+
+const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, word, i, all) => {
+  if (word.startsWith('--')) pairs.push([word.slice(2), all[i + 1]]);
+  return pairs;
+}, []));
+const only = new Set((args.only || 'size,first-frame,frame-time,runner').split(','));
+const loads = Number(args.loads || 5);
+const repetitions = Number(args.repetitions || 3);
+// The largest level and its level number in the main scene's rotation (3 levels played once,
+// then MirrorLake, CrystalCave, RedRush, HammerHall, TwinPeaks, ...).
+const kLargestLevel = 'TwinPeaks';
+const kLargestLevelNumber = 7;
+const kStoreFile = args['store-file'] || '/save/runner.db';
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.floor((sorted.length - 1) / 2)] : NaN;
+};
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))] : NaN;
+};
+const rows = [];
+
+function files(folder) {
+  return fs.readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+    const file = path.join(folder, entry.name);
+    return entry.isDirectory() ? files(file) : [file];
+  });
+}
+
+if (only.has('size')) {
+  let raw = 0, gzipped = 0;
+  for (const file of files(args.site)) {
+    const bytes = fs.readFileSync(file);
+    const packed = zlib.gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    gzipped += packed;
+    console.log(`size: ${path.relative(args.site, file)} ${bytes.length} bytes, ${packed} gzipped`);
+  }
+  const mb = (n) => `${(n / 1e6).toFixed(2)} MB`;
+  rows.push(['download size of the page (gzip -9 of each file)', `${mb(gzipped)} (raw ${mb(raw)})`, '< 3 MB', gzipped < 3e6]);
+}
+
+// Records, in every page, the moment (ms since navigation start) the game reports its first frame.
+const firstFrameProbe = () => {
+  const look = () => {
+    const test = window.runnerTest;
+    if (test && test.state().frame > 0) {
+      window.firstFrameAt = performance.now();
+      return;
+    }
+    requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+};
+
+// Times every animation frame callback of the page (the game's frame is one) and the gaps
+// between frames.
+const frameTimer = () => {
+  window.frameWork = [];
+  window.frameStarts = [];
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((time) => {
+    const start = performance.now();
+    callback(time);
+    window.frameWork.push(performance.now() - start);
+    window.frameStarts.push(start);
+  });
+};
+
+if (only.has('first-frame') || only.has('frame-time')) {
+  // The page and the store probe under one origin, so the probe can set the stored level.
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'page-figures-'));
+  fs.cpSync(args.site, root, { recursive: true });
+  if (args.probe) {
+    fs.mkdirSync(path.join(root, 'probe'));
+    for (const name of ['store-probe.js', 'store-probe.wasm'])
+      fs.copyFileSync(path.join(args.probe, name), path.join(root, 'probe', name));
+    fs.writeFileSync(path.join(root, 'probe', 'index.html'), `<!doctype html><meta charset="utf-8">
+<script>var Module = { onRuntimeInitialized() { window.probeReady = true; } };</script>
+<script src="store-probe.js"></script>`);
+  }
+  const server = await serve(root);
+  const browser = await launch();
+  try {
+    if (only.has('first-frame')) {
+      const times = [];
+      for (let i = 0; i < loads; ++i) {
+        const context = await browser.newContext(phone);
+        await context.addInitScript(firstFrameProbe);
+        const page = await context.newPage();
+        await page.goto(server.url);
+        const seen = await waitFor(page, () => window.firstFrameAt, (v) => typeof v === 'number', 30);
+        times.push(seen.ok ? seen.value : NaN);
+        await context.close();
+      }
+      console.log(`first frame (ms after navigation start, fresh context each): ${times.map((t) => t.toFixed(0)).join(', ')}`);
+      rows.push([`page load to first drawn frame, localhost (median of ${loads} fresh loads)`,
+        `${median(times).toFixed(0)} ms`, '< 1 s', median(times) < 1000]);
+    }
+    if (only.has('frame-time') && args.probe) {
+      const context = await browser.newContext(phone);
+      const probe = await context.newPage();
+      await probe.goto(server.url + 'probe/');
+      await waitFor(probe, () => window.probeReady === true, (v) => v, 20);
+      await probe.evaluate(([file, level]) => {
+        Module.ccall('ProbeOpen', 'string', ['string'], [file]);
+        Module.ccall('ProbeSetInt', 'number', ['string', 'number'], ['CurrentLevel', level]);
+      }, [kStoreFile, kLargestLevelNumber]);
+      await probe.close();
+      await context.addInitScript(frameTimer);
+      const page = await context.newPage();
+      await page.goto(server.url);
+      await waitFor(page, () => window.runnerTest && window.runnerTest.state().frame, (f) => f > 0, 30);
+      const level = await page.evaluate(() => window.runnerTest.events().find((e) => e.event === 'level_load'));
+      await page.touchscreen.tap(195, 660);
+      await page.evaluate(() => { window.frameWork.length = 0; window.frameStarts.length = 0; });
+      await new Promise((resolve) => setTimeout(resolve, 8000));
+      const { work, starts } = await page.evaluate(() => ({ work: window.frameWork, starts: window.frameStarts }));
+      const gaps = starts.slice(1).map((t, i) => t - starts[i]);
+      console.log(`frame time on ${level ? level.name : '?'}: ${work.length} frames in 8 s; work median ${median(work).toFixed(2)} ms, ` +
+        `95th percentile ${percentile(work, 0.95).toFixed(2)} ms; frame interval median ${median(gaps).toFixed(2)} ms`);
+      if (!level || level.name !== kLargestLevel)
+        console.log(`frame time: expected ${kLargestLevel} to be loaded, saw ${level ? level.name : 'no level'}`);
+      rows.push([`frame time, ${level ? level.name : '?'} in headless chromium (SwiftShader), 390x844 at DPR 3`,
+        `${median(work).toFixed(1)} ms median, ${percentile(work, 0.95).toFixed(1)} ms p95 (interval ${median(gaps).toFixed(1)} ms)`, '', '']);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+}
+
+if (only.has('runner')) {
+  // `runner bench`'s per-level figures, native and WebAssembly runs interleaved.
+  const speeds = (command, commandArgs) => {
+    const out = execFileSync(command, [...commandArgs, 'bench', '--seconds', '60', '--frames', '200'],
+      { encoding: 'utf8', maxBuffer: 1 << 26 });
+    const found = {};
+    for (const match of out.matchAll(/game seconds per wall second, (\S+) \| (\d+)x/g)) found[match[1]] = Number(match[2]);
+    return found;
+  };
+  const native = [], wasm = [];
+  for (let i = 0; i < repetitions; ++i) {
+    native.push(speeds(args.native, []));
+    wasm.push(speeds('node', ['--no-experimental-fetch', args.wasm]));
+  }
+  for (const level of Object.keys(native[0])) {
+    const n = median(native.map((r) => r[level])), w = median(wasm.map((r) => r[level]));
+    console.log(`runner: ${level} native ${native.map((r) => r[level]).join(', ')}; wasm ${wasm.map((r) => r[level]).join(', ')}`);
+    rows.push([`game seconds per wall second, ${level}: WebAssembly (Node.js) / native`, `${w}x / ${n}x (${(w / n * 100).toFixed(0)}%)`, '', '']);
+  }
+}
+
+console.log('\n| figure | measured | goal | |\n|---|---|---|---|');
+for (const [figure, measured, goal, met] of rows)
+  console.log(`| ${figure} | ${measured} | ${goal} | ${goal ? (met ? 'met' : 'NOT MET') : ''} |`);

@@ -59,7 +59,8 @@ if (only.has('size')) {
 const firstFrameProbe = () => {
   const look = () => {
     const test = window.runnerTest;
-    if (test && test.state().frame > 0) {
+    const state = test && test.state();
+    if (state && (state.firstFrameDrawn === true || state.frame > 0)) {
       window.firstFrameAt = performance.now();
       return;
     }

@@ -45,7 +45,7 @@ after(async () => {
 });
 
 const state = (page) => page.evaluate(() => window.runnerTest ? window.runnerTest.state() : null);
-const gameTime = (s) => (s && typeof s.time === 'number' ? s.time : s ? s.frame / 60 : 0);
+const gameTime = (s) => (s && typeof s.gameSeconds === 'number' ? s.gameSeconds : s && s.frame ? s.frame / 60 : 0);
 const eventsOf = (page, name) =>
   page.evaluate((n) => window.runnerTest.events().filter((e) => e.event === n), name);
 
@@ -63,7 +63,7 @@ async function waitForEvent(page, name, accept, seconds, what, consoleLines) {
 async function open(page, name, consoleLines) {
   await page.goto(server.url);
   const started = await waitFor(page, () => window.runnerTest ? window.runnerTest.state() : null,
-    (s) => s && s.frame > 0, 30);
+    (s) => s && (s.firstFrameDrawn === true || s.frame > 0), 30);
   if (!started.ok) {
     await fail(page, name, 'window.runnerTest and a first frame within 30 s',
       `state ${JSON.stringify(started.value)}`, consoleLines);

@@ -1,12 +1,11 @@
 // The browser build's figures: the page's download size, the time from loading the page to its
 // first drawn frame, the frame time on the largest level in headless chromium (SwiftShader),
 // and the WebAssembly runner's game seconds per wall second beside the native runner's.
-//   node web/bench/page-figures.mjs --site DIR --probe DIR --native RUNNER --wasm RUNNER.js
+//   node web/bench/page-figures.mjs --site DIR --native RUNNER --wasm RUNNER.js
 //        [--loads N] [--repetitions N] [--only size,first-frame,frame-time,runner]
 // Prints a Markdown table (the one in docs/web.md) and the raw figures above it.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
@@ -19,11 +18,8 @@ const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, word, i, al
 const only = new Set((args.only || 'size,first-frame,frame-time,runner').split(','));
 const loads = Number(args.loads || 5);
 const repetitions = Number(args.repetitions || 3);
-// The largest level and its level number in the main scene's rotation (3 levels played once,
-// then MirrorLake, CrystalCave, RedRush, HammerHall, TwinPeaks, ...).
+// The largest level (the page plays it first with ?levels=...).
 const kLargestLevel = 'TwinPeaks';
-const kLargestLevelNumber = 7;
-const kStoreFile = args['store-file'] || '/save/runner.db';
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -84,17 +80,7 @@ const frameTimer = () => {
 };
 
 if (only.has('first-frame') || only.has('frame-time')) {
-  // The page and the store probe under one origin, so the probe can set the stored level.
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'page-figures-'));
-  fs.cpSync(args.site, root, { recursive: true });
-  if (args.probe) {
-    fs.mkdirSync(path.join(root, 'probe'));
-    for (const name of ['store-probe.js', 'store-probe.wasm'])
-      fs.copyFileSync(path.join(args.probe, name), path.join(root, 'probe', name));
-    fs.writeFileSync(path.join(root, 'probe', 'index.html'), `<!doctype html><meta charset="utf-8">
-<script>var Module = { onRuntimeInitialized() { window.probeReady = true; } };</script>
-<script src="store-probe.js"></script>`);
-  }
+  const root = args.site;
   const server = await serve(root);
   const browser = await launch();
   try {
@@ -113,22 +99,19 @@ if (only.has('first-frame') || only.has('frame-time')) {
       rows.push([`page load to first drawn frame, localhost (median of ${loads} fresh loads)`,
         `${median(times).toFixed(0)} ms`, '< 1 s', median(times) < 1000]);
     }
-    if (only.has('frame-time') && args.probe) {
+    if (only.has('frame-time')) {
       const context = await browser.newContext(phone);
-      const probe = await context.newPage();
-      await probe.goto(server.url + 'probe/');
-      await waitFor(probe, () => window.probeReady === true, (v) => v, 20);
-      await probe.evaluate(([file, level]) => {
-        Module.ccall('ProbeOpen', 'string', ['string'], [file]);
-        Module.ccall('ProbeSetInt', 'number', ['string', 'number'], ['CurrentLevel', level]);
-      }, [kStoreFile, kLargestLevelNumber]);
-      await probe.close();
       await context.addInitScript(frameTimer);
       const page = await context.newPage();
-      await page.goto(server.url);
+      await page.goto(`${server.url}?levels=Levels/${kLargestLevel}.json`);
       await waitFor(page, () => window.runnerTest && window.runnerTest.state().frame, (f) => f > 0, 30);
       const level = await page.evaluate(() => window.runnerTest.events().find((e) => e.event === 'level_load'));
-      await page.touchscreen.tap(195, 660);
+      // The menu's first seconds draw the whole level with the character standing; then the run.
+      const cdp = await context.newCDPSession(page);
+      const thumb = [{ x: 195, y: 660, id: 1, radiusX: 8, radiusY: 8, force: 1 }];
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: thumb });
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
       await page.evaluate(() => { window.frameWork.length = 0; window.frameStarts.length = 0; });
       await new Promise((resolve) => setTimeout(resolve, 8000));
       const { work, starts } = await page.evaluate(() => ({ work: window.frameWork, starts: window.frameStarts }));
@@ -144,7 +127,6 @@ if (only.has('first-frame') || only.has('frame-time')) {
   } finally {
     await browser.close();
     await server.close();
-    fs.rmSync(root, { recursive: true, force: true });
   }
 }
 

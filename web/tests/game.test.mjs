@@ -91,6 +91,15 @@ async function drag(page, cdp, start, dx, runStart, at) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
+// A thumb's tap: down, held for a few frames, up (a down and up inside one frame is never seen
+// by the game, which samples fingers once a frame).
+async function press(page, cdp, x, y, holdSeconds = 0.1) {
+  const point = [{ x, y, id: 2, radiusX: 8, radiusY: 8, force: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+  await untilGameTime(page, gameTime(await state(page)) + holdSeconds);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
 async function rectOf(page, names) {
   for (const name of names) {
     const rect = await page.evaluate((n) => window.runnerTest.uiRect(n), name);
@@ -121,7 +130,8 @@ test('a first visit plays the first level to its win popup, and a reload shows t
     if (first.level !== 0)
       await fail(page, 'game-first-level', 'level 0 on a first visit', `level ${first.level}`, consoleLines);
 
-    await page.touchscreen.tap(fingerStart.x, fingerStart.y);
+    const cdp = await context.newCDPSession(page);
+    await press(page, cdp, fingerStart.x, fingerStart.y);
     const runStart = await waitForEvent(page, 'run_start', () => true, 10, 'a tap to start the run', consoleLines);
 
     // The picture of a run in progress: before the first drag, the character runs down the middle.
@@ -145,7 +155,6 @@ test('a first visit plays the first level to its win popup, and a reload shows t
     }
     if (problems.length) await fail(page, 'game-run-picture', 'the run\'s picture to show its parts', problems.join('; '), consoleLines);
 
-    const cdp = await context.newCDPSession(page);
     for (const { at, dx } of drags) await drag(page, cdp, fingerStart, dx, runStart.t, at);
 
     const end = await waitForEvent(page, 'popup', () => true, 120, 'the popup at the end of the first level', consoleLines);
@@ -160,10 +169,13 @@ test('a first visit plays the first level to its win popup, and a reload shows t
     const buttons = end.okBtn ? ['Main/UI/PopupCanvas/Popup/OkBtn', 'OkBtn'] : ['Main/UI/PopupCanvas/Popup/OkLoseBtn', 'OkLoseBtn'];
     const button = await rectOf(page, buttons);
     if (!button) await fail(page, 'game-ok-button', `a rect for ${buttons[0]} on the win popup`, 'null', consoleLines);
-    await page.touchscreen.tap(button.x + button.width / 2, button.y + button.height / 2);
-    await waitForEvent(page, 'click', (e) => e.button.endsWith(buttons[1]) && e.handled, 10,
-      `a handled click of ${buttons[1]} after tapping its centre`, consoleLines);
-    await waitForEvent(page, 'level_load', (e) => e.level === 1, 20, 'level 1 loaded after the plain button', consoleLines);
+    await press(page, cdp, button.x + button.width / 2, button.y + button.height / 2);
+    // The plain button pays crystals x multiplier, loads the stored level and closes the popup.
+    await waitForEvent(page, 'level_load', (e) => e.level === 1, 20,
+      `level 1 loaded after a tap on the centre of ${buttons[1]}`, consoleLines);
+    const coins = (await eventsOf(page, 'store')).filter((e) => e.key === 'UserCoins').pop();
+    if (!coins || !(coins.value > 0))
+      await fail(page, 'game-payout', 'UserCoins stored above 0 by the plain button after a win', JSON.stringify(coins), consoleLines);
 
     await page.reload();
     await open(page, 'game-reload', consoleLines);

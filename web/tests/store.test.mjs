@@ -1,5 +1,5 @@
 // The settings store in a browser page: its file lives in a persistent folder (/save) that
-// IndexedDB keeps across visits. The page is tests/web/StoreProbe.cpp, built by tools/browser-test
+// IndexedDB keeps across visits. The page is tests/browser/StoreProbe.cpp, built by tools/browser-test
 // into STORE_PROBE_DIR.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';

@@ -52,10 +52,12 @@ if (only.has('size')) {
 }
 
 // Records, in every page, the moment (ms since navigation start) the game reports its first frame.
+// Also when the program's main has returned (runnerTest's state turns ready), for the split.
 const firstFrameProbe = () => {
   const look = () => {
     const test = window.runnerTest;
     const state = test && test.state();
+    if (state && state.ready && window.mainDoneAt === undefined) window.mainDoneAt = performance.now();
     if (state && (state.firstFrameDrawn === true || state.frame > 0)) {
       window.firstFrameAt = performance.now();
       return;
@@ -93,14 +95,20 @@ if (only.has('first-frame') || only.has('frame-time')) {
         await page.goto(server.url);
         const seen = await waitFor(page, () => window.firstFrameAt, (v) => typeof v === 'number', 30);
         times.push(seen.ok ? seen.value : NaN);
+        const split = await page.evaluate(() => ({
+          downloaded: Math.max(...performance.getEntriesByType('resource').map((r) => r.responseEnd)),
+          main: window.mainDoneAt,
+        }));
+        console.log(`first frame, load ${i + 1}: files downloaded at ${split.downloaded.toFixed(0)} ms, ` +
+          `main returned at ${split.main === undefined ? '?' : split.main.toFixed(0)} ms, first frame at ${times[i].toFixed(0)} ms`);
         await context.close();
       }
       console.log(`first frame (ms after navigation start, fresh context each): ${times.map((t) => t.toFixed(0)).join(', ')}`);
       rows.push([`page load to first drawn frame, localhost (median of ${loads} fresh loads)`,
         `${median(times).toFixed(0)} ms`, '< 1 s', median(times) < 1000]);
     }
-    if (only.has('frame-time')) {
-      const context = await browser.newContext(phone);
+    for (const scale of only.has('frame-time') ? [phone.deviceScaleFactor, 1] : []) {
+      const context = await browser.newContext({ ...phone, deviceScaleFactor: scale });
       await context.addInitScript(frameTimer);
       const page = await context.newPage();
       await page.goto(`${server.url}?levels=Levels/${kLargestLevel}.json`);
@@ -116,12 +124,15 @@ if (only.has('first-frame') || only.has('frame-time')) {
       await new Promise((resolve) => setTimeout(resolve, 8000));
       const { work, starts } = await page.evaluate(() => ({ work: window.frameWork, starts: window.frameStarts }));
       const gaps = starts.slice(1).map((t, i) => t - starts[i]);
-      console.log(`frame time on ${level ? level.name : '?'}: ${work.length} frames in 8 s; work median ${median(work).toFixed(2)} ms, ` +
-        `95th percentile ${percentile(work, 0.95).toFixed(2)} ms; frame interval median ${median(gaps).toFixed(2)} ms`);
-      if (!level || level.name !== kLargestLevel)
+      console.log(`frame time on ${level ? level.name : '?'} at DPR ${scale}: ${work.length} frames in 8 s; ` +
+        `frame interval median ${median(gaps).toFixed(2)} ms, 95th percentile ${percentile(gaps, 0.95).toFixed(2)} ms; ` +
+        `the frame callback's own time median ${median(work).toFixed(2)} ms, 95th percentile ${percentile(work, 0.95).toFixed(2)} ms`);
+      if (!level || !level.name.includes(kLargestLevel))
         console.log(`frame time: expected ${kLargestLevel} to be loaded, saw ${level ? level.name : 'no level'}`);
-      rows.push([`frame time, ${level ? level.name : '?'} in headless chromium (SwiftShader), 390x844 at DPR 3`,
-        `${median(work).toFixed(1)} ms median, ${percentile(work, 0.95).toFixed(1)} ms p95 (interval ${median(gaps).toFixed(1)} ms)`, '', '']);
+      // SwiftShader draws in the GPU process after the callback has returned: the interval
+      // between frames is the frame time; the callback's own time is the wasm side of it.
+      rows.push([`frame time, ${kLargestLevel} in headless chromium (SwiftShader), 390x844 at DPR ${scale} (${390 * scale}x${844 * scale} pixels)`,
+        `${median(gaps).toFixed(1)} ms median, ${percentile(gaps, 0.95).toFixed(1)} ms p95 (callback ${median(work).toFixed(1)} ms)`, '', '']);
       await context.close();
     }
   } finally {
@@ -133,7 +144,7 @@ if (only.has('first-frame') || only.has('frame-time')) {
 if (only.has('runner')) {
   // `runner bench`'s per-level figures, native and WebAssembly runs interleaved.
   const speeds = (command, commandArgs) => {
-    const out = execFileSync(command, [...commandArgs, 'bench', '--seconds', '60', '--frames', '200'],
+    const out = execFileSync(command, [...commandArgs, 'bench', '--seconds', '600', '--frames', '200'],
       { encoding: 'utf8', maxBuffer: 1 << 26 });
     const found = {};
     for (const match of out.matchAll(/game seconds per wall second, (\S+) \| (\d+)x/g)) found[match[1]] = Number(match[2]);
@@ -144,11 +155,16 @@ if (only.has('runner')) {
     native.push(speeds(args.native, []));
     wasm.push(speeds('node', ['--no-experimental-fetch', args.wasm]));
   }
-  for (const level of Object.keys(native[0])) {
+  let logRatio = 0;
+  const levels = Object.keys(native[0]);
+  for (const level of levels) {
     const n = median(native.map((r) => r[level])), w = median(wasm.map((r) => r[level]));
     console.log(`runner: ${level} native ${native.map((r) => r[level]).join(', ')}; wasm ${wasm.map((r) => r[level]).join(', ')}`);
     rows.push([`game seconds per wall second, ${level}: WebAssembly (Node.js) / native`, `${w}x / ${n}x (${(w / n * 100).toFixed(0)}%)`, '', '']);
+    logRatio += Math.log(w / n);
   }
+  rows.push([`WebAssembly / native speed, geometric mean over ${levels.length} levels (medians of ${repetitions})`,
+    `${(Math.exp(logRatio / levels.length) * 100).toFixed(0)}%`, '', '']);
 }
 
 console.log('\n| figure | measured | goal | |\n|---|---|---|---|');

@@ -48,8 +48,10 @@ void ShowProblem(const std::string& text) {
 class WebRun {
   public:
     WebRun(std::unique_ptr<platform::WebCanvas> canvas,
+           platform::SceneRendererOptions renderOptions,
            std::unique_ptr<platform::SceneRenderer> renderer, std::unique_ptr<PlaySession> session)
         : canvas_(std::move(canvas)),
+          renderOptions_(std::move(renderOptions)),
           renderer_(std::move(renderer)),
           session_(std::move(session)),
           frame_(*session_, *renderer_),
@@ -65,6 +67,7 @@ class WebRun {
     void End(int status);
 
     std::unique_ptr<platform::WebCanvas> canvas_;
+    const platform::SceneRendererOptions renderOptions_;
     std::unique_ptr<platform::SceneRenderer> renderer_;
     std::unique_ptr<PlaySession> session_;
     WindowFrame frame_;
@@ -105,11 +108,22 @@ void WebRun::Tick() {
     // A display faster than 60 Hz calls more often than the game plays.
     if (!pacer_.Due(now))
         return;
+    if (canvas_->TakeRestored()) {
+        // Whatever the renderer made (buffers, shaders, textures) went with the old context.
+        auto created = platform::SceneRenderer::Create(renderOptions_);
+        if (!created.renderer) {
+            ShowProblem("the renderer could not start again: " + created.error);
+            return End(session_->Finish());
+        }
+        renderer_ = std::move(created.renderer);
+        frame_.SetRenderer(*renderer_);
+    }
     canvas_->FollowSize();
     // Mouse positions are handed over in pixels already.
     frame_.SetSizes(canvas_->DrawableSize(), canvas_->DrawableSize());
     TakePointerEvents();
-    frame_.SetPaused(canvas_->Hidden());
+    // Nothing can be drawn without a context, so the game waits for it as for a hidden page.
+    frame_.SetPaused(canvas_->Hidden() || canvas_->ContextLost());
     if (!frame_.Paused()) {
         if (!session_->WantsFrame())
             return End(session_->Finish());
@@ -119,7 +133,8 @@ void WebRun::Tick() {
         if (result == PlaySession::FrameResult::kStop)
             return End(session_->Finish());
     }
-    frame_.Draw();
+    if (!canvas_->ContextLost())
+        frame_.Draw();
     pacer_.Played(now);
     if (!drawnOnce_) {
         drawnOnce_ = true;
@@ -173,8 +188,8 @@ int main(int argc, char** argv) {
         return status;
     }
     // Lives as long as the page: the browser's calls use it after main has returned.
-    auto* run =
-        new WebRun(std::move(opened.canvas), std::move(created.renderer), std::move(session));
+    auto* run = new WebRun(std::move(opened.canvas), renderOptions, std::move(created.renderer),
+                           std::move(session));
     emscripten_set_main_loop_arg(&WebRun::Tick, run, 0, false);
     return 0;
 }

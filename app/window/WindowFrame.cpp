@@ -12,7 +12,7 @@ constexpr int kFirstFingerBesideTheBot = 100;
 }  // namespace
 
 WindowFrame::WindowFrame(PlaySession& session, platform::SceneRenderer& renderer)
-    : session_(session), renderer_(renderer) {
+    : session_(session), renderer_(&renderer) {
     if (session.Options().bot)
         input_.SetFirstFinger(kFirstFingerBesideTheBot);
 }
@@ -56,14 +56,14 @@ void WindowFrame::Draw() {
     input_.SetPressesGoToCard(!ads_.empty());
     if (!Drawable())
         return;
-    renderer_.Draw(session_.GetEngine().GetScene(), pixels_.width, pixels_.height);
+    renderer_->Draw(session_.GetEngine().GetScene(), pixels_.width, pixels_.height);
     const auto width = static_cast<float>(pixels_.width);
     const auto height = static_cast<float>(pixels_.height);
-    platform::Immediate2D& draw = renderer_.Immediate();
+    platform::Immediate2D& draw = renderer_->Immediate();
     AdCard::Draw(ads_, draw, width, height);
     if (paused_) {
         draw.FillRect({0.0f, height * 0.44f, width, height * 0.12f}, {0.0f, 0.0f, 0.0f, 0.6f});
         draw.Text("Paused", width / 2.0f, height / 2.0f, height * 0.06f, {1.0f, 1.0f, 1.0f, 1.0f});
     }
-    renderer_.FlushImmediate(pixels_.width, pixels_.height);
+    renderer_->FlushImmediate(pixels_.width, pixels_.height);
 }

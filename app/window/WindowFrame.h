@@ -25,6 +25,8 @@ class WindowFrame {
     WindowFrame(PlaySession& session, platform::SceneRenderer& renderer);
 
     WindowInput& Input() { return input_; }
+    // Draws with another renderer from now on (one made again in a restored GL context).
+    void SetRenderer(platform::SceneRenderer& renderer) { renderer_ = &renderer; }
     // The drawable's size in pixels and the window's in the units of its pointer positions
     // (SDL's points, the page's CSS pixels).
     void SetSizes(platform::WindowExtent pixels, platform::WindowExtent points);
@@ -43,7 +45,7 @@ class WindowFrame {
 
   private:
     PlaySession& session_;
-    platform::SceneRenderer& renderer_;
+    platform::SceneRenderer* renderer_;
     WindowInput input_;
     std::vector<RunScript::Step> pendingScreen_;
     platform::WindowExtent pixels_;

@@ -54,6 +54,18 @@ struct WebCanvas::Callbacks {
         return EM_TRUE;
     }
 
+    static EM_BOOL ContextLost(int, const void*, void* data) {
+        static_cast<WebCanvas*>(data)->lost_ = true;
+        return EM_TRUE;  // asks the browser to restore it
+    }
+
+    static EM_BOOL ContextRestored(int, const void*, void* data) {
+        auto& canvas = *static_cast<WebCanvas*>(data);
+        canvas.lost_ = false;
+        canvas.restored_ = true;
+        return EM_FALSE;
+    }
+
     static EM_BOOL Visibility(int, const EmscriptenVisibilityChangeEvent* event, void* data) {
         static_cast<WebCanvas*>(data)->hidden_ = event->hidden != 0;
         return EM_FALSE;
@@ -101,6 +113,9 @@ WebCanvas::OpenResult WebCanvas::Open(const WebCanvasOptions& options) {
     emscripten_set_mousemove_callback(target, self, EM_TRUE, &Callbacks::Mouse);
     emscripten_set_mouseup_callback(target, self, EM_TRUE, &Callbacks::Mouse);
     emscripten_set_visibilitychange_callback(self, EM_FALSE, &Callbacks::Visibility);
+    emscripten_set_webglcontextlost_callback(target, self, EM_FALSE, &Callbacks::ContextLost);
+    emscripten_set_webglcontextrestored_callback(target, self, EM_FALSE,
+                                                 &Callbacks::ContextRestored);
     EmscriptenVisibilityChangeEvent visibility;
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
         canvas->hidden_ = visibility.hidden != 0;
@@ -119,6 +134,8 @@ WebCanvas::~WebCanvas() {
     emscripten_set_mousemove_callback(target, nullptr, EM_TRUE, nullptr);
     emscripten_set_mouseup_callback(target, nullptr, EM_TRUE, nullptr);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+    emscripten_set_webglcontextlost_callback(target, nullptr, EM_FALSE, nullptr);
+    emscripten_set_webglcontextrestored_callback(target, nullptr, EM_FALSE, nullptr);
     if (context_ > 0)
         emscripten_webgl_destroy_context(context_);
 }
@@ -147,6 +164,14 @@ float WebCanvas::PixelsPerCssX() const {
 
 float WebCanvas::PixelsPerCssY() const {
     return static_cast<float>(pixels_.height / cssHeight_);
+}
+
+bool WebCanvas::TakeRestored() {
+    if (!restored_)
+        return false;
+    restored_ = false;
+    emscripten_webgl_make_context_current(context_);
+    return true;
 }
 
 std::vector<WebPointerEvent> WebCanvas::TakePointerEvents() {

@@ -36,6 +36,9 @@ struct WebCanvasOptions {
 //   page's default action for them (scrolling, zooming, the mouse events a browser makes up
 //   from touches) is prevented.
 // - Hidden() follows the page's visibility (a hidden tab, a phone's home screen).
+// - A lost context (a phone reclaiming the GPU's memory while the page is in the background) is
+//   asked back: ContextLost() holds until the browser restores it, TakeRestored() then says so
+//   once; everything made in the old context is gone and must be made again.
 //
 // The page draws what the GL context holds at the end of each animation frame; there is no
 // swap. Main thread only; one canvas a page; not copyable nor movable.
@@ -64,6 +67,9 @@ class WebCanvas {
     // The pointer events since the last call, oldest first.
     std::vector<WebPointerEvent> TakePointerEvents();
     bool Hidden() const { return hidden_; }
+    bool ContextLost() const { return lost_; }
+    // True once after the browser gave a lost context back (made current again here).
+    bool TakeRestored();
 
   private:
     WebCanvas() = default;
@@ -78,6 +84,8 @@ class WebCanvas {
     WindowExtent pixels_{1, 1};
     bool mouseHeld_ = false;
     bool hidden_ = false;
+    bool lost_ = false;
+    bool restored_ = false;
     std::vector<WebPointerEvent> events_;
 };
 

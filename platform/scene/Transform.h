@@ -62,7 +62,8 @@ class Transform {
     bool IsChildOf(const Transform& ancestor) const;
 
     // Increases whenever the world placement of this transform changes, also through an
-    // ancestor. Compare with a stored value to see whether the object moved.
+    // ancestor. Counted per transform: compare with a value stored from this same transform to
+    // see whether the object moved (stamps of different objects are not comparable).
     std::uint64_t ChangeStamp() const { return changeStamp_; }
 
   private:
@@ -76,11 +77,8 @@ class Transform {
     void ComputeWorld() const;
     // Marks this transform's world placement (and its subtree's) as changed.
     void MarkChanged();
-    void MarkSubtreeChanged(std::uint64_t stamp);
+    void MarkSubtreeChanged();
     void DropCachedPosition();
-
-    // Every change of any transform takes the next stamp.
-    static inline std::uint64_t changeCounter_ = 0;
 
     // The first 64 bytes hold what a local write of a leaf and a world-position read touch: a
     // pooled GameObject (SmallObjectPool) starts on a cache line with its transform, so that a
@@ -109,13 +107,12 @@ class Transform {
 // Inline: tweens and the physics write-back set thousands of these a frame, mostly on leaves that
 // nobody watches, where a write is a few stores.
 inline void Transform::MarkChanged() {
-    const std::uint64_t stamp = ++changeCounter_;
     if (!children_.empty() || positionCached_ || watchers_ != 0) {
-        MarkSubtreeChanged(stamp);
+        MarkSubtreeChanged();
         return;
     }
     worldDirty_ = true;
-    changeStamp_ = stamp;
+    ++changeStamp_;
 }
 
 inline void Transform::SetLocalPosition(const Vec3& position) {

@@ -1,6 +1,6 @@
-// The game's page on a phone-sized touch screen: tap to start, drag to steer through the first
-// level to its win popup, tap the plain button, reload and find the next level; a picture of
-// the run in progress shows the character, the track and the top bar. The built site comes from
+// The game's page on a phone-sized touch screen: a picture of a run in progress shows the
+// character, the track and the top bar; tap to start, drag to steer through the first level to
+// its win popup, tap the plain button, reload and find the next level. The built site comes from
 // tools/build-web (SITE_DIR, default build/web-site); the page's window.runnerTest reads the
 // game's trace events, the on-screen rects of UI objects and the frame state.
 import assert from 'node:assert/strict';
@@ -120,21 +120,26 @@ function checkRunPicture(file) {
   return { picture, problems };
 }
 
-test('a first visit plays the first level to its win popup, and a reload shows the next level', async () => {
+// SwiftShader draws the phone's 1170x2532 pixels at a few frames a second on a small machine,
+// so the picture is checked at the phone's own pixel ratio and the level is played at 1, where
+// the page keeps 60 frames a second (game time runs with drawn frames).
+test('a run in progress at a device pixel ratio of 3 shows the character, the track and the top bar', async () => {
   const context = await browser.newContext(phone);
   const page = await context.newPage();
   const consoleLines = watchConsole(page);
   try {
-    await open(page, 'game-start', consoleLines);
-    const first = await waitForEvent(page, 'level_load', () => true, 10, 'the first level loaded', consoleLines);
-    if (first.level !== 0)
-      await fail(page, 'game-first-level', 'level 0 on a first visit', `level ${first.level}`, consoleLines);
-
+    await open(page, 'picture-start', consoleLines);
+    const size = await state(page);
+    const device = { width: phone.viewport.width * phone.deviceScaleFactor, height: phone.viewport.height * phone.deviceScaleFactor };
+    if (size.pixelWidth !== device.width || size.pixelHeight !== device.height) {
+      await fail(page, 'picture-pixels', `the game's screen in device pixels, ${device.width}x${device.height}`,
+        `${size.pixelWidth}x${size.pixelHeight}`, consoleLines);
+    }
     const cdp = await context.newCDPSession(page);
     await press(page, cdp, fingerStart.x, fingerStart.y);
-    const runStart = await waitForEvent(page, 'run_start', () => true, 10, 'a tap to start the run', consoleLines);
+    const runStart = await waitForEvent(page, 'run_start', () => true, 20, 'a tap to start the run', consoleLines);
 
-    // The picture of a run in progress: before the first drag, the character runs down the middle.
+    // Before the first drag the character runs down the middle.
     await untilGameTime(page, runStart.t + 0.3);
     fs.mkdirSync(outFolder, { recursive: true });
     const shot = path.join(outFolder, 'game-run.png');
@@ -154,6 +159,24 @@ test('a first visit plays the first level to its win popup, and a reload shows t
       }
     }
     if (problems.length) await fail(page, 'game-run-picture', 'the run\'s picture to show its parts', problems.join('; '), consoleLines);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a first visit plays the first level to its win popup, and a reload shows the next level', async () => {
+  const context = await browser.newContext({ ...phone, deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const consoleLines = watchConsole(page);
+  try {
+    await open(page, 'game-start', consoleLines);
+    const first = await waitForEvent(page, 'level_load', () => true, 10, 'the first level loaded', consoleLines);
+    if (first.level !== 0)
+      await fail(page, 'game-first-level', 'level 0 on a first visit', `level ${first.level}`, consoleLines);
+
+    const cdp = await context.newCDPSession(page);
+    await press(page, cdp, fingerStart.x, fingerStart.y);
+    const runStart = await waitForEvent(page, 'run_start', () => true, 10, 'a tap to start the run', consoleLines);
 
     for (const { at, dx } of drags) await drag(page, cdp, fingerStart, dx, runStart.t, at);
 

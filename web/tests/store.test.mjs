@@ -118,3 +118,21 @@ test('a damaged stored file is moved aside and a fresh store starts; it stays th
     await context.close();
   }
 });
+
+test('without IndexedDB the page still starts, the store works for the visit, and the console says so', async () => {
+  const context = await browser.newContext(phone);
+  // A browser that refuses storage (some private modes): opening a database fails.
+  await context.addInitScript(() => {
+    Object.defineProperty(window, 'indexedDB', { get() { throw new Error('storage refused'); } });
+  });
+  try {
+    const { page, warning, consoleLines } = await openStore(context, 'store-no-idb');
+    assert.equal(warning, '', 'the store itself opens in the folder, in memory');
+    assert.equal(await setInt(page, 'CurrentLevel', 2), 1);
+    assert.equal(await getInt(page, 'CurrentLevel'), 2);
+    const said = consoleLines.filter((line) => line.includes('saved files are kept for this visit only'));
+    assert.equal(said.length, 1, `one console line about the lost persistence, saw: ${consoleLines.join(' | ')}`);
+  } finally {
+    await context.close();
+  }
+});

@@ -50,12 +50,11 @@ class Component {
     }
 
     GameObject& Object() const { return *object_; }
-    Transform& GetTransform() const;  // defined in platform/scene/GameObject.h
-    Scene& GetScene() const { return *scene_; }
-    // The object's world position, GetTransform().Position(), read through the scene's cache
-    // (Scene::TryGetWorldPosition): cheap for a pass over many objects. Defined in
-    // platform/scene/Scene.h.
-    Vec3 WorldPosition() const;
+    Transform& GetTransform() const { return *transform_; }
+    Scene& GetScene() const;  // defined in platform/scene/GameObject.h
+    // The object's world position, GetTransform().Position(). Transforms lie side by side in
+    // memory, so it is cheap for a pass over many objects.
+    Vec3 WorldPosition() const { return transform_->Position(); }
     ComponentId Id() const { return id_; }
     // True once the object's destroy has been requested; it still works until the frame ends.
     bool IsBeingDestroyed() const;
@@ -240,10 +239,9 @@ class Component {
     // Place in the scene's hook order, or kNoHookIndex while the component is not in it.
     static constexpr std::uint32_t kNoHookIndex = UINT32_MAX;
     std::uint32_t hookIndex_ = kNoHookIndex;
-    std::uint32_t objectSlot_ = 0;  // the object's slot in the scene, for WorldPosition
     ComponentId id_;
-    Scene* scene_ = nullptr;
     GameObject* object_ = nullptr;
+    Transform* transform_ = nullptr;  // the object's; frame ticks read it first
 };
 
 }  // namespace platform

@@ -53,7 +53,7 @@ ObjectId Scene::AllocateObjectSlot(std::unique_ptr<GameObject> object) {
     ObjectSlot& slot = objectSlots_[index];
     const ObjectId id{index, slot.generation};
     object->id_ = id;
-    object->transform_.slot_ = index;
+    object->transform_->slot_ = index;
     slot.positionCached = false;
     slot.object = std::move(object);
     ++liveObjects_;
@@ -108,8 +108,9 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     AllocateObjectSlot(std::move(owned));
     Transform& transform = object.GetTransform();
     if (parent != nullptr) {
-        transform.parent_ = parent;
-        parent->children_.push_back(&transform);
+        transform.cold_->parent = parent;
+        parent->cold_->children.push_back(&transform);
+        parent->NoteChildren();
         object.activeInHierarchy_ = parent->Owner().ActiveInHierarchy();
         object.pendingDestroy_ = parent->Owner().IsBeingDestroyed();
     } else {
@@ -211,8 +212,9 @@ void Scene::RebuildHookLists() {
             if (c->flags_ & kAnyHook)
                 hookOrder_.push_back(c.get());
         }
-        for (std::size_t i = t->children_.size(); i-- > 0;)
-            stack.push_back(t->children_[i]);
+        const std::vector<Transform*>& children = t->cold_->children;
+        for (std::size_t i = children.size(); i-- > 0;)
+            stack.push_back(children[i]);
     }
     std::stable_sort(hookOrder_.begin(), hookOrder_.end(), [](Component* a, Component* b) {
         return a->ExecutionOrder() < b->ExecutionOrder();
@@ -338,7 +340,7 @@ void Scene::Destroy(GameObject& object) {
         Transform* t = stack.back();
         stack.pop_back();
         t->Owner().pendingDestroy_ = true;
-        for (Transform* child : t->children_)
+        for (Transform* child : t->cold_->children)
             stack.push_back(child);
     }
     destroyQueue_.push_back(&object);
@@ -364,10 +366,11 @@ void Scene::FlushDestroyed() {
 
 void Scene::DestroyNow(GameObject& object) {
     Transform& transform = object.GetTransform();
-    if (transform.parent_ != nullptr) {
-        auto& siblings = transform.parent_->children_;
+    if (Transform* parent = transform.cold_->parent) {
+        auto& siblings = parent->cold_->children;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &transform));
-        transform.parent_ = nullptr;
+        parent->NoteChildren();
+        transform.cold_->parent = nullptr;
     } else {
         RemoveRoot(transform);
     }
@@ -378,7 +381,7 @@ void Scene::DestroyNow(GameObject& object) {
         GameObject* o = stack.back();
         stack.pop_back();
         order.push_back(o);
-        for (Transform* child : o->GetTransform().children_)
+        for (Transform* child : o->GetTransform().cold_->children)
             stack.push_back(&child->Owner());
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {

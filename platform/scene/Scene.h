@@ -188,10 +188,6 @@ inline bool Scene::TryGetWorldPosition(ObjectId id, Vec3& position) const {
     return true;
 }
 
-inline Vec3 Component::WorldPosition() const {
-    return scene_->CachedWorldPosition(objectSlot_);
-}
-
 inline Component* Scene::Resolve(ComponentId id) const {
     if (id.index >= componentSlots_.size())
         return nullptr;

@@ -224,6 +224,11 @@ void Scene::RebuildHookLists() {
     hookTypes_.resize(count);
     for (std::size_t i = 0; i < count; ++i)
         hookTypes_[i] = hookOrder_[i]->runFunctions_;
+    hookRunEnds_.resize(count);
+    for (std::size_t i = count; i-- > 0;) {
+        const bool sameAsNext = i + 1 < count && hookTypes_[i + 1] == hookTypes_[i];
+        hookRunEnds_[i] = sameAsNext ? hookRunEnds_[i + 1] : static_cast<std::uint32_t>(i + 1);
+    }
     for (auto& bits : runnable_)
         bits.assign((count + 63) / 64, 0);
     for (std::size_t i = 0; i < count; ++i) {
@@ -257,8 +262,11 @@ void Scene::RunHook(HookKind hook, HookRunFunction HookRunFunctions::*which, flo
     const std::uint64_t* bits = runnable_[hook].data();
     const auto count = static_cast<std::uint32_t>(hookOrder_.size());
     const HookRunFunctions* const* types = hookTypes_.data();
-    for (std::uint32_t i = Component::NextSet(bits, count, 0); i < count;)
-        i = (types[i]->*which)(list, types, bits, count, i, seconds);
+    const std::uint32_t* runEnds = hookRunEnds_.data();
+    for (std::uint32_t i = Component::NextSet(bits, count, 0); i < count;
+         i = Component::NextSet(bits, count, i)) {
+        i = (types[i]->*which)(list, runEnds, bits, i, seconds);
+    }
 }
 
 void Scene::RunFirstFrames() {

@@ -47,7 +47,7 @@ class Component {
         SmallObjectPool::Free(pointer, bytes);
     }
 
-    GameObject& Object() const { return *object_; }
+    GameObject& Object() const { return transform_->Owner(); }
     Transform& GetTransform() const { return *transform_; }
     Scene& GetScene() const;  // defined in platform/scene/GameObject.h
     // The object's world position, GetTransform().Position(). Transforms lie side by side in
@@ -232,8 +232,9 @@ class Component {
     static constexpr std::uint32_t kNoHookIndex = UINT32_MAX;
     std::uint32_t hookIndex_ = kNoHookIndex;
     ComponentId id_;
-    GameObject* object_ = nullptr;
-    Transform* transform_ = nullptr;  // the object's; frame ticks read it first
+    // The object's transform, null until attached; the object is its owner. Frame ticks read
+    // the transform first, and one pointer keeps the base small.
+    Transform* transform_ = nullptr;
 };
 
 }  // namespace platform

@@ -24,10 +24,9 @@ void GameObject::SetActive(bool active) {
 }
 
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
-    assert(component && component->object_ == nullptr &&
+    assert(component && component->transform_ == nullptr &&
            "Attach: a component belongs to one object");
     Component& ref = *component;
-    ref.object_ = this;
     ref.transform_ = transform_.get();
     ref.id_ = scene_->AllocateComponentSlot(&ref);
     if (activeInHierarchy_)

@@ -131,7 +131,7 @@ class alignas(64) GameObject {
 };
 
 inline Scene& Component::GetScene() const {
-    return object_->GetScene();
+    return Object().GetScene();
 }
 
 }  // namespace platform

@@ -295,7 +295,7 @@ void Scene::RunFirstFrames() {
     } rest{batch, pendingFirstFrame_, firstFramesReady_};
     for (; rest.next < batch.size();) {
         Component* c = batch[rest.next++];
-        if (!c->object_->activeInHierarchy_) {
+        if (!c->Object().activeInHierarchy_) {
             pendingFirstFrame_.push_back(c);  // waits until its object is switched on
             continue;
         }
@@ -364,7 +364,7 @@ void Scene::FlushDestroyed() {
             batch.push_back(object->Id());
         destroyQueue_.clear();
         std::erase_if(pendingFirstFrame_,
-                      [](Component* c) { return c->object_->IsBeingDestroyed(); });
+                      [](Component* c) { return c->Object().IsBeingDestroyed(); });
         for (ObjectId id : batch) {
             if (GameObject* object = Resolve(id))
                 DestroyNow(*object);

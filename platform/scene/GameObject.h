@@ -116,17 +116,19 @@ class alignas(64) GameObject {
     void RefreshActiveInHierarchy();
     void MirrorActiveFlag();
 
+    // The first line holds what passes over many objects read beside the transform (the
+    // physics world's checks of its bodies and colliders): the transform, flags, id and layer.
     std::unique_ptr<Transform> transform_;  // never null
     Scene* scene_;
     ObjectId id_;
-    std::string name_;
-    std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
     bool building_ = false;  // inside an instancing call: Created waits for the whole tree
     std::vector<std::unique_ptr<Component>> components_;
+    std::string name_;
+    std::string tag_ = "Untagged";
     Transform::Cold transformCold_;
 };
 

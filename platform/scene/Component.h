@@ -223,8 +223,8 @@ class Component {
 
     // The base implementations clear their hook bit, so a hook a class does not override is
     // called once and then left out of the lists.
-    // Hot first: a pass reads the run functions, then the hook's own fields. Kept small: a
-    // level holds thousands of components, and every byte here is a byte of each.
+    // Kept small (40 bytes): a level holds thousands of components, and every byte here is a
+    // byte of each; a pass reads the flags, then the transform and the hook's own fields.
     const HookRunFunctions* runFunctions_ = &kRunFunctions<Component>;
     std::uint8_t flags_ = kTickBit | kPhysicsBit | kLateBit;
     bool created_ = false;

@@ -10,7 +10,9 @@
 #include "app/runner/CommandContext.h"
 #include "app/runner/PlayCommand.h"
 #include "app/runner/ValidateCommand.h"
+#ifdef RUNNER_WINDOW
 #include "app/window/WindowPlay.h"
+#endif
 #include "flow/RegisterGameComponents.h"
 #include "platform/assets/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
@@ -62,7 +64,18 @@ int RunnerMain(int argc, char** argv) {
     }
     if (play->parsed()) {
         playOptions.assets = context.AssetsFolder();
-        return playOptions.window ? RunWindowPlay(playOptions) : RunPlay(playOptions);
+#ifdef RUNNER_WINDOW
+        if (playOptions.window)
+            return RunWindowPlay(playOptions);
+#else
+        if (playOptions.window) {
+            std::fprintf(stderr,
+                         "runner: --window needs the native build (the browser build "
+                         "plays on its page)\n");
+            return kUsageError;
+        }
+#endif
+        return RunPlay(playOptions);
     }
     if (bench->parsed()) {
         benchOptions.assets = context.AssetsFolder();

@@ -1,7 +1,5 @@
 #include "app/window/WindowInput.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 namespace {
@@ -21,41 +19,6 @@ void WindowInput::SetSizes(int pixelWidth, int pixelHeight, int pointWidth, int 
     pixelHeight_ = static_cast<float>(std::max(1, pixelHeight));
     pointWidth_ = static_cast<float>(std::max(1, pointWidth));
     pointHeight_ = static_cast<float>(std::max(1, pointHeight));
-}
-
-bool WindowInput::OnEvent(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_MOUSEBUTTONDOWN:
-            // Touches come as touch events too; SDL's mouse copies of them are left out.
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
-                return false;
-            MouseDown(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
-            return true;
-        case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID)
-                return false;
-            MouseMove(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
-            return true;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
-                return false;
-            MouseUp(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
-            return true;
-        case SDL_FINGERDOWN:
-            TouchDown(static_cast<std::int64_t>(event.tfinger.fingerId), event.tfinger.x,
-                      event.tfinger.y);
-            return true;
-        case SDL_FINGERMOTION:
-            TouchMove(static_cast<std::int64_t>(event.tfinger.fingerId), event.tfinger.x,
-                      event.tfinger.y);
-            return true;
-        case SDL_FINGERUP:
-            TouchUp(static_cast<std::int64_t>(event.tfinger.fingerId), event.tfinger.x,
-                    event.tfinger.y);
-            return true;
-        default:
-            return false;
-    }
 }
 
 void WindowInput::MouseDown(float pointX, float pointY) {

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,9 +13,9 @@
 #include "app/runner/PlaySession.h"
 #include "app/runner/RunLimits.h"
 #include "app/runner/RunRecorder.h"
-#include "app/window/AdCard.h"
+#include "app/window/FramePacer.h"
 #include "app/window/ScreenshotPlan.h"
-#include "app/window/WindowInput.h"
+#include "app/window/WindowFrame.h"
 #include "platform/engine/Engine.h"
 #include "platform/loop/DevControls.h"
 #include "platform/loop/DeviceTimeOfDay.h"
@@ -24,17 +23,13 @@
 #include "platform/render/GlWindow.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/Screenshot.h"
-#include "platform/services/LocalAdNetwork.h"
 #include "platform/store/SettingsFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kBrokenInput = 2;
-// The bot plays with finger 0; a person's fingers beside it count from here.
-constexpr int kFirstFingerBesideTheBot = 100;
 
 // Where F12 puts its pictures.
 fs::path ScreenshotFolder() {
@@ -65,14 +60,12 @@ class WindowRun {
               ScreenshotPlan& shots, bool unpaced)
         : session_(session),
           window_(window),
-          renderer_(renderer),
           shots_(shots),
           unpaced_(unpaced),
+          frame_(session, renderer),
           overlay_(window.Window(), window.Context(),
                    window.IsGles() ? "#version 300 es" : "#version 330 core") {
         overlay_.SetRegistry(&session.GetEngine().Registry());
-        if (session.Options().bot)
-            input_.SetFirstFinger(kFirstFingerBesideTheBot);
         session.GetEngine().GetRuntime().SetProfiling(true);
     }
 
@@ -81,51 +74,24 @@ class WindowRun {
   private:
     void PollEvents();
     void OnKey(SDL_Keycode key);
-    void UpdateSizes();
-    void Draw();
+    void UpdateSizes() { frame_.SetSizes(window_.DrawableSize(), window_.WindowSize()); }
     void DrawOverlay();
 
     PlaySession& session_;
     platform::GlWindow& window_;
-    platform::SceneRenderer& renderer_;
     ScreenshotPlan& shots_;
     const bool unpaced_;
+    WindowFrame frame_;
     platform::DevOverlay overlay_;
     platform::DevControls controls_;
-    WindowInput input_;
-    std::vector<RunScript::Step> pendingScreen_;
-    platform::WindowExtent pixels_;
     bool quit_ = false;
-    bool paused_ = false;
     bool keyShot_ = false;
-    std::vector<platform::AdOnScreen> ads_;
 };
-
-void WindowRun::UpdateSizes() {
-    const platform::WindowExtent pixels = window_.DrawableSize();
-    const platform::WindowExtent points = window_.WindowSize();
-    input_.SetSizes(pixels.width, pixels.height, points.width, points.height);
-    if (pixels.width == pixels_.width && pixels.height == pixels_.height)
-        return;
-    pixels_ = pixels;
-    pendingScreen_.clear();
-    // A minimised window keeps the game's screen as it was.
-    if (pixels.width < 1 || pixels.height < 1 ||
-        (pixels.width == static_cast<int>(session_.ScreenWidth()) &&
-         pixels.height == static_cast<int>(session_.ScreenHeight()))) {
-        return;
-    }
-    // A new size reaches the game as a step of the next frame, so that a recording has it.
-    pendingScreen_.push_back({RunScript::Step::Kind::Screen,
-                              static_cast<float>(pixels.width),
-                              static_cast<float>(pixels.height),
-                              {}});
-}
 
 void WindowRun::OnKey(SDL_Keycode key) {
     switch (key) {
         case SDLK_ESCAPE:
-            paused_ = !paused_;
+            frame_.SetPaused(!frame_.Paused());
             break;
         case SDLK_F12:
             keyShot_ = true;
@@ -149,24 +115,9 @@ void WindowRun::PollEvents() {
                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             UpdateSizes();
         } else {
-            input_.OnEvent(event);
+            frame_.Input().OnEvent(event);
         }
     }
-}
-
-void WindowRun::Draw() {
-    if (pixels_.width < 1 || pixels_.height < 1)
-        return;  // minimised
-    renderer_.Draw(session_.GetEngine().GetScene(), pixels_.width, pixels_.height);
-    const auto width = static_cast<float>(pixels_.width);
-    const auto height = static_cast<float>(pixels_.height);
-    platform::Immediate2D& draw = renderer_.Immediate();
-    AdCard::Draw(ads_, draw, width, height);
-    if (paused_) {
-        draw.FillRect({0.0f, height * 0.44f, width, height * 0.12f}, {0.0f, 0.0f, 0.0f, 0.6f});
-        draw.Text("Paused", width / 2.0f, height / 2.0f, height * 0.06f, {1.0f, 1.0f, 1.0f, 1.0f});
-    }
-    renderer_.FlushImmediate(pixels_.width, pixels_.height);
 }
 
 void WindowRun::DrawOverlay() {
@@ -176,10 +127,7 @@ void WindowRun::DrawOverlay() {
 
 int WindowRun::Run() {
     UpdateSizes();
-    const auto frameLength = std::chrono::duration_cast<SteadyClock::duration>(
-        std::chrono::duration<double>(RunLimits::kFrameSeconds));
-    SteadyClock::time_point deadline = SteadyClock::now();
-    platform::LocalAdNetwork* network = session_.Ads();
+    FramePacer pacer(RunLimits::kFrameSeconds);
     while (!quit_) {
         if (session_.Options().beforeWindowEvents)
             session_.Options().beforeWindowEvents(session_.FramesDone());
@@ -187,36 +135,23 @@ int WindowRun::Run() {
         if (quit_)
             break;
         bool stepped = false;
-        if (!paused_ && !session_.WantsFrame())
+        if (!frame_.Paused() && !session_.WantsFrame())
             break;
-        if (!paused_ && controls_.TakeFrame()) {
-            std::vector<RunScript::Step> steps = pendingScreen_;
-            pendingScreen_.clear();
-            // A press on the card as it was drawn: the close button once its time is over.
-            const WindowInput::Press cardPress = input_.TakeCardPress();
-            if (cardPress.happened && AdCard::PressCloses(ads_, cardPress.x, cardPress.y,
-                                                          static_cast<float>(pixels_.width),
-                                                          static_cast<float>(pixels_.height))) {
-                steps.push_back({RunScript::Step::Kind::CloseAd, 0.0f, 0.0f, {}});
-            }
-            for (RunScript::Step& step : input_.Take())
-                steps.push_back(std::move(step));
-            const PlaySession::FrameResult result = session_.Frame(steps);
+        if (!frame_.Paused() && controls_.TakeFrame()) {
+            const PlaySession::FrameResult result = frame_.Play();
             if (result == PlaySession::FrameResult::kTraceFailed)
                 return session_.FailedStatus();
             if (result == PlaySession::FrameResult::kStop)
                 break;
             stepped = true;
         }
-        // What is drawn now decides where the next presses go.
-        ads_ = network != nullptr ? network->AdsOnScreen() : std::vector<platform::AdOnScreen>{};
-        input_.SetPressesGoToCard(!ads_.empty());
-        Draw();
+        frame_.Draw();
+        const platform::WindowExtent pixels = frame_.Pixels();
         // A minimised window takes its due pictures once it shows again.
-        const bool drawn = pixels_.width >= 1 && pixels_.height >= 1;
+        const bool drawn = frame_.Drawable();
         if (stepped && drawn) {
             for (const std::string& file : shots_.TakeDue(session_.FramesDone())) {
-                if (const std::string problem = SaveShot(pixels_.width, pixels_.height, file);
+                if (const std::string problem = SaveShot(pixels.width, pixels.height, file);
                     !problem.empty()) {
                     std::fprintf(stderr, "--screenshot: %s\n", problem.c_str());
                     return kBrokenInput;
@@ -228,7 +163,7 @@ int WindowRun::Run() {
             const fs::path file = KeyShotName(session_.FramesDone());
             // Told on the console, not in the trace: the picture is no part of the game, and a
             // recording replays to the same trace without it.
-            if (const std::string problem = SaveShot(pixels_.width, pixels_.height, file);
+            if (const std::string problem = SaveShot(pixels.width, pixels.height, file);
                 !problem.empty()) {
                 std::fprintf(stderr, "screenshot: %s\n", problem.c_str());
             } else {
@@ -240,14 +175,9 @@ int WindowRun::Run() {
         window_.Swap();
         if (!unpaced_) {
             // Vsync may already have waited; the sleep holds 60 frames a second on faster
-            // displays, and a late frame moves the schedule instead of rushing to catch up.
-            deadline += frameLength;
-            const SteadyClock::time_point now = SteadyClock::now();
-            if (deadline > now) {
-                std::this_thread::sleep_until(deadline);
-            } else {
-                deadline = now;
-            }
+            // displays.
+            pacer.Played(FramePacer::Clock::now());
+            std::this_thread::sleep_until(pacer.Deadline());
         }
     }
     for (const ScreenshotPlan::Shot& shot : shots_.Missed()) {

@@ -3,15 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/WindowExtent.h"
+
 struct SDL_Window;
 
 namespace platform {
-
-// A width and a height, in pixels or points as the function returning it says.
-struct WindowExtent {
-    int width = 0;
-    int height = 0;
-};
 
 // What the window is opened with.
 struct GlWindowOptions {

@@ -1,6 +1,6 @@
 #include "platform/render/QuadBatch.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GlApi.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "platform/render/SceneRenderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/GlApi.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "platform/render/Screenshot.h"
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <stb_image_write.h>
+#include "platform/render/GlApi.h"
 
 #include <cstring>
 

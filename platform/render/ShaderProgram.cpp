@@ -1,7 +1,7 @@
 #include "platform/render/ShaderProgram.h"
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
+#include "platform/render/GlApi.h"
 
 #include <vector>
 

@@ -358,12 +358,20 @@ TweenFigures MeasureTweens() {
             }
         }
         tweens.Advance(kFrameNs);
-        const Clock::time_point start = Clock::now();
-        for (int round = 0; round < kRounds; ++round)
-            tweens.Advance(kFrameNs);
-        const double ns =
-            MicrosecondsSince(start) * 1e3 / (kRunning * static_cast<double>(kRounds));
-        (sequenced ? figures.sequenceNs : figures.singleNs) = ns;
+        // The median of several short windows: on a shared machine one window now and then
+        // loses its core to another process, which would make a single long window swing.
+        constexpr int kWindows = 9;
+        constexpr int kRoundsPerWindow = kRounds / 5;
+        std::vector<double> windowNs;
+        for (int window = 0; window < kWindows; ++window) {
+            const Clock::time_point start = Clock::now();
+            for (int round = 0; round < kRoundsPerWindow; ++round)
+                tweens.Advance(kFrameNs);
+            windowNs.push_back(MicrosecondsSince(start) * 1e3 /
+                               (kRunning * static_cast<double>(kRoundsPerWindow)));
+        }
+        std::nth_element(windowNs.begin(), windowNs.begin() + kWindows / 2, windowNs.end());
+        (sequenced ? figures.sequenceNs : figures.singleNs) = windowNs[kWindows / 2];
     }
     return figures;
 }

@@ -132,7 +132,7 @@ class AssetLoader::Impl::Session final : public NestedAssets {
 
     std::shared_ptr<const Blueprint> LoadBlueprint(std::string_view path, const AssetError& site,
                                                    int depth) override {
-        AssetPath resolved = AssetPath::Resolve(loader_.folder, path);
+        const AssetPath& resolved = Resolve(path);
         if (!resolved.Ok()) {
             errors.push_back(ErrorAt(site, resolved.message));
             return nullptr;
@@ -270,7 +270,17 @@ class AssetLoader::Impl::Session final : public NestedAssets {
         return blueprint;
     }
 
+    // A path names the same file throughout one load: a prefab placed a hundred times is
+    // looked up on disk (several system calls) once.
+    const AssetPath& Resolve(std::string_view path) {
+        auto [entry, added] = resolved_.try_emplace(std::string(path));
+        if (added)
+            entry->second = AssetPath::Resolve(loader_.folder, path);
+        return entry->second;
+    }
+
     Impl& loader_;
+    std::unordered_map<std::string, AssetPath> resolved_;  // by the path as written
     std::vector<std::string> stack_;
     std::unordered_set<std::string> failed_;
     std::unordered_set<std::string> incomplete_;  // parsed, but a required field is unset

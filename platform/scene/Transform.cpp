@@ -15,7 +15,7 @@ Vec3 SafeInverse(const Vec3& s) {
 }
 }  // namespace
 
-void Transform::MarkSubtreeChanged(std::uint64_t stamp) {
+void Transform::MarkSubtreeChanged() {
     // Iterative walk: a deep level must not cost stack depth.
     std::vector<Transform*>& stack = owner_->GetScene().scratchTransforms_;
     const std::size_t base = stack.size();
@@ -24,7 +24,7 @@ void Transform::MarkSubtreeChanged(std::uint64_t stamp) {
         Transform* t = stack.back();
         stack.pop_back();
         t->worldDirty_ = true;
-        t->changeStamp_ = stamp;
+        ++t->changeStamp_;
         if (t->positionCached_)
             t->DropCachedPosition();
         if (t->watchers_ != 0)

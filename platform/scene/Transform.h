@@ -86,7 +86,8 @@ class alignas(64) Transform {
     bool IsChildOf(const Transform& ancestor) const;
 
     // Increases whenever the world placement of this transform changes, also through an
-    // ancestor. Compare with a stored value to see whether the object moved.
+    // ancestor. Counted per transform: compare with a value stored from this same transform to
+    // see whether the object moved (stamps of different objects are not comparable).
     std::uint64_t ChangeStamp() const { return changeStamp_; }
 
   private:
@@ -100,13 +101,10 @@ class alignas(64) Transform {
     void ComputeWorld() const;
     // Marks this transform's world placement (and its subtree's) as changed.
     void MarkChanged();
-    void MarkSubtreeChanged(std::uint64_t stamp);
+    void MarkSubtreeChanged();
     void DropCachedPosition();
     // The children list changed: keeps hasChildren_ equal to !cold_->children.empty().
     void NoteChildren() { hasChildren_ = !cold_->children.empty(); }
-
-    // Every change of any transform takes the next stamp.
-    static inline std::uint64_t changeCounter_ = 0;
 
     mutable bool worldDirty_ = true;
     // Whether the scene's position cache holds this object's world position (Scene::
@@ -129,13 +127,12 @@ static_assert(sizeof(Transform) == 64, "Transform: keep it to one cache line");
 // Inline: tweens and the physics write-back set thousands of these a frame, mostly on leaves that
 // nobody watches, where a write is a few stores.
 inline void Transform::MarkChanged() {
-    const std::uint64_t stamp = ++changeCounter_;
     if (hasChildren_ || positionCached_ || watchers_ != 0) {
-        MarkSubtreeChanged(stamp);
+        MarkSubtreeChanged();
         return;
     }
     worldDirty_ = true;
-    changeStamp_ = stamp;
+    ++changeStamp_;
 }
 
 inline void Transform::SetLocalPosition(const Vec3& position) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace platform {
@@ -22,7 +23,15 @@ enum class Ease : std::uint8_t {
 // very frame they are started, and settle instead of stopping dead; it costs two multiplies and
 // has no overshoot, so a tween never leaves the range between its start and end values.
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
-static_assert(kDefaultEase == Ease::OutQuad, "Evaluate tests the default ease first: update it");
+static_assert(kDefaultEase == Ease::OutQuad,
+              "Evaluate tests the default ease first and EvaluateDefaultEase is it: update both");
+
+// Evaluate(kDefaultEase, t) for t >= 0, without branches: what the tween walk runs for most
+// tweens, whose progress is never below 0 and above 1 only by a rounding step.
+constexpr float EvaluateDefaultEase(float t) {
+    t = std::min(t, 1.0f);
+    return t * (2.0f - t);
+}
 
 constexpr float Evaluate(Ease ease, float t) {
     t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);

@@ -47,17 +47,18 @@ struct alignas(64) TweenData {
     std::int64_t durationNs = 0;
     std::int64_t elapsedNs = 0;
     float inverseDurationNs = 0.0f;
-    std::uint32_t generation = 1;
     // Start and end values: a position or scale, or (look-at) a rotation's x, y and z with its w
     // in TweenColdData. Until a look-at starts, `end` holds the world point to face.
     float start[3] = {};
     float end[3] = {};
-    std::uint32_t parent = kNoTweenParent;  // sequence slot that plays it, or none
+    // Side by side, as are generation and parent below: the walk reads each pair together.
     TweenKind kind = TweenKind::LocalMove;
     Ease ease = kDefaultEase;
     TweenState state = TweenState::Waiting;
     bool snapping : 1 = false;
     bool killed : 1 = false;  // a standalone tween killed, freed by the next update
+    std::uint32_t generation = 1;
+    std::uint32_t parent = kNoTweenParent;  // sequence slot that plays it, or none
 
     // Captures the start value from the target and starts playing. False when the target is
     // gone.
@@ -66,6 +67,9 @@ struct alignas(64) TweenData {
     // value; reaching the duration writes the exact end value and completes. False when the
     // target is gone.
     bool AdvanceTo(std::int64_t elapsedNs, const TweenColdData& cold);
+    // AdvanceTo for a playing tween whose target lives (`transform` set) and that goes on past
+    // `elapsedNs` (less than the duration): what the per-frame walk does for most tweens.
+    void PlayOn(std::int64_t elapsedNs, const TweenColdData& cold);
 
   private:
     // Writes the value at eased progress `eased`, or the exact end value when `done`.
@@ -95,6 +99,28 @@ inline bool TweenData::AdvanceTo(std::int64_t elapsed, const TweenColdData& cold
     if (done)
         state = TweenState::Complete;
     return true;
+}
+
+inline void TweenData::PlayOn(std::int64_t elapsed, const TweenColdData& cold) {
+    elapsedNs = elapsed;
+    // The default ease on a local move is the common tween: with both known here it pays no
+    // dispatch on its ease or its kind.
+    const float t = static_cast<float>(elapsed) * inverseDurationNs;
+    if (kind == TweenKind::LocalMove && ease == kDefaultEase) [[likely]] {
+        const float eased = EvaluateDefaultEase(t);
+        const Vec3 from{start[0], start[1], start[2]};
+        const Vec3 to{end[0], end[1], end[2]};
+        transform->SetLocalPosition(from + (to - from) * eased);
+        return;
+    }
+    const float eased = Evaluate(ease, t);
+    if (kind == TweenKind::LocalMove) {
+        const Vec3 from{start[0], start[1], start[2]};
+        const Vec3 to{end[0], end[1], end[2]};
+        transform->SetLocalPosition(from + (to - from) * eased);
+    } else {
+        Write(eased, false, cold);
+    }
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <type_traits>
 
 #include "platform/loop/Clock.h"
 #include "platform/loop/StateHasher.h"
@@ -93,7 +94,7 @@ TweenHandle TweenEngine::MakeTween(TweenKind kind, ObjectRef target, const Vec3&
     tween.state = TweenState::Waiting;
     tween.snapping = snapping;
     tween.killed = false;
-    pending_.push_back({index, false, tween.generation});
+    pending_.push_back({index, false, tween.generation, index, tween.generation});
     pendingMadeAtNs_.push_back(NowNs());
     return {this, index, tween.generation};
 }
@@ -306,33 +307,50 @@ void TweenEngine::Advance(std::int64_t deltaNs) {
     Run(deltaNs, NowNs() + std::max<std::int64_t>(deltaNs, 0));
 }
 
-// The bulk of the work: a playing standalone tween that goes on past this update, written out
-// here so that the walk does nothing else for it.
-inline bool TweenEngine::PlayStandalone(TweenData& tween, std::uint32_t index,
-                                        std::int64_t stepNs) {
-    if (tween.state == TweenState::Playing && !tween.killed) {
-        const std::int64_t elapsed = tween.elapsedNs + stepNs;
-        if (elapsed < tween.durationNs && tween.AdvanceTo(elapsed, tweenColds_[index]))
-            return true;
+inline bool TweenEngine::PlayOn(const RootEntry& entry, std::int64_t stepNs, TweenData* tweens,
+                                bool stepsChecked) {
+    // A matching generation means the tween is still the one the entry played: freeing a
+    // standalone tween or a sequence, or moving a sequence to its next step, happens in
+    // PlayEntry, which caches the step afresh; killing marks the tween (MarkKilled). A
+    // standalone tween appended to a sequence since is left to PlayEntry by its new parent.
+    const std::uint32_t slot = entry.stepTween;
+    if (slot == kNoTweenParent || (entry.isSequence && !stepsChecked))
+        return false;
+    TweenData& tween = tweens[slot];
+    const std::uint32_t owner = entry.isSequence ? entry.index : kNoTweenParent;
+    if (tween.generation != entry.stepTweenGeneration || tween.parent != owner ||
+        tween.state != TweenState::Playing || tween.killed || tween.transform == nullptr) {
+        return false;
     }
-    return PlayStandaloneFully(index, stepNs);
+    const std::int64_t after = tween.elapsedNs + stepNs;
+    // A tween (or the step it makes up) that ends in this update takes the whole path.
+    if (after >= tween.durationNs)
+        return false;
+    tween.PlayOn(after, tweenColds_[slot]);
+    return true;
 }
 
-inline bool TweenEngine::PlayCachedStep(const RootEntry& entry, std::int64_t deltaNs) {
-    // A matching generation means the tween still plays in this step: freeing the sequence,
-    // or moving it to its next step, happens in RunSequence, which caches the step afresh, and
-    // killing the sequence marks the tween (MarkKilled).
-    if (entry.stepTween == kNoTweenParent || stepsCheckedAt_ != scene_->DestroyedObjectCount())
-        return false;
-    TweenData& tween = tweens_[entry.stepTween];
-    if (tween.generation != entry.stepTweenGeneration || tween.state != TweenState::Playing ||
-        tween.killed) {
-        return false;
+bool TweenEngine::PlayEntry(RootEntry& entry, std::int64_t stepNs) {
+    if (entry.isSequence) {
+        SequenceData& sequence = *sequences_[entry.index];
+        if (sequence.generation != entry.generation || sequence.parent != kNoTweenParent)
+            return false;
+        SyncStep(sequence);
+        const bool keep = RunSequence(entry.index, stepNs);
+        if (keep)
+            CacheStep(entry);
+        return keep;
     }
-    const std::int64_t after = tween.elapsedNs + deltaNs;
-    // The step lasts as long as its tween; a step that ends in this update takes the whole walk.
-    return after < tween.durationNs && tween.AdvanceTo(after, tweenColds_[entry.stepTween]);
+    const TweenData& tween = tweens_[entry.index];
+    if (tween.generation != entry.generation || tween.parent != kNoTweenParent)
+        return false;
+    return PlayStandaloneFully(entry.index, stepNs);
 }
+
+namespace {
+// How far ahead of the walk a target's transform is asked for.
+constexpr std::size_t kPrefetchAhead = 8;
+}  // namespace
 
 void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     assert(!updating_ && "TweenEngine::Advance: called from inside a tween callback");
@@ -366,45 +384,51 @@ void TweenEngine::Run(std::int64_t deltaNs, std::int64_t nowNs) {
     // Walk by index: callbacks may kill entries (they are only marked) or add new ones (to
     // pending_), but never change active_ itself, so its storage and length are read once. An
     // entry that stopped being a root was appended to a sequence by a callback earlier in this
-    // walk; that sequence plays and frees it.
+    // walk; that sequence plays and frees it. Only PlayEntry runs callbacks: after it the tween
+    // slots may have moved (new tweens) and objects may have gone, so both are read again.
     RootEntry* const entries = active_.data();
     const std::size_t count = active_.size();
     std::size_t i = 0;
     std::size_t kept = 0;
-    // A callback that throws ends its own sequence (killed, freed in the next update); everything
-    // the walk did not reach plays on from the next update. Caught here rather than by a guard
-    // that refers to the walk's counters, so that they stay in registers.
-    try {
-        for (; i < count; ++i) {
+    TweenData* tweens = tweens_.data();
+    // Cached steps of sequences play while no object went since their links were checked.
+    bool stepsChecked = stepsCheckedAt_ == destroyedAtStart;
+    // Entries that were active before this update all play the whole delta; the new ones play
+    // from when they were made, and all start in it, which PlayOn never does. One loop each, so
+    // that the common one picks no step and the new ones go straight to PlayEntry.
+    const auto walk = [&](std::size_t end, auto stepOf, auto mayPlayOn) {
+        for (; i < end; ++i) {
             // Read in place (not copied field by field), and moved down whole when kept.
             RootEntry& entry = entries[i];
-            const std::int64_t stepNs = i < firstNew ? deltaNs : firstStepNs_[i - firstNew];
-            bool keep;
-            if (entry.isSequence) {
-                keep = PlayCachedStep(entry, stepNs);
-                if (!keep) {
-                    SequenceData& sequence = *sequences_[entry.index];
-                    if (sequence.generation != entry.generation ||
-                        sequence.parent != kNoTweenParent) {
-                        continue;
-                    }
-                    SyncStep(sequence);
-                    keep = RunSequence(entry.index, stepNs);
-                    if (keep)
-                        CacheStep(entry);
-                }
-            } else {
-                TweenData& tween = tweens_[entry.index];
-                if (tween.generation != entry.generation || tween.parent != kNoTweenParent)
+            // The targets' lines are what the walk waits for (entries and slots come in order,
+            // targets wherever their objects lie): ask for the one a few entries on. A stale
+            // entry's pointer is harmless, a prefetch never faults.
+            if (mayPlayOn && i + kPrefetchAhead < end) {
+                const std::uint32_t ahead = entries[i + kPrefetchAhead].stepTween;
+                if (ahead != kNoTweenParent)
+                    __builtin_prefetch(tweens[ahead].transform, 1);
+            }
+            const std::int64_t stepNs = stepOf(i);
+            if (!mayPlayOn || !PlayOn(entry, stepNs, tweens, stepsChecked)) {
+                const bool keep = PlayEntry(entry, stepNs);
+                tweens = tweens_.data();
+                stepsChecked = stepsChecked && scene_->DestroyedObjectCount() == destroyedAtStart;
+                if (!keep)
                     continue;
-                keep = PlayStandalone(tween, entry.index, stepNs);
             }
-            if (keep) {
-                if (kept != i)
-                    entries[kept] = entry;
-                ++kept;
-            }
+            if (kept != i)
+                entries[kept] = entry;
+            ++kept;
         }
+    };
+    // A callback that throws ends its own sequence (killed, freed in the next update); everything
+    // the walk did not reach plays on from the next update.
+    try {
+        walk(
+            firstNew, [deltaNs](std::size_t) { return deltaNs; }, std::true_type{});
+        walk(
+            count, [this, firstNew](std::size_t k) { return firstStepNs_[k - firstNew]; },
+            std::false_type{});
     } catch (...) {
         KeepAfterThrow(i, kept);
         throw;

@@ -122,7 +122,8 @@ class TweenEngine final : public FrameSystem {
         std::uint32_t generation;
         // For a sequence whose current step is one playing tween alone, after an update that
         // walked it: that tween's slot and generation, so that the next updates play the step
-        // from here without reading the sequence (PlayCachedStep). kNoTweenParent otherwise.
+        // from here without reading the sequence (PlayOn); kNoTweenParent otherwise. For a
+        // standalone tween: its own slot and generation.
         std::uint32_t stepTween = kNoTweenParent;
         std::uint32_t stepTweenGeneration = 0;
     };
@@ -151,21 +152,23 @@ class TweenEngine final : public FrameSystem {
 
     // Returns whether the root keeps playing; frees it when it does not.
     bool RunSequence(std::uint32_t index, std::int64_t deltaNs);
-    // The common update of a root sequence in one go: its step is one tween that plays on past
-    // this update, cached in the entry. Returns false, having changed nothing, when the update
-    // needs RunSequence.
-    bool PlayCachedStep(const RootEntry& entry, std::int64_t deltaNs);
+    // The common update of an entry in one go: its step (a standalone tween's is the tween
+    // itself) is one playing tween that plays on past this update, so nothing else is read.
+    // Returns false, having changed nothing, when the update needs PlayEntry. `tweens` is
+    // tweens_.data(); `stepsChecked` whether no object went since the cached steps' sequences
+    // had their links checked.
+    bool PlayOn(const RootEntry& entry, std::int64_t stepNs, TweenData* tweens, bool stepsChecked);
+    // Everything else: starts, ends, callbacks, lost targets. Returns whether the entry stays.
+    [[gnu::noinline]] bool PlayEntry(RootEntry& entry, std::int64_t stepNs);
     // The entry's cached step after RunSequence kept the sequence playing.
     void CacheStep(RootEntry& entry) const;
-    // Brings stepElapsedNs up to date: while a root's step is one tween alone, PlayCachedStep
+    // Brings stepElapsedNs up to date: while a root's step is one tween alone, PlayOn
     // advances only the tween, whose elapsed time is the step's.
     void SyncStep(SequenceData& sequence) const;
     std::int64_t StepElapsedNs(const SequenceData& sequence) const;
-    // Marks a root sequence killed, also for PlayCachedStep (through its step's tween).
+    // Marks a root sequence killed, also for PlayOn (through its step's tween).
     void MarkKilled(SequenceData& root);
-    // One update of a standalone root tween; false when it ended (and was freed). The first
-    // plays the common case inline and hands everything else to the second.
-    bool PlayStandalone(TweenData& tween, std::uint32_t index, std::int64_t stepNs);
+    // One update of a standalone root tween; false when it ended (and was freed).
     bool PlayStandaloneFully(std::uint32_t index, std::int64_t stepNs);
     // Locks the tree under `index`, fills nested durations and gathers links into `root`.
     // Returns the sequence's length.

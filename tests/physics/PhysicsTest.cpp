@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -271,6 +274,80 @@ INSTANTIATE_TEST_SUITE_P(
         RoundNearBox{"lying_capsule_side_over_the_top", true, 90, {0, 1.45f, 0}, true},
         RoundNearBox{"lying_capsule_side_above_the_top", true, 90, {0, 1.56f, 0}, false}),
     [](const ::testing::TestParamInfo<RoundNearBox>& row) { return row.param.name; });
+
+// A turned box body near a turned box zone, in many placements: it enters exactly when the
+// two boxes overlap. The expected answer is worked out here from the separating axes of the
+// two sharp boxes; placements within 0.1 of a touch are left out (Bullet rounds box corners by
+// their margin).
+TEST(PhysicsBoxNearBox, TouchesExactlyWhenTheBoxesOverlap) {
+    struct Box {
+        Vec3 centre;
+        Quat turn;
+        Vec3 half;
+    };
+    // The least overlap of the two boxes' projections on the 15 axes (negative: apart).
+    auto leastOverlap = [](const Box& a, const Box& b) {
+        const Vec3 axesA[3] = {a.turn.Rotate({1, 0, 0}), a.turn.Rotate({0, 1, 0}),
+                               a.turn.Rotate({0, 0, 1})};
+        const Vec3 axesB[3] = {b.turn.Rotate({1, 0, 0}), b.turn.Rotate({0, 1, 0}),
+                               b.turn.Rotate({0, 0, 1})};
+        std::vector<Vec3> axes(axesA, axesA + 3);
+        axes.insert(axes.end(), axesB, axesB + 3);
+        for (const Vec3& u : axesA) {
+            for (const Vec3& v : axesB) {
+                const Vec3 cross = u.Cross(v);
+                if (cross.Length() > 1e-3f)
+                    axes.push_back(cross / cross.Length());
+            }
+        }
+        float least = 1e9f;
+        for (const Vec3& axis : axes) {
+            auto reach = [&](const Vec3* sides, const Vec3& half) {
+                return half.x * std::fabs(sides[0].Dot(axis)) +
+                       half.y * std::fabs(sides[1].Dot(axis)) +
+                       half.z * std::fabs(sides[2].Dot(axis));
+            };
+            const float apart = std::fabs((b.centre - a.centre).Dot(axis));
+            least = std::min(least, reach(axesA, a.half) + reach(axesB, b.half) - apart);
+        }
+        return least;
+    };
+    const Box zone{{0, 0, 0}, Quat::AngleAxis(30, Vec3::Up()), {1.0f, 0.75f, 1.5f}};
+    std::uint32_t seed = 12345;
+    auto next = [&seed](float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    int touching = 0;
+    int apart = 0;
+    for (int i = 0; i < 400; ++i) {
+        const Box brick{{next(-3, 3), next(-2, 2), next(-3, 3)},
+                        Quat::Euler(next(0, 90), next(0, 90), next(0, 90)),
+                        {next(0.2f, 1), next(0.2f, 1), next(0.2f, 1)}};
+        const float overlap = leastOverlap(zone, brick);
+        if (std::fabs(overlap) < 0.1f)
+            continue;
+        Scene scene;
+        PhysicsWorld world{scene};
+        Log log;
+        GameObject& zoneObject = scene.CreateObject("zone");
+        zoneObject.GetTransform().SetRotation(zone.turn);
+        BoxCollider& zoneBox = zoneObject.AddComponent<BoxCollider>();
+        zoneBox.SetTrigger(true);
+        zoneBox.SetSize(zone.half * 2.0f);
+        zoneObject.AddComponent<TriggerLog>(&log);
+        GameObject& brickObject = scene.CreateObject("brick");
+        brickObject.GetTransform().SetPosition(brick.centre);
+        brickObject.GetTransform().SetRotation(brick.turn);
+        brickObject.AddComponent<BoxCollider>().SetSize(brick.half * 2.0f);
+        brickObject.AddComponent<RigidBody>().isKinematic = true;
+        world.StepPhysics(kStep);
+        EXPECT_EQ(log, overlap > 0 ? Log{"zone enter brick"} : Log{}) << "placement " << i;
+        (overlap > 0 ? touching : apart) += 1;
+    }
+    EXPECT_GT(touching, 40);
+    EXPECT_GT(apart, 40);
+}
 
 TEST_F(PhysicsTest, RaysFindBodiesWhereCodePutThemBeforeTheStep) {
     // The body sits on the parent; the collider is a child part of it, off its centre.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,38 @@ TEST(SceneTransform, ParentingWithAndWithoutKeepingWorldPlacement) {
     const Vec3 localWorld = local.GetTransform().Position();  // 90° yaw turns +z into +x
     EXPECT_NEAR(localWorld.x, 12, 1e-5);
     EXPECT_NEAR(localWorld.z, 0, 1e-5);
+}
+
+// Readers keep the stamp they last saw of one object and compare it with that object's now.
+TEST(SceneTransform, ChangeStampMovesWithEveryChangeOfTheObjectsOwnWorldPlacement) {
+    Scene scene;
+    Transform& parent = scene.CreateObject("parent").GetTransform();
+    Transform& child = scene.CreateObject("child", &parent).GetTransform();
+    Transform& other = scene.CreateObject("other").GetTransform();
+    const auto changes = [&](auto&& change) {
+        const std::uint64_t parentBefore = parent.ChangeStamp();
+        const std::uint64_t childBefore = child.ChangeStamp();
+        const std::uint64_t otherBefore = other.ChangeStamp();
+        change();
+        return std::vector<bool>{parent.ChangeStamp() != parentBefore,
+                                 child.ChangeStamp() != childBefore,
+                                 other.ChangeStamp() != otherBefore};
+    };
+    using Changed = std::vector<bool>;
+    EXPECT_EQ(changes([&] { child.SetLocalPosition({1, 0, 0}); }), (Changed{false, true, false}));
+    EXPECT_EQ(changes([&] { parent.SetLocalScale(Vec3::Uniform(2)); }),
+              (Changed{true, true, false}));
+    EXPECT_EQ(changes([&] { other.SetLocalRotation(Quat::AngleAxis(30, Vec3::Up())); }),
+              (Changed{false, false, true}));
+    // Two changes of one object in a row are two changes; reading the world values is none.
+    const std::uint64_t before = other.ChangeStamp();
+    other.SetLocalPosition({0, 1, 0});
+    const std::uint64_t afterOne = other.ChangeStamp();
+    other.SetLocalPosition({0, 2, 0});
+    EXPECT_NE(afterOne, before);
+    EXPECT_NE(other.ChangeStamp(), afterOne);
+    EXPECT_EQ(changes([&] { (void)child.Position(), (void)other.Rotation(); }),
+              (Changed{false, false, false}));
 }
 
 class Boss : public Manager<Boss> {

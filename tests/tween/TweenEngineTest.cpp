@@ -308,6 +308,34 @@ TEST_F(TweenFixture, LosingALinkMidwayThroughAMoveStopsTheMoveAtOnce) {
     EXPECT_EQ(tweens.PlayingCount(), 0u);
 }
 
+// A callback that removes an object at once, earlier in the same update, stops a later
+// sequence linked to it (and the standalone tween of it) before they write again.
+TEST_F(TweenFixture, AnObjectRemovedAtOnceByAnEarlierCallbackStopsLaterTweensInTheSameUpdate) {
+    GameObject& linked = MakeObject();
+    GameObject& moved = MakeObject();
+    GameObject& alone = MakeObject();
+    tweens.NewSequence().AppendInterval(0.5).AppendCallback([&] {
+        scene.Destroy(linked);
+        scene.Destroy(alone);
+        scene.FlushDestroyed();
+    });
+    tweens.NewSequence()
+        .SetLink(linked)
+        .Append(tweens.LocalMove(moved, {10.0f, 0.0f, 0.0f}, 1.0))
+        .AppendCallback(Mark("never"));
+    tweens.LocalMove(alone, {10.0f, 0.0f, 0.0f}, 1.0);
+    tweens.Advance(kSecond / 4);
+    tweens.Advance(kSecond / 8);  // both moves now play from their walk entries
+    const Vec3 before = moved.GetTransform().LocalPosition();
+    EXPECT_GT(before.x, 0.0f);
+    tweens.Advance(kSecond / 4);  // the callback runs first in this update
+    EXPECT_EQ(moved.GetTransform().LocalPosition(), before);
+    tweens.Advance(kSecond);
+    EXPECT_EQ(moved.GetTransform().LocalPosition(), before);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(tweens.PlayingCount(), 0u);
+}
+
 TEST_F(TweenFixture, ATweenWhoseTargetWentNeverMovesTheObjectMadeInItsPlace) {
     GameObject& alone = MakeObject();
     GameObject& sequenced = MakeObject();
@@ -444,6 +472,48 @@ TEST_F(TweenFixture, AddingToWhatAlreadyPlaysIsRefused) {
     EXPECT_TRUE(log.empty());
 }
 
+// Every kind with every ease, alone and as a sequence's step, follows its curve frame by frame
+// (the common local move with the default ease takes a shorter path than the rest).
+TEST_F(TweenFixture, EveryKindFollowsItsEaseMidwayAloneAndInASequence) {
+    enum class Kind { Move, MoveX, Scale };
+    for (const bool inSequence : {false, true}) {
+        for (const Kind kind : {Kind::Move, Kind::MoveX, Kind::Scale}) {
+            for (const Ease ease :
+                 {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::OutCubic}) {
+                GameObject& object = MakeObject({1.0f, 2.0f, 3.0f});
+                Transform& transform = object.GetTransform();
+                const Vec3 to{5.0f, -2.0f, 11.0f};
+                TweenHandle tween = kind == Kind::Move    ? tweens.LocalMove(object, to, 1.0)
+                                    : kind == Kind::MoveX ? tweens.LocalMoveX(object, to.x, 1.0)
+                                                          : tweens.LocalScale(object, to, 1.0);
+                tween.SetEase(ease);
+                if (inSequence)
+                    tweens.NewSequence().Append(tween).AppendCallback(Mark("done"));
+                const Vec3 from = kind == Kind::Scale ? Vec3::One() : Vec3{1.0f, 2.0f, 3.0f};
+                const Vec3 target = kind == Kind::MoveX ? Vec3{to.x, from.y, from.z} : to;
+                for (int quarter = 1; quarter <= 3; ++quarter) {
+                    tweens.Advance(kSecond / 4);
+                    const Vec3 expected =
+                        from + (target - from) * Evaluate(ease, static_cast<float>(quarter) / 4);
+                    ExpectNear(
+                        kind == Kind::Scale ? transform.LocalScale() : transform.LocalPosition(),
+                        expected, 1e-5f);
+                    if (HasFailure()) {
+                        FAIL() << "kind " << static_cast<int>(kind) << ", ease "
+                               << static_cast<int>(ease) << ", quarter " << quarter
+                               << (inSequence ? ", in a sequence" : ", alone");
+                    }
+                }
+                tweens.Advance(kSecond / 4);
+                EXPECT_EQ(kind == Kind::Scale ? transform.LocalScale() : transform.LocalPosition(),
+                          target);
+                EXPECT_EQ(tweens.PlayingCount(), 0u);
+            }
+        }
+    }
+    EXPECT_EQ(log.size(), 15u);
+}
+
 TEST(TweenEase, EveryCurveRunsFromZeroToOne) {
     for (Ease ease : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::OutCubic}) {
         EXPECT_EQ(Evaluate(ease, 0.0f), 0.0f);
@@ -453,6 +523,8 @@ TEST(TweenEase, EveryCurveRunsFromZeroToOne) {
     }
     EXPECT_FLOAT_EQ(Evaluate(Ease::OutQuad, 0.5f), 0.75f);
     EXPECT_FLOAT_EQ(Evaluate(kDefaultEase, 0.25f), Evaluate(Ease::OutQuad, 0.25f));
+    for (float t : {0.0f, 1.0e-9f, 0.3f, 0.5f, 0.99999994f, 1.0f, 1.0000001f, 2.0f})
+        EXPECT_EQ(EvaluateDefaultEase(t), Evaluate(kDefaultEase, t)) << t;
 }
 
 }  // namespace

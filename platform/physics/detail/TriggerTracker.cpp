@@ -133,6 +133,69 @@ Sure RoundAgainstBox(const ColliderRecord& round, const ColliderRecord& box) {
     return Sure::Unsure;
 }
 
+// Bullet's answer for two boxes, where it is certain without Bullet: apart when a face of one
+// has the whole of the other more than kUnsure beyond it; touching when the boxes' cores (each
+// box less its margin) overlap by more than kUnsure along every axis that could separate them
+// (the faces of both and the cross products of their edges). Either of Bullet's box tests (the
+// sharp box, or its core grown by the rounded margin, between the two) agrees there. Boxes
+// near a touch, or apart across edges only, are left to Bullet's test, which works out the
+// contact points and costs many times this.
+Sure BoxAgainstBox(const ColliderRecord& a, const ColliderRecord& b) {
+    constexpr btScalar kUnsure = 0.01f;  // world units
+    const btTransform& placementA = a.bullet.getWorldTransform();
+    const btTransform& placementB = b.bullet.getWorldTransform();
+    // B's axes and centre in A's frame.
+    const btMatrix3x3 turn = placementA.getBasis().transposeTimes(placementB.getBasis());
+    const btVector3 centre = placementA.invXform(placementB.getOrigin());
+    btMatrix3x3 spread;  // |turn|
+    for (int i = 0; i < 3; ++i)
+        spread[i] = turn[i].absolute();
+    const btVector3& halfA = a.fitted.halfExtents;
+    const btVector3& halfB = b.fitted.halfExtents;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(centre[i]) > halfA[i] + spread[i].dot(halfB) + kUnsure)
+            return Sure::Apart;
+        const btVector3 column(spread[0][i], spread[1][i], spread[2][i]);
+        const btScalar along =
+            centre.x() * turn[0][i] + centre.y() * turn[1][i] + centre.z() * turn[2][i];
+        if (std::fabs(along) > halfB[i] + column.dot(halfA) + kUnsure)
+            return Sure::Apart;
+    }
+    const btScalar marginA = a.shape->getMargin();
+    const btScalar marginB = b.shape->getMargin();
+    const btVector3 coreA = halfA - btVector3(marginA, marginA, marginA);
+    const btVector3 coreB = halfB - btVector3(marginB, marginB, marginB);
+    for (int i = 0; i < 3; ++i) {
+        if (!(halfA[i] > marginA && halfB[i] > marginB))
+            return Sure::Unsure;
+        if (!(std::fabs(centre[i]) < coreA[i] + spread[i].dot(coreB) - kUnsure))
+            return Sure::Unsure;
+        const btVector3 column(spread[0][i], spread[1][i], spread[2][i]);
+        const btScalar along =
+            centre.x() * turn[0][i] + centre.y() * turn[1][i] + centre.z() * turn[2][i];
+        if (!(std::fabs(along) < coreB[i] + column.dot(coreA) - kUnsure))
+            return Sure::Unsure;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3;
+        const int i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3;
+            const int j2 = (j + 2) % 3;
+            // The axis A_i x B_j, of length sin(angle); parallel edges add nothing to the faces.
+            const btScalar length = btSqrt(std::max(btScalar(0), 1 - turn[i][j] * turn[i][j]));
+            if (length < btScalar(1e-3))
+                continue;
+            const btScalar reachA = coreA[i1] * spread[i2][j] + coreA[i2] * spread[i1][j];
+            const btScalar reachB = coreB[j1] * spread[i][j2] + coreB[j2] * spread[i][j1];
+            const btScalar apart = std::fabs(centre[i2] * turn[i1][j] - centre[i1] * turn[i2][j]);
+            if (!(apart < reachA + reachB - kUnsure * length))
+                return Sure::Unsure;
+        }
+    }
+    return Sure::Touching;
+}
+
 bool IsRound(const ColliderRecord& record) {
     return record.fitted.kind == ColliderShapeKind::Sphere ||
            record.fitted.kind == ColliderShapeKind::Capsule;
@@ -153,6 +216,9 @@ bool ExactTouch(btCollisionWorld& world, ColliderRecord& part, ColliderRecord& o
         sure = RoundAgainstBox(part, other);
     } else if (IsRound(other) && part.fitted.kind == ColliderShapeKind::Box) {
         sure = RoundAgainstBox(other, part);
+    } else if (part.fitted.kind == ColliderShapeKind::Box &&
+               other.fitted.kind == ColliderShapeKind::Box) {
+        sure = BoxAgainstBox(part, other);
     }
     bool touching = sure == Sure::Touching;
     if (sure == Sure::Unsure) {
@@ -173,6 +239,12 @@ void TriggerTracker::NoteChange(ColliderRecord& record, const btVector3& aabbMin
         tooManyChanges_ = true;
         return;
     }
+    if (changedBoxes_.empty()) {
+        allChanged_ = {aabbMin, aabbMax};
+    } else {
+        allChanged_.aabbMin.setMin(aabbMin);
+        allChanged_.aabbMax.setMax(aabbMax);
+    }
     changedBoxes_.push_back({aabbMin, aabbMax});
 }
 
@@ -182,6 +254,10 @@ bool TriggerTracker::MayReuse(const ColliderRecord& part) const {
     // A candidate is a collider whose box meets the part's: one that changed matters only when
     // its box before or after the change meets it.
     const btBroadphaseProxy& proxy = *part.queryProxy;
+    if (changedBoxes_.empty() || !TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax,
+                                                       allChanged_.aabbMin, allChanged_.aabbMax)) {
+        return true;  // far from everything that changed
+    }
     for (const Box& box : changedBoxes_) {
         if (TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax, box.aabbMin, box.aabbMax))
             return false;

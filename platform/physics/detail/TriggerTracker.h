@@ -69,6 +69,7 @@ class TriggerTracker {
     // against every changed box would cost more than the lookups it saves.
     static constexpr std::size_t kMaxChangedBoxes = 64;
     std::vector<Box> changedBoxes_;
+    Box allChanged_;  // the box round all of changedBoxes_, while there are any
     bool tooManyChanges_ = false;
     std::uint64_t epoch_ = 1;
 

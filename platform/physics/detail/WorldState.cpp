@@ -25,6 +25,7 @@ PhysicsMaterial InRange(const PhysicsMaterial& material) {
 WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     : scene_(scene), gravity_(settings.gravity), queriesHitTriggers_(settings.queriesHitTriggers) {
     world_.setGravity(ToBullet(gravity_));
+    capsuleBoxContact_.Register(dispatcher_, configuration_);
     // Bullet would otherwise recompute the bounding box of every object each step; here only
     // active bodies and parts move by themselves, and Sync updates what code moved.
     world_.setForceUpdateAllAabbs(false);
@@ -534,7 +535,17 @@ void WorldState::RefreshBounds(ColliderRecord& record) {
         sweptMin.setMin(aabbMin);
         sweptMax.setMax(aabbMax);
         triggers_.NoteChange(record, sweptMin, sweptMax);
-        queries_.setAabb(proxy, aabbMin, aabbMax, &dispatcher_);
+        // A moving proxy whose tree box (grown ahead of its motion) still holds the new box
+        // keeps its place in the tree: setAabb would only record the exact box and move the
+        // proxy to the newest of the stages that pair searches use, and none is made here.
+        auto& moving = *static_cast<btDbvtProxy*>(proxy);
+        if (moving.stage != btDbvtBroadphase::STAGECOUNT &&
+            moving.leaf->volume.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax))) {
+            proxy->m_aabbMin = aabbMin;
+            proxy->m_aabbMax = aabbMax;
+        } else {
+            queries_.setAabb(proxy, aabbMin, aabbMax, &dispatcher_);
+        }
     }
     if (record.bullet.getBroadphaseHandle() != nullptr) {
         NoteBoxes(record);

@@ -9,6 +9,7 @@
 
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/physics/detail/CapsuleBoxContact.h"
 #include "platform/physics/detail/Records.h"
 #include "platform/physics/detail/RestingTree.h"
 #include "platform/physics/detail/TriggerTracker.h"
@@ -61,6 +62,14 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // collision detection, or speculative contact restitution, leave the whole step to Bullet.
     void predictUnconstraintMotion(btScalar timeStep) override;
     void integrateTransforms(btScalar timeStep) override;
+    // Bullet's predicts every moving body's pose to look for fast movers; with no body set for
+    // continuous collision detection it finds none, and only resets the hit fractions.
+    void createPredictiveContacts(btScalar timeStep) override;
+
+  public:
+    // Nothing: the bodies here have no motion state (WorldState::WriteBack reads their poses),
+    // and Bullet's pass would only look at each body to find that out.
+    void synchronizeMotionStates() override {}
 
   private:
     bool BulletIntegratesThisStep() const;
@@ -150,6 +159,7 @@ class WorldState {
         return info;
     }
     btDefaultCollisionConfiguration configuration_{PoolSizes()};
+    CapsuleBoxContact capsuleBoxContact_;  // registered with dispatcher_, which goes first
     btCollisionDispatcher dispatcher_{&configuration_};
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;

@@ -100,11 +100,22 @@ void KinematicAwareWorld::integrateTransforms(btScalar timeStep) {
     }
 }
 
+void KinematicAwareWorld::createPredictiveContacts(btScalar timeStep) {
+    if (BulletIntegratesThisStep()) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+    }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+}
+
 void KinematicAwareWorld::saveKinematicState(btScalar timeStep) {
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-        if (body == nullptr || !body->isKinematicObject() ||
-            body->getActivationState() == ISLAND_SLEEPING) {
+    // Kinematic bodies are kept out of the static list (WorldState::ApplyMass), so the moving
+    // bodies are all there is to look at, not every collision object of the world.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) {
             continue;
         }
         if ((body->getUserIndex3() & kVelocityStale) == 0)
@@ -279,11 +290,13 @@ void WorldState::WriteBack() {
         const Vec3 position = FromBullet(placement.getOrigin());
         const Quat rotation = FromBullet(placement.getRotation());
         Transform& transform = body.object->GetTransform();
-        if (transform.Parent() == nullptr) {
+        if (const Transform* parent = transform.Parent(); parent == nullptr) {
             transform.SetLocalPlacement(position, rotation, transform.LocalScale());
         } else {
-            transform.SetPosition(position);
-            transform.SetRotation(rotation);
+            // SetPosition and SetRotation in one write: one walk of the subtree, not two.
+            transform.SetLocalPlacement(parent->InverseTransformPoint(position),
+                                        parent->Rotation().Conjugate() * rotation,
+                                        transform.LocalScale());
         }
         // Recording the new stamps keeps this write from reading as a move by code.
         body.stamp = transform.ChangeStamp();

@@ -5,9 +5,11 @@
 namespace platform {
 
 GameObject::GameObject(Scene& scene, std::string name)
-    : transform_(std::make_unique<Transform>(*this, transformCold_)),
+    : transform_(std::make_unique<Transform>(transformCold_)),
       scene_(&scene),
-      name_(std::move(name)) {}
+      name_(std::move(name)) {
+    transformCold_.owner = this;  // once the member is in place (it comes last)
+}
 
 GameObject::~GameObject() = default;
 

@@ -15,7 +15,7 @@ namespace platform {
 
 // A node of the scene tree: name, tag, layer, active flag, a Transform and components.
 // Created and owned by its Scene; released only through Scene::Destroy.
-// Cache-line aligned; its Transform is a line of its own apart from it (see Transform).
+// Cache-line aligned; its Transform lies apart from it, in a dense pool (see Transform).
 class alignas(64) GameObject {
   public:
     GameObject(Scene& scene, std::string name);

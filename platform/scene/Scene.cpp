@@ -53,7 +53,7 @@ ObjectId Scene::AllocateObjectSlot(std::unique_ptr<GameObject> object) {
     ObjectSlot& slot = objectSlots_[index];
     const ObjectId id{index, slot.generation};
     object->id_ = id;
-    object->transform_->slot_ = index;
+    object->transformCold_.slot = index;
     slot.positionCached = false;
     slot.object = std::move(object);
     ++liveObjects_;

@@ -17,7 +17,7 @@ Vec3 SafeInverse(const Vec3& s) {
 
 void Transform::MarkSubtreeChanged() {
     // Iterative walk: a deep level must not cost stack depth.
-    std::vector<Transform*>& stack = owner_->GetScene().scratchTransforms_;
+    std::vector<Transform*>& stack = cold_->owner->GetScene().scratchTransforms_;
     const std::size_t base = stack.size();
     stack.push_back(this);
     while (stack.size() > base) {
@@ -28,7 +28,7 @@ void Transform::MarkSubtreeChanged() {
         if (t->positionCached_)
             t->DropCachedPosition();
         if (t->watchers_ != 0)
-            owner_->GetScene().NoteWatchedChange(*t);
+            cold_->owner->GetScene().NoteWatchedChange(*t);
         for (Transform* child : t->cold_->children)
             stack.push_back(child);
     }
@@ -36,9 +36,9 @@ void Transform::MarkSubtreeChanged() {
 
 void Transform::DropCachedPosition() {
     positionCached_ = false;
-    Scene& scene = owner_->GetScene();
-    scene.objectSlots_[slot_].positionCached = false;
-    ++scene.positionVersions_[slot_];
+    Scene& scene = cold_->owner->GetScene();
+    scene.objectSlots_[cold_->slot].positionCached = false;
+    ++scene.positionVersions_[cold_->slot];
 }
 
 void Transform::SetLocalRotation(const Quat& rotation) {
@@ -124,7 +124,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPlacement) {
     const Vec3 beforePosition = worldPosition_;
     const Quat beforeRotation = cold.worldRotation;
     const Vec3 beforeScale = cold.worldScale;
-    Scene& scene = owner_->GetScene();
+    Scene& scene = cold_->owner->GetScene();
     if (cold.parent != nullptr) {
         auto& siblings = cold.parent->cold_->children;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
@@ -155,7 +155,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPlacement) {
         }
     }
     MarkChanged();
-    owner_->RefreshActiveInHierarchy();
+    cold_->owner->RefreshActiveInHierarchy();
     scene.MarkStructureChanged();
 }
 

@@ -16,14 +16,16 @@ namespace platform {
 // Placement of one GameObject: local position, rotation and scale relative to its parent, and
 // the tree links. World values are derived from the parent chain and cached until a change.
 //
-// A transform is one cache line holding what a world-position read and a leaf's local move
-// touch; the tree links, rotation and scale (Cold) lie in its owner. Transforms come from a
-// pool of their own, so the transforms of objects made in a row are neighbours: a pass that
-// reads the positions of many objects walks one dense run of lines.
-class alignas(64) Transform {
+// A transform holds only what a world-position read and a leaf's local move touch (48 bytes,
+// four to three cache lines); the owner, the tree links, rotation and scale (Cold) lie in the
+// owning object. Transforms come from a pool of their own, so the transforms of objects made in
+// a row are neighbours: a pass that reads the positions of many objects walks one dense run.
+class Transform {
   public:
     // The rest of a transform, read off the hot paths; the owning GameObject holds it.
     struct Cold {
+        GameObject* owner = nullptr;
+        std::uint32_t slot = 0;  // the owner's slot in its scene
         Transform* parent = nullptr;
         std::vector<Transform*> children;
         Quat localRotation;
@@ -32,7 +34,8 @@ class alignas(64) Transform {
         Vec3 worldScale{1.0f, 1.0f, 1.0f};
     };
 
-    Transform(GameObject& owner, Cold& cold) : owner_(&owner), cold_(&cold) {}
+    // `cold` lives in the owner, which sets cold.owner.
+    explicit Transform(Cold& cold) : cold_(&cold) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -43,7 +46,7 @@ class alignas(64) Transform {
         SmallObjectPool::Free(pointer, bytes, SmallObjectPool::Arena::kTransforms);
     }
 
-    GameObject& Owner() const { return *owner_; }
+    GameObject& Owner() const { return *cold_->owner; }
 
     const Vec3& LocalPosition() const { return localPosition_; }
     const Quat& LocalRotation() const { return cold_->localRotation; }
@@ -110,19 +113,17 @@ class alignas(64) Transform {
     // Whether the scene's position cache holds this object's world position (Scene::
     // TryGetWorldPosition); a change of the world placement drops it.
     mutable bool positionCached_ = false;
-    // Watchers of this object's changes (Scene::WatchChanges).
-    std::uint16_t watchers_ = 0;
-    std::uint32_t slot_ = 0;  // the owner's slot in its scene
-    std::uint64_t changeStamp_ = 0;
-    Vec3 localPosition_;
-    mutable Vec3 worldPosition_;
     bool hasChildren_ = false;  // a leaf's change needs no walk
     // Whether it is on the scene's list of watched changes now.
     bool listedChange_ = false;
-    GameObject* owner_;
+    // Watchers of this object's changes (Scene::WatchChanges).
+    std::uint16_t watchers_ = 0;
+    std::uint64_t changeStamp_ = 0;
+    Vec3 localPosition_;
+    mutable Vec3 worldPosition_;
     Cold* cold_;
 };
-static_assert(sizeof(Transform) == 64, "Transform: keep it to one cache line");
+static_assert(sizeof(Transform) <= 48, "Transform: keep it to the fields of the hot paths");
 
 // Inline: tweens and the physics write-back set thousands of these a frame, mostly on leaves that
 // nobody watches, where a write is a few stores.

@@ -2,9 +2,9 @@
 // writes in. The runner opens its store file, /save/runner.db, only after these hooks.
 Module['preRun'] = Module['preRun'] || [];
 
-// Saved progress lives in /save: the one place to mount a persistent file system there (and to
-// hold the start until it has been read, with addRunDependency / removeRunDependency). Until
-// then it is in memory only, and a reload starts afresh.
+// Saved progress lives in /save. The page's persistent folder (runner_browser_persistent_folder
+// in app/web/CMakeLists.txt) mounts IndexedDB there after these hooks and holds the start until
+// it has been read.
 function runnerMountSave() {
   FS.mkdir('/save');
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/store/PersistentFolders.h"
 #include "platform/store/SettingsFiles.h"
 
 namespace platform {
@@ -158,6 +159,14 @@ Attempt TryOpen(const std::filesystem::path& file, const SettingsStoreOptions& o
     if (attempt.status != OpenStatus::kOk)
         return attempt;
 
+#ifdef __EMSCRIPTEN__
+    // A browser's files live in memory and reach IndexedDB only as whole-folder copies taken
+    // after each commit (PersistentFolders), so the rollback journal never appears in a stored
+    // copy and the file alone is the store. WAL would keep every write in a log of up to 4 MB
+    // that each copy would carry. Locks are no-ops in emscripten's file system: one page, one
+    // connection.
+    return empty ? CreateSchema(std::move(attempt)) : attempt;
+#else
     // WAL with synchronous=NORMAL: a commit is in the log file when the write returns, so it
     // survives the process dying; only a power loss can drop the latest commits.
     code = QueryTexts(attempt.db, "PRAGMA journal_mode = WAL", rows);
@@ -171,6 +180,7 @@ Attempt TryOpen(const std::filesystem::path& file, const SettingsStoreOptions& o
     if (code != SQLITE_OK)
         return FailOnCode(std::move(attempt), code, "setting synchronous");
     return empty ? CreateSchema(std::move(attempt)) : attempt;
+#endif
 }
 
 // Copies into `store` every value that can still be read from the damaged store file `damaged`
@@ -354,6 +364,8 @@ SettingsStoreOpenResult SettingsStore::Open(const std::filesystem::path& file,
         return fallback;
     }
     result.persistent = true;
+    // The fresh schema, or the damaged file's new name, must outlive the page too.
+    PersistentFolders::Committed(file);
     if (!result.movedAsideTo.empty()) {
         if (const int recovered = Salvage(*result.store, result.movedAsideTo); recovered > 0) {
             const std::string fresh = "and a fresh, empty store was started";
@@ -472,6 +484,8 @@ bool SettingsStore::Write(std::string_view key, const Value& value) {
         value.kind == Value::Kind::kInteger ? std::to_string(value.integer) : value.text;
     cache_.insert_or_assign(keyText, value);
     failureReported_ = false;
+    if (!inBatch_)
+        PersistentFolders::Committed(path_);
     if (observer_)
         observer_(keyText, valueText, value.kind == Value::Kind::kInteger);
     return true;
@@ -504,8 +518,10 @@ bool SettingsStore::EndBatch(bool keep) {
     }
     if (keep) {
         const int code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-        if (code == SQLITE_OK)
+        if (code == SQLITE_OK) {
+            PersistentFolders::Committed(path_);
             return true;
+        }
         ReportFailure(fmt::format("Settings store {}: could not commit a batch: {}", Describe(),
                                   ErrorText(db_, code)));
     }

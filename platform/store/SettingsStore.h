@@ -38,7 +38,8 @@ struct SettingsStoreOpenResult {
 };
 
 // The key-value settings store: signed 32-bit integers and texts under text keys, in one
-// SQLite file (WAL journal, synchronous=NORMAL).
+// SQLite file (WAL journal, synchronous=NORMAL; in a browser build the rollback journal, and
+// each commit is handed to PersistentFolders so a page's store reaches IndexedDB).
 //
 // - Reads always take a default, returned when the key is absent or its value does not fit:
 //   GetInt returns the default for a key stored as text, for an integer outside the 32-bit

@@ -6,14 +6,14 @@
 namespace platform {
 
 bool Component::IsBeingDestroyed() const {
-    return object_->IsBeingDestroyed();
+    return Object().IsBeingDestroyed();
 }
 
 // A hook the class does not override: it is skipped from now on, and leaves the hook order at
 // its next rebuild.
 void Component::DropHook(std::uint8_t bit) {
     flags_ &= static_cast<std::uint8_t>(~bit);
-    object_->GetScene().RefreshRunnable(*this);
+    GetScene().RefreshRunnable(*this);
 }
 
 void Component::SetTickEnabled(bool enabled) {
@@ -24,8 +24,8 @@ void Component::SetTickEnabled(bool enabled) {
     } else {
         flags_ |= kTickOffBit;
     }
-    if (object_ != nullptr)
-        object_->GetScene().RefreshRunnable(*this);
+    if (transform_ != nullptr)
+        GetScene().RefreshRunnable(*this);
 }
 
 void Component::Tick(float) {

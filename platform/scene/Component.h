@@ -14,18 +14,16 @@ namespace platform {
 
 class Component;
 
-// Runs one hook for list[first], whose bit in `runnable` is set, and for the components with
-// set bits after it for as long as they share its run function (components of one concrete
-// type, however many switched-off ones lie between them); returns the index of the next
-// component with a set bit, or `count`. The bits are read afresh after each call, since a hook
-// may switch off (or on) the objects that follow it.
-// `types` holds each entry's run functions beside the list, so that finding where a run ends
-// reads no component.
+// Runs one hook for list[first], a component whose bit in `runnable` is set, and for the
+// components after it that share its run function (neighbours in the list of one concrete type;
+// the run ends at runEnds[first]), skipping those whose hook is not runnable; returns that end.
+// Each component's own flags say whether it runs when the walk reaches it (the bits in
+// `runnable` equal them and skip stretches of switched-off entries by whole words): a hook may
+// switch off (or on) the objects that follow it.
 struct HookRunFunctions;
-using HookRunFunction = std::uint32_t (*)(Component* const* list,
-                                          const HookRunFunctions* const* types,
-                                          const std::uint64_t* runnable, std::uint32_t count,
-                                          std::uint32_t first, float seconds);
+using HookRunFunction = std::uint32_t (*)(Component* const* list, const std::uint32_t* runEnds,
+                                          const std::uint64_t* runnable, std::uint32_t first,
+                                          float seconds);
 struct HookRunFunctions {
     HookRunFunction tick;
     HookRunFunction physicsStep;
@@ -49,13 +47,12 @@ class Component {
         SmallObjectPool::Free(pointer, bytes);
     }
 
-    GameObject& Object() const { return *object_; }
-    Transform& GetTransform() const;  // defined in platform/scene/GameObject.h
-    Scene& GetScene() const { return *scene_; }
-    // The object's world position, GetTransform().Position(), read through the scene's cache
-    // (Scene::TryGetWorldPosition): cheap for a pass over many objects. Defined in
-    // platform/scene/Scene.h.
-    Vec3 WorldPosition() const;
+    GameObject& Object() const { return transform_->Owner(); }
+    Transform& GetTransform() const { return *transform_; }
+    Scene& GetScene() const;  // defined in platform/scene/GameObject.h
+    // The object's world position, GetTransform().Position(). Transforms lie side by side in
+    // memory, so it is cheap for a pass over many objects.
+    Vec3 WorldPosition() const { return transform_->Position(); }
     ComponentId Id() const { return id_; }
     // True once the object's destroy has been requested; it still works until the frame ends.
     bool IsBeingDestroyed() const;
@@ -133,15 +130,6 @@ class Component {
         }
         return bits;
     }
-    // NextSet(bits, count, index + 1), with a short way for the common case of a set bit right
-    // after `index` (a stretch of objects that are all switched on).
-    static std::uint32_t NextAfter(const std::uint64_t* bits, std::uint32_t count,
-                                   std::uint32_t index) {
-        const std::uint32_t next = index + 1;
-        if (next < count && ((bits[next >> 6] >> (next & 63)) & 1) != 0)
-            return next;
-        return NextSet(bits, count, next);
-    }
     // The first set bit at or after `from`, or `count` when there is none.
     static std::uint32_t NextSet(const std::uint64_t* bits, std::uint32_t count,
                                  std::uint32_t from) {
@@ -159,54 +147,57 @@ class Component {
         return found < count ? found : count;
     }
 
-    template <class T>
-    static std::uint32_t TickRun(Component* const* list, const HookRunFunctions* const* types,
-                                 const std::uint64_t* runnable, std::uint32_t count,
-                                 std::uint32_t first, float seconds) {
-        std::uint32_t i = first;
-        do {
+    // The walk of one run: `call` for each runnable entry from `first` to the run's end.
+    template <std::uint8_t kHookBit, class Call>
+    static std::uint32_t RunOf(Component* const* list, const std::uint32_t* runEnds,
+                               const std::uint64_t* runnable, std::uint32_t first, Call call) {
+        const std::uint32_t end = runEnds[first];
+        for (std::uint32_t i = first; i < end;) {
             Component* c = list[i];
+            if (c->Runnable(kHookBit)) [[likely]] {
+                call(c);
+                ++i;
+            } else {
+                i = NextSet(runnable, end, i + 1);
+            }
+        }
+        return end;
+    }
+    template <class T>
+    static std::uint32_t TickRun(Component* const* list, const std::uint32_t* runEnds,
+                                 const std::uint64_t* runnable, std::uint32_t first,
+                                 float seconds) {
+        return RunOf<kTickBit>(list, runEnds, runnable, first, [seconds](Component* c) {
             if constexpr (kDirect<T> && requires(T & t, float f) { t.T::Tick(f); }) {
                 static_cast<T*>(c)->T::Tick(seconds);
             } else {
                 c->Tick(seconds);
             }
-            i = NextAfter(runnable, count, i);
-        } while (i < count && types[i] == &kRunFunctions<T>);
-        return i;
+        });
     }
     template <class T>
-    static std::uint32_t PhysicsStepRun(Component* const* list,
-                                        const HookRunFunctions* const* types,
-                                        const std::uint64_t* runnable, std::uint32_t count,
-                                        std::uint32_t first, float seconds) {
-        std::uint32_t i = first;
-        do {
-            Component* c = list[i];
+    static std::uint32_t PhysicsStepRun(Component* const* list, const std::uint32_t* runEnds,
+                                        const std::uint64_t* runnable, std::uint32_t first,
+                                        float seconds) {
+        return RunOf<kPhysicsBit>(list, runEnds, runnable, first, [seconds](Component* c) {
             if constexpr (kDirect<T> && requires(T & t, float f) { t.T::PhysicsStep(f); }) {
                 static_cast<T*>(c)->T::PhysicsStep(seconds);
             } else {
                 c->PhysicsStep(seconds);
             }
-            i = NextAfter(runnable, count, i);
-        } while (i < count && types[i] == &kRunFunctions<T>);
-        return i;
+        });
     }
     template <class T>
-    static std::uint32_t LateTickRun(Component* const* list, const HookRunFunctions* const* types,
-                                     const std::uint64_t* runnable, std::uint32_t count,
-                                     std::uint32_t first, float seconds) {
-        std::uint32_t i = first;
-        do {
-            Component* c = list[i];
+    static std::uint32_t LateTickRun(Component* const* list, const std::uint32_t* runEnds,
+                                     const std::uint64_t* runnable, std::uint32_t first,
+                                     float seconds) {
+        return RunOf<kLateBit>(list, runEnds, runnable, first, [seconds](Component* c) {
             if constexpr (kDirect<T> && requires(T & t, float f) { t.T::LateTick(f); }) {
                 static_cast<T*>(c)->T::LateTick(seconds);
             } else {
                 c->LateTick(seconds);
             }
-            i = NextAfter(runnable, count, i);
-        } while (i < count && types[i] == &kRunFunctions<T>);
-        return i;
+        });
     }
     template <class T>
     static constexpr HookRunFunctions kRunFunctions{&TickRun<T>, &PhysicsStepRun<T>,
@@ -232,18 +223,18 @@ class Component {
 
     // The base implementations clear their hook bit, so a hook a class does not override is
     // called once and then left out of the lists.
-    // Hot first: a pass reads the run functions, then the hook's own fields. Kept small: a
-    // level holds thousands of components, and every byte here is a byte of each.
+    // Kept small (40 bytes): a level holds thousands of components, and every byte here is a
+    // byte of each; a pass reads the flags, then the transform and the hook's own fields.
     const HookRunFunctions* runFunctions_ = &kRunFunctions<Component>;
     std::uint8_t flags_ = kTickBit | kPhysicsBit | kLateBit;
     bool created_ = false;
     // Place in the scene's hook order, or kNoHookIndex while the component is not in it.
     static constexpr std::uint32_t kNoHookIndex = UINT32_MAX;
     std::uint32_t hookIndex_ = kNoHookIndex;
-    std::uint32_t objectSlot_ = 0;  // the object's slot in the scene, for WorldPosition
     ComponentId id_;
-    Scene* scene_ = nullptr;
-    GameObject* object_ = nullptr;
+    // The object's transform, null until attached; the object is its owner. Frame ticks read
+    // the transform first, and one pointer keeps the base small.
+    Transform* transform_ = nullptr;
 };
 
 }  // namespace platform

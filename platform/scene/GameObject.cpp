@@ -5,7 +5,11 @@
 namespace platform {
 
 GameObject::GameObject(Scene& scene, std::string name)
-    : transform_(*this), scene_(&scene), name_(std::move(name)) {}
+    : transform_(std::make_unique<Transform>(transformCold_)),
+      scene_(&scene),
+      name_(std::move(name)) {
+    transformCold_.owner = this;  // once the member is in place (it comes last)
+}
 
 GameObject::~GameObject() = default;
 
@@ -22,12 +26,10 @@ void GameObject::SetActive(bool active) {
 }
 
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
-    assert(component && component->object_ == nullptr &&
+    assert(component && component->transform_ == nullptr &&
            "Attach: a component belongs to one object");
     Component& ref = *component;
-    ref.object_ = this;
-    ref.scene_ = scene_;
-    ref.objectSlot_ = id_.index;
+    ref.transform_ = transform_.get();
     ref.id_ = scene_->AllocateComponentSlot(&ref);
     if (activeInHierarchy_)
         ref.flags_ |= Component::kActiveBit;
@@ -63,16 +65,16 @@ void GameObject::RefreshActiveInHierarchy() {
     while (!stack.empty()) {
         GameObject* object = stack.back();
         stack.pop_back();
-        const Transform* parent = object->transform_.Parent();
+        const Transform* parent = object->transform_->Parent();
         const bool parentActive = parent == nullptr || parent->Owner().activeInHierarchy_;
         const bool now = object->activeSelf_ && parentActive;
         if (now && !object->activeInHierarchy_)
             anyBecameActive = true;
-        if (now != object->activeInHierarchy_ && object->transform_.watchers_ != 0)
-            scene_->NoteWatchedChange(object->transform_);
+        if (now != object->activeInHierarchy_ && object->transform_->watchers_ != 0)
+            scene_->NoteWatchedChange(*object->transform_);
         object->activeInHierarchy_ = now;
         object->MirrorActiveFlag();
-        for (Transform* child : object->transform_.Children())
+        for (Transform* child : object->transform_->Children())
             stack.push_back(&child->Owner());
     }
     if (anyBecameActive)

@@ -15,7 +15,7 @@ namespace platform {
 
 // A node of the scene tree: name, tag, layer, active flag, a Transform and components.
 // Created and owned by its Scene; released only through Scene::Destroy.
-// Cache-line aligned, with its Transform first: the hot part of the transform is one line.
+// Cache-line aligned; its Transform lies apart from it, in a dense pool (see Transform).
 class alignas(64) GameObject {
   public:
     GameObject(Scene& scene, std::string name);
@@ -32,8 +32,8 @@ class alignas(64) GameObject {
 
     Scene& GetScene() const { return *scene_; }
     ObjectId Id() const { return id_; }
-    Transform& GetTransform() { return transform_; }
-    const Transform& GetTransform() const { return transform_; }
+    Transform& GetTransform() { return *transform_; }
+    const Transform& GetTransform() const { return *transform_; }
 
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
@@ -73,7 +73,7 @@ class alignas(64) GameObject {
     // This object's component of type T, else the nearest ancestor's.
     template <class T>
     T* GetComponentInParent() const {
-        for (const Transform* t = &transform_; t != nullptr; t = t->Parent()) {
+        for (const Transform* t = transform_.get(); t != nullptr; t = t->Parent()) {
             if (T* found = t->Owner().GetComponent<T>())
                 return found;
         }
@@ -92,9 +92,9 @@ class alignas(64) GameObject {
     friend class Scene;
     friend class Transform;
     // Objects made in a row lie an odd number of cache lines apart. With an even stride (an
-    // object is four lines) the first lines of neighbours, which the hot loops read, map to a
-    // fraction of the cache's sets and evict each other while most of the cache stands empty;
-    // one spare line per object spreads them over every set.
+    // object is four lines) the first lines of neighbours, which passes over many objects read,
+    // map to a fraction of the cache's sets and evict each other while most of the cache stands
+    // empty; one spare line per object spreads them over every set.
     static constexpr std::size_t PooledBytes(std::size_t bytes) {
         constexpr std::size_t kLine = 64;
         const std::size_t lines = (bytes + kLine - 1) / kLine;
@@ -109,28 +109,31 @@ class alignas(64) GameObject {
             if (auto* typed = dynamic_cast<T*>(c.get()))
                 found.push_back(typed);
         }
-        for (Transform* child : object.transform_.Children()) {
+        for (Transform* child : object.transform_->Children()) {
             CollectInChildren<T>(child->Owner(), includeInactive, found);
         }
     }
     void RefreshActiveInHierarchy();
     void MirrorActiveFlag();
 
-    Transform transform_;  // first: the hot loops read it
+    // The first line holds what passes over many objects read beside the transform (the
+    // physics world's checks of its bodies and colliders): the transform, flags, id and layer.
+    std::unique_ptr<Transform> transform_;  // never null
     Scene* scene_;
     ObjectId id_;
-    std::string name_;
-    std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
     bool building_ = false;  // inside an instancing call: Created waits for the whole tree
     std::vector<std::unique_ptr<Component>> components_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    Transform::Cold transformCold_;
 };
 
-inline Transform& Component::GetTransform() const {
-    return object_->GetTransform();
+inline Scene& Component::GetScene() const {
+    return Object().GetScene();
 }
 
 }  // namespace platform

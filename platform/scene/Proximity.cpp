@@ -9,7 +9,8 @@
 namespace platform {
 
 void Proximity::Watch(Component& owner, const WatchDef& def) {
-    assert(owner.object_ != nullptr && "Proximity::Watch: attach the component to an object first");
+    assert(owner.transform_ != nullptr &&
+           "Proximity::Watch: attach the component to an object first");
     assert(def.changed != nullptr && "Proximity::Watch: give the function to call on a change");
     std::uint32_t& slotEntry = scene_->componentSlots_[owner.id_.index].proximityEntry;
     if (slotEntry != kNoEntry)
@@ -19,13 +20,13 @@ void Proximity::Watch(Component& owner, const WatchDef& def) {
     auto state = static_cast<std::uint8_t>(def.start);
     if (def.radiusIsWithin)
         state |= kRadiusIsWithin;
-    if (owner.object_->ActiveInHierarchy())
+    if (owner.Object().ActiveInHierarchy())
         state |= kActive;
     slotEntry = static_cast<std::uint32_t>(state_.size());
     state_.push_back(state);
     limit_.push_back(SquaredLimit(def.radius, def.radiusIsWithin));
     // Without an object of its own the watch reads its owner's, which lives as long as it.
-    const ObjectId at = scene_->Resolve(def.at) != nullptr ? def.at : owner.object_->Id();
+    const ObjectId at = scene_->Resolve(def.at) != nullptr ? def.at : owner.Object().Id();
     at_.push_back(at);
     position_.emplace_back();
     seen_.push_back(scene_->positionVersions_[at.index] - 1);  // read at the first pass
@@ -35,7 +36,7 @@ void Proximity::Watch(Component& owner, const WatchDef& def) {
 }
 
 void Proximity::Unwatch(Component& owner) {
-    if (owner.object_ == nullptr)
+    if (owner.transform_ == nullptr)
         return;
     const std::uint32_t entry = scene_->componentSlots_[owner.id_.index].proximityEntry;
     if (entry != kNoEntry)
@@ -43,7 +44,7 @@ void Proximity::Unwatch(Component& owner) {
 }
 
 bool Proximity::IsWatching(const Component& owner) const {
-    return owner.object_ != nullptr &&
+    return owner.transform_ != nullptr &&
            scene_->componentSlots_[owner.id_.index].proximityEntry != kNoEntry;
 }
 
@@ -126,7 +127,7 @@ float Proximity::SquaredLimit(float radius, bool radiusIsWithin) {
 
 void Proximity::ReadPosition(std::size_t entry) {
     if (!scene_->TryGetWorldPosition(at_[entry], position_[entry])) {
-        at_[entry] = owner_[entry]->object_->Id();
+        at_[entry] = owner_[entry]->Object().Id();
         position_[entry] = scene_->CachedWorldPosition(at_[entry].index);
     }
     seen_[entry] = scene_->positionVersions_[at_[entry].index];

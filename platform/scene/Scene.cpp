@@ -53,7 +53,7 @@ ObjectId Scene::AllocateObjectSlot(std::unique_ptr<GameObject> object) {
     ObjectSlot& slot = objectSlots_[index];
     const ObjectId id{index, slot.generation};
     object->id_ = id;
-    object->transform_.slot_ = index;
+    object->transformCold_.slot = index;
     slot.positionCached = false;
     slot.object = std::move(object);
     ++liveObjects_;
@@ -108,8 +108,9 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     AllocateObjectSlot(std::move(owned));
     Transform& transform = object.GetTransform();
     if (parent != nullptr) {
-        transform.parent_ = parent;
-        parent->children_.push_back(&transform);
+        transform.cold_->parent = parent;
+        parent->cold_->children.push_back(&transform);
+        parent->NoteChildren();
         object.activeInHierarchy_ = parent->Owner().ActiveInHierarchy();
         object.pendingDestroy_ = parent->Owner().IsBeingDestroyed();
     } else {
@@ -211,8 +212,9 @@ void Scene::RebuildHookLists() {
             if (c->flags_ & kAnyHook)
                 hookOrder_.push_back(c.get());
         }
-        for (std::size_t i = t->children_.size(); i-- > 0;)
-            stack.push_back(t->children_[i]);
+        const std::vector<Transform*>& children = t->cold_->children;
+        for (std::size_t i = children.size(); i-- > 0;)
+            stack.push_back(children[i]);
     }
     std::stable_sort(hookOrder_.begin(), hookOrder_.end(), [](Component* a, Component* b) {
         return a->ExecutionOrder() < b->ExecutionOrder();
@@ -222,6 +224,11 @@ void Scene::RebuildHookLists() {
     hookTypes_.resize(count);
     for (std::size_t i = 0; i < count; ++i)
         hookTypes_[i] = hookOrder_[i]->runFunctions_;
+    hookRunEnds_.resize(count);
+    for (std::size_t i = count; i-- > 0;) {
+        const bool sameAsNext = i + 1 < count && hookTypes_[i + 1] == hookTypes_[i];
+        hookRunEnds_[i] = sameAsNext ? hookRunEnds_[i + 1] : static_cast<std::uint32_t>(i + 1);
+    }
     for (auto& bits : runnable_)
         bits.assign((count + 63) / 64, 0);
     for (std::size_t i = 0; i < count; ++i) {
@@ -255,8 +262,11 @@ void Scene::RunHook(HookKind hook, HookRunFunction HookRunFunctions::*which, flo
     const std::uint64_t* bits = runnable_[hook].data();
     const auto count = static_cast<std::uint32_t>(hookOrder_.size());
     const HookRunFunctions* const* types = hookTypes_.data();
-    for (std::uint32_t i = Component::NextSet(bits, count, 0); i < count;)
-        i = (types[i]->*which)(list, types, bits, count, i, seconds);
+    const std::uint32_t* runEnds = hookRunEnds_.data();
+    for (std::uint32_t i = Component::NextSet(bits, count, 0); i < count;
+         i = Component::NextSet(bits, count, i)) {
+        i = (types[i]->*which)(list, runEnds, bits, i, seconds);
+    }
 }
 
 void Scene::RunFirstFrames() {
@@ -285,7 +295,7 @@ void Scene::RunFirstFrames() {
     } rest{batch, pendingFirstFrame_, firstFramesReady_};
     for (; rest.next < batch.size();) {
         Component* c = batch[rest.next++];
-        if (!c->object_->activeInHierarchy_) {
+        if (!c->Object().activeInHierarchy_) {
             pendingFirstFrame_.push_back(c);  // waits until its object is switched on
             continue;
         }
@@ -338,7 +348,7 @@ void Scene::Destroy(GameObject& object) {
         Transform* t = stack.back();
         stack.pop_back();
         t->Owner().pendingDestroy_ = true;
-        for (Transform* child : t->children_)
+        for (Transform* child : t->cold_->children)
             stack.push_back(child);
     }
     destroyQueue_.push_back(&object);
@@ -354,7 +364,7 @@ void Scene::FlushDestroyed() {
             batch.push_back(object->Id());
         destroyQueue_.clear();
         std::erase_if(pendingFirstFrame_,
-                      [](Component* c) { return c->object_->IsBeingDestroyed(); });
+                      [](Component* c) { return c->Object().IsBeingDestroyed(); });
         for (ObjectId id : batch) {
             if (GameObject* object = Resolve(id))
                 DestroyNow(*object);
@@ -364,10 +374,11 @@ void Scene::FlushDestroyed() {
 
 void Scene::DestroyNow(GameObject& object) {
     Transform& transform = object.GetTransform();
-    if (transform.parent_ != nullptr) {
-        auto& siblings = transform.parent_->children_;
+    if (Transform* parent = transform.cold_->parent) {
+        auto& siblings = parent->cold_->children;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &transform));
-        transform.parent_ = nullptr;
+        parent->NoteChildren();
+        transform.cold_->parent = nullptr;
     } else {
         RemoveRoot(transform);
     }
@@ -378,7 +389,7 @@ void Scene::DestroyNow(GameObject& object) {
         GameObject* o = stack.back();
         stack.pop_back();
         order.push_back(o);
-        for (Transform* child : o->GetTransform().children_)
+        for (Transform* child : o->GetTransform().cold_->children)
             stack.push_back(&child->Owner());
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {

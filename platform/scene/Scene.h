@@ -153,6 +153,8 @@ class Scene {
 
     std::vector<Component*> hookOrder_;
     std::vector<const HookRunFunctions*> hookTypes_;  // each entry's run functions
+    // Per entry: where the run of neighbours with the same run functions ends (an index past).
+    std::vector<std::uint32_t> hookRunEnds_;
     std::vector<std::uint64_t> runnable_[kHookKinds];
     // False while every component waiting for its first frame also waits for its object to be
     // switched on (and the list is in ExecutionOrder), so that a pass would change nothing.
@@ -186,10 +188,6 @@ inline bool Scene::TryGetWorldPosition(ObjectId id, Vec3& position) const {
         return false;
     position = CachedWorldPosition(id.index);
     return true;
-}
-
-inline Vec3 Component::WorldPosition() const {
-    return scene_->CachedWorldPosition(objectSlot_);
 }
 
 inline Component* Scene::Resolve(ComponentId id) const {

@@ -26,10 +26,11 @@ struct Pool {
     std::atomic_flag lock = ATOMIC_FLAG_INIT;
 };
 
-Pool& ThePool() {
+Pool& ThePool(SmallObjectPool::Arena arena) {
     // Never destroyed: objects may be released during static destruction.
-    static Pool* pool = new Pool();
-    return *pool;
+    static Pool* shared = new Pool();
+    static Pool* transforms = new Pool();
+    return arena == SmallObjectPool::Arena::kTransforms ? *transforms : *shared;
 }
 
 class Guard {
@@ -58,14 +59,14 @@ constexpr bool kPooling = true;
 
 }  // namespace
 
-void* SmallObjectPool::Allocate(std::size_t bytes) {
+void* SmallObjectPool::Allocate(std::size_t bytes, Arena arena) {
     if (bytes == 0)
         bytes = 1;
     if (!kPooling || bytes > kLargestPooled)
         return ::operator new (bytes, std::align_val_t{kCacheLineBytes});
     const std::size_t sizeClass = ClassOf(bytes);
     const std::size_t slot = (sizeClass + 1) * kGranule;
-    Pool& pool = ThePool();
+    Pool& pool = ThePool(arena);
     Guard guard(pool.lock);
     if (FreeNode* node = pool.freeLists[sizeClass]) {
         pool.freeLists[sizeClass] = node->next;
@@ -85,7 +86,7 @@ void* SmallObjectPool::Allocate(std::size_t bytes) {
     return result;
 }
 
-void SmallObjectPool::Free(void* pointer, std::size_t bytes) noexcept {
+void SmallObjectPool::Free(void* pointer, std::size_t bytes, Arena arena) noexcept {
     if (pointer == nullptr)
         return;
     if (bytes == 0)
@@ -95,7 +96,7 @@ void SmallObjectPool::Free(void* pointer, std::size_t bytes) noexcept {
         return;
     }
     const std::size_t sizeClass = ClassOf(bytes);
-    Pool& pool = ThePool();
+    Pool& pool = ThePool(arena);
     Guard guard(pool.lock);
     auto* node = static_cast<FreeNode*>(pointer);
     node->next = pool.freeLists[sizeClass];

@@ -13,8 +13,15 @@ namespace platform {
 // allocate each object on its own, so that a use after a destroy is still caught.
 class SmallObjectPool {
   public:
-    static void* Allocate(std::size_t bytes);
-    static void Free(void* pointer, std::size_t bytes) noexcept;
+    // Pools that share nothing: things of one kind taken from a pool of their own lie side by
+    // side in the order they were made, whatever else of the same size is made between them.
+    enum class Arena : unsigned char {
+        kShared,      // objects, components and everything else
+        kTransforms,  // Transform (one cache line each), read in long runs by the frame passes
+    };
+    static void* Allocate(std::size_t bytes, Arena arena = Arena::kShared);
+    // `arena` is the one the memory came from.
+    static void Free(void* pointer, std::size_t bytes, Arena arena = Arena::kShared) noexcept;
 };
 
 }  // namespace platform

@@ -17,7 +17,7 @@ Vec3 SafeInverse(const Vec3& s) {
 
 void Transform::MarkSubtreeChanged() {
     // Iterative walk: a deep level must not cost stack depth.
-    std::vector<Transform*>& stack = owner_->GetScene().scratchTransforms_;
+    std::vector<Transform*>& stack = cold_->owner->GetScene().scratchTransforms_;
     const std::size_t base = stack.size();
     stack.push_back(this);
     while (stack.size() > base) {
@@ -28,74 +28,78 @@ void Transform::MarkSubtreeChanged() {
         if (t->positionCached_)
             t->DropCachedPosition();
         if (t->watchers_ != 0)
-            owner_->GetScene().NoteWatchedChange(*t);
-        for (Transform* child : t->children_)
+            cold_->owner->GetScene().NoteWatchedChange(*t);
+        for (Transform* child : t->cold_->children)
             stack.push_back(child);
     }
 }
 
 void Transform::DropCachedPosition() {
     positionCached_ = false;
-    Scene& scene = owner_->GetScene();
-    scene.objectSlots_[slot_].positionCached = false;
-    ++scene.positionVersions_[slot_];
+    Scene& scene = cold_->owner->GetScene();
+    scene.objectSlots_[cold_->slot].positionCached = false;
+    ++scene.positionVersions_[cold_->slot];
 }
 
 void Transform::SetLocalRotation(const Quat& rotation) {
-    localRotation_ = rotation.Normalized();
+    cold_->localRotation = rotation.Normalized();
     MarkChanged();
 }
 
 void Transform::SetLocalPlacement(const Vec3& position, const Quat& rotation, const Vec3& scale) {
     localPosition_ = position;
-    localRotation_ = rotation.Normalized();
-    localScale_ = scale;
+    cold_->localRotation = rotation.Normalized();
+    cold_->localScale = scale;
     MarkChanged();
 }
 
 void Transform::ComputeWorld() const {
-    if (parent_ == nullptr) {
+    Cold& cold = *cold_;
+    if (cold.parent == nullptr) {
         worldPosition_ = localPosition_;
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
+        cold.worldRotation = cold.localRotation;
+        cold.worldScale = cold.localScale;
     } else {
-        const Transform& p = *parent_;
+        const Transform& p = *cold.parent;
         p.RefreshWorld();
-        worldPosition_ =
-            p.worldPosition_ + p.worldRotation_.Rotate(p.worldScale_.Scaled(localPosition_));
-        worldRotation_ = (p.worldRotation_ * localRotation_).Normalized();
-        worldScale_ = p.worldScale_.Scaled(localScale_);
+        const Cold& parentCold = *p.cold_;
+        worldPosition_ = p.worldPosition_ + parentCold.worldRotation.Rotate(
+                                                parentCold.worldScale.Scaled(localPosition_));
+        cold.worldRotation = (parentCold.worldRotation * cold.localRotation).Normalized();
+        cold.worldScale = parentCold.worldScale.Scaled(cold.localScale);
     }
     worldDirty_ = false;
 }
 
 void Transform::SetPosition(const Vec3& worldPosition) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition);
+    const Transform* parent = cold_->parent;
+    SetLocalPosition(parent ? parent->InverseTransformPoint(worldPosition) : worldPosition);
 }
 
 void Transform::SetRotation(const Quat& worldRotation) {
-    SetLocalRotation(parent_ ? parent_->Rotation().Conjugate() * worldRotation : worldRotation);
+    const Transform* parent = cold_->parent;
+    SetLocalRotation(parent ? parent->Rotation().Conjugate() * worldRotation : worldRotation);
 }
 
 Vec3 Transform::TransformPoint(const Vec3& localPoint) const {
     RefreshWorld();
-    return worldPosition_ + worldRotation_.Rotate(worldScale_.Scaled(localPoint));
+    return worldPosition_ + cold_->worldRotation.Rotate(cold_->worldScale.Scaled(localPoint));
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& worldPoint) const {
     RefreshWorld();
-    return worldRotation_.Conjugate()
+    return cold_->worldRotation.Conjugate()
         .Rotate(worldPoint - worldPosition_)
-        .Scaled(SafeInverse(worldScale_));
+        .Scaled(SafeInverse(cold_->worldScale));
 }
 
 Vec3 Transform::TransformDirection(const Vec3& localDirection) const {
     RefreshWorld();
-    return worldRotation_.Rotate(localDirection);
+    return cold_->worldRotation.Rotate(localDirection);
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
-    for (const Transform* t = this; t != nullptr; t = t->parent_) {
+    for (const Transform* t = this; t != nullptr; t = t->cold_->parent) {
         if (t == &ancestor)
             return true;
     }
@@ -103,7 +107,7 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 Transform* Transform::Find(std::string_view name) const {
-    for (Transform* child : children_) {
+    for (Transform* child : cold_->children) {
         if (child->Owner().Name() == name)
             return child;
     }
@@ -113,40 +117,45 @@ Transform* Transform::Find(std::string_view name) const {
 void Transform::SetParent(Transform* parent, bool keepWorldPlacement) {
     assert((parent == nullptr || !parent->IsChildOf(*this)) &&
            "SetParent: an object cannot become a child of itself or of its own descendant");
-    if (parent == parent_)
+    Cold& cold = *cold_;
+    if (parent == cold.parent)
         return;
     RefreshWorld();
     const Vec3 beforePosition = worldPosition_;
-    const Quat beforeRotation = worldRotation_;
-    const Vec3 beforeScale = worldScale_;
-    Scene& scene = owner_->GetScene();
-    if (parent_ != nullptr) {
-        auto& siblings = parent_->children_;
+    const Quat beforeRotation = cold.worldRotation;
+    const Vec3 beforeScale = cold.worldScale;
+    Scene& scene = cold_->owner->GetScene();
+    if (cold.parent != nullptr) {
+        auto& siblings = cold.parent->cold_->children;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        cold.parent->NoteChildren();
     } else {
         scene.RemoveRoot(*this);
     }
-    parent_ = parent;
-    if (parent_ != nullptr) {
-        parent_->children_.push_back(this);
+    cold.parent = parent;
+    if (parent != nullptr) {
+        parent->cold_->children.push_back(this);
+        parent->NoteChildren();
     } else {
         scene.AddRoot(*this);
     }
     if (keepWorldPlacement) {
-        if (parent_ == nullptr) {
+        if (parent == nullptr) {
             localPosition_ = beforePosition;
-            localRotation_ = beforeRotation;
-            localScale_ = beforeScale;
+            cold.localRotation = beforeRotation;
+            cold.localScale = beforeScale;
         } else {
-            const Transform& p = *parent_;
+            const Transform& p = *parent;
             p.RefreshWorld();
+            const Cold& parentCold = *p.cold_;
             localPosition_ = p.InverseTransformPoint(beforePosition);
-            localRotation_ = (p.worldRotation_.Conjugate() * beforeRotation).Normalized();
-            localScale_ = beforeScale.Scaled(SafeInverse(p.worldScale_));
+            cold.localRotation =
+                (parentCold.worldRotation.Conjugate() * beforeRotation).Normalized();
+            cold.localScale = beforeScale.Scaled(SafeInverse(parentCold.worldScale));
         }
     }
     MarkChanged();
-    owner_->RefreshActiveInHierarchy();
+    cold_->owner->RefreshActiveInHierarchy();
     scene.MarkStructureChanged();
 }
 

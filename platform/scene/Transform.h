@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -8,22 +9,48 @@
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Ids.h"
+#include "platform/scene/SmallObjectPool.h"
 
 namespace platform {
 
 // Placement of one GameObject: local position, rotation and scale relative to its parent, and
 // the tree links. World values are derived from the parent chain and cached until a change.
+//
+// A transform holds only what a world-position read and a leaf's local move touch (48 bytes,
+// four to three cache lines); the owner, the tree links, rotation and scale (Cold) lie in the
+// owning object. Transforms come from a pool of their own, so the transforms of objects made in
+// a row are neighbours: a pass that reads the positions of many objects walks one dense run.
 class Transform {
   public:
-    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    // The rest of a transform, read off the hot paths; the owning GameObject holds it.
+    struct Cold {
+        GameObject* owner = nullptr;
+        std::uint32_t slot = 0;  // the owner's slot in its scene
+        Transform* parent = nullptr;
+        std::vector<Transform*> children;
+        Quat localRotation;
+        Vec3 localScale{1.0f, 1.0f, 1.0f};
+        Quat worldRotation;
+        Vec3 worldScale{1.0f, 1.0f, 1.0f};
+    };
+
+    // `cold` lives in the owner, which sets cold.owner.
+    explicit Transform(Cold& cold) : cold_(&cold) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
-    GameObject& Owner() const { return *owner_; }
+    static void* operator new(std::size_t bytes) {
+        return SmallObjectPool::Allocate(bytes, SmallObjectPool::Arena::kTransforms);
+    }
+    static void operator delete(void* pointer, std::size_t bytes) noexcept {
+        SmallObjectPool::Free(pointer, bytes, SmallObjectPool::Arena::kTransforms);
+    }
+
+    GameObject& Owner() const { return *cold_->owner; }
 
     const Vec3& LocalPosition() const { return localPosition_; }
-    const Quat& LocalRotation() const { return localRotation_; }
-    const Vec3& LocalScale() const { return localScale_; }
+    const Quat& LocalRotation() const { return cold_->localRotation; }
+    const Vec3& LocalScale() const { return cold_->localScale; }
     void SetLocalPosition(const Vec3& position);
     void SetLocalRotation(const Quat& rotation);
     void SetLocalScale(const Vec3& scale);
@@ -35,12 +62,12 @@ class Transform {
     }
     Quat Rotation() const {
         RefreshWorld();
-        return worldRotation_;
+        return cold_->worldRotation;
     }
     // World scale as the product of the chain's scales (exact for uniform scales).
     Vec3 LossyScale() const {
         RefreshWorld();
-        return worldScale_;
+        return cold_->worldScale;
     }
     void SetPosition(const Vec3& worldPosition);
     void SetRotation(const Quat& worldRotation);
@@ -49,14 +76,14 @@ class Transform {
     Vec3 InverseTransformPoint(const Vec3& worldPoint) const;
     Vec3 TransformDirection(const Vec3& localDirection) const;
 
-    Transform* Parent() const { return parent_; }
+    Transform* Parent() const { return cold_->parent; }
     // Reparents; with keepWorldPlacement the world position, rotation and scale stay as they
     // are, otherwise the local values stay and the world placement follows the new parent.
     // A null parent makes the object a root of its scene.
     void SetParent(Transform* parent, bool keepWorldPlacement = true);
-    std::size_t ChildCount() const { return children_.size(); }
-    Transform& Child(std::size_t index) const { return *children_[index]; }
-    std::span<Transform* const> Children() const { return children_; }
+    std::size_t ChildCount() const { return cold_->children.size(); }
+    Transform& Child(std::size_t index) const { return *cold_->children[index]; }
+    std::span<Transform* const> Children() const { return cold_->children; }
     // The direct child with this name, or null.
     Transform* Find(std::string_view name) const;
     bool IsChildOf(const Transform& ancestor) const;
@@ -79,35 +106,29 @@ class Transform {
     void MarkChanged();
     void MarkSubtreeChanged();
     void DropCachedPosition();
+    // The children list changed: keeps hasChildren_ equal to !cold_->children.empty().
+    void NoteChildren() { hasChildren_ = !cold_->children.empty(); }
 
-    // The first 64 bytes hold what a local write of a leaf and a world-position read touch: a
-    // pooled GameObject (SmallObjectPool) starts on a cache line with its transform, so that a
-    // pass that moves many objects reads one line of each.
     mutable bool worldDirty_ = true;
     // Whether the scene's position cache holds this object's world position (Scene::
     // TryGetWorldPosition); a change of the world placement drops it.
     mutable bool positionCached_ = false;
+    bool hasChildren_ = false;  // a leaf's change needs no walk
+    // Whether it is on the scene's list of watched changes now.
+    bool listedChange_ = false;
     // Watchers of this object's changes (Scene::WatchChanges).
     std::uint16_t watchers_ = 0;
-    std::uint32_t slot_ = 0;  // the owner's slot in its scene
     std::uint64_t changeStamp_ = 0;
     Vec3 localPosition_;
     mutable Vec3 worldPosition_;
-    std::vector<Transform*> children_;
-    Transform* parent_ = nullptr;
-    Quat localRotation_;
-    Vec3 localScale_{1.0f, 1.0f, 1.0f};
-    mutable Quat worldRotation_;
-    mutable Vec3 worldScale_{1.0f, 1.0f, 1.0f};
-    GameObject* owner_;
-    // Whether it is on the scene's list of watched changes now.
-    bool listedChange_ = false;
+    Cold* cold_;
 };
+static_assert(sizeof(Transform) <= 48, "Transform: keep it to the fields of the hot paths");
 
 // Inline: tweens and the physics write-back set thousands of these a frame, mostly on leaves that
 // nobody watches, where a write is a few stores.
 inline void Transform::MarkChanged() {
-    if (!children_.empty() || positionCached_ || watchers_ != 0) {
+    if (hasChildren_ || positionCached_ || watchers_ != 0) {
         MarkSubtreeChanged();
         return;
     }
@@ -121,7 +142,7 @@ inline void Transform::SetLocalPosition(const Vec3& position) {
 }
 
 inline void Transform::SetLocalScale(const Vec3& scale) {
-    localScale_ = scale;
+    cold_->localScale = scale;
     MarkChanged();
 }
 

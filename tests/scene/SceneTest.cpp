@@ -189,6 +189,43 @@ Prefab TwoObjectPrefab() {
     return prefab;
 }
 
+// A leaf moves without a walk over children; an object that gains a child, whichever way,
+// carries it along from then on, and one whose child left moves alone again.
+TEST(SceneTransform, AParentMovesItsChildrenHoweverItGotThemAndOnlyWhileItHasThem) {
+    Scene scene;
+    const Prefab prefab = TwoObjectPrefab();
+    using Attach = void (*)(Scene&, GameObject & parent, const Prefab&);
+    const std::pair<const char*, Attach> ways[] = {
+        {"created under it",
+         [](Scene& s, GameObject& p, const Prefab&) { s.CreateObject("c", &p.GetTransform()); }},
+        {"reparented to it",
+         [](Scene& s, GameObject& p, const Prefab&) {
+             s.CreateObject("c").GetTransform().SetParent(&p.GetTransform(), false);
+         }},
+        {"instanced under it",
+         [](Scene& s, GameObject& p, const Prefab& f) { s.Instantiate(f, &p.GetTransform()); }},
+    };
+    for (const auto& [name, attach] : ways) {
+        SCOPED_TRACE(name);
+        GameObject& parent = scene.CreateObject("parent");
+        parent.GetTransform().SetLocalPosition({1, 0, 0});
+        EXPECT_EQ(parent.GetTransform().Position(), (Vec3{1, 0, 0}));  // a leaf, up to date
+        attach(scene, parent, prefab);
+        Transform& child = parent.GetTransform().Child(0);
+        const Vec3 before = child.Position();
+        const std::uint64_t stamp = child.ChangeStamp();
+        parent.GetTransform().SetLocalPosition({1, 0, 7});
+        EXPECT_EQ(child.Position(), before + (Vec3{0, 0, 7}));
+        EXPECT_NE(child.ChangeStamp(), stamp);
+
+        child.SetParent(nullptr);
+        const std::uint64_t left = child.ChangeStamp();
+        parent.GetTransform().SetLocalPosition({0, 0, 0});
+        EXPECT_EQ(child.ChangeStamp(), left);
+        EXPECT_EQ(child.Position(), before + (Vec3{0, 0, 7}));
+    }
+}
+
 TEST(SceneInstantiate, WholeTreeIsConfiguredBeforeCreatedRunsInTreeOrder) {
     Scene scene;
     Linked::createdOrder().clear();

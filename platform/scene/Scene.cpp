@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "platform/scene/Ref.h"
 
@@ -88,9 +89,11 @@ void Scene::AddRoot(Transform& transform) {
 }
 
 void Scene::RemoveRoot(Transform& transform) {
-    auto it = std::find(roots_.begin(), roots_.end(), &transform);
-    if (it != roots_.end())
-        roots_.erase(it);
+    // From the back: the newest roots go first (a scene is torn down from its last root), and
+    // the order of the others is kept.
+    auto it = std::find(roots_.rbegin(), roots_.rend(), &transform);
+    if (it != roots_.rend())
+        roots_.erase(std::next(it).base());
 }
 
 Vec3 Scene::FillCachedPosition(std::uint32_t slot) const {

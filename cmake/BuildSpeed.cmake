@@ -73,3 +73,44 @@ function(runner_share_test_pch)
     endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL runner_share_test_pch)
+
+# Unity builds (CMAKE_UNITY_BUILD, on in the asan, tsan, fuzz and web presets): each target's
+# sources are compiled a batch at a time, so the headers they share are parsed once per batch
+# rather than once per file. A source that cannot share a batch (a helper of the same name in
+# an anonymous namespace as another file's, or a local type that GCC's -Wsubobject-linkage
+# flags once the file is no longer the main one) is listed here, from the project root, and is
+# compiled on its own. The ci and dev presets build every file on its own, so each still
+# compiles by itself.
+set(RUNNER_UNITY_BUILD_ALONE
+    platform/physics/detail/TriggerTracker.cpp
+    platform/render/QuadBatch.cpp
+    platform/render/SceneRenderer.cpp
+    shop/ShopControllerScript.cpp
+    track/EnemyController.cpp
+    tests/app/RealLevelsTest.cpp
+    tests/app/RunnerAdsTest.cpp)
+
+function(runner_unity_build_alone)
+    if(NOT CMAKE_UNITY_BUILD)
+        return()
+    endif()
+    runner_collect_targets(${CMAKE_SOURCE_DIR} targets)
+    foreach(target ${targets})
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(dir ${target} SOURCE_DIR)
+        if(NOT sources)
+            continue()
+        endif()
+        foreach(source ${sources})
+            # Relative names are read from the top folder, so the property gets the full path.
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+            cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR}
+                       OUTPUT_VARIABLE relative)
+            if(relative IN_LIST RUNNER_UNITY_BUILD_ALONE)
+                set_source_files_properties(${path} DIRECTORY ${dir}
+                                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL runner_unity_build_alone)

@@ -79,8 +79,8 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL runner_share_test_pch)
 # rather than once per file. A source that cannot share a batch (a helper of the same name in
 # an anonymous namespace as another file's, or a local type that GCC's -Wsubobject-linkage
 # flags once the file is no longer the main one) is listed here, from the project root, and is
-# compiled on its own. The ci and dev presets build every file on its own, so each still
-# compiles by itself.
+# compiled on its own. The dev preset builds every file on its own, and the ci preset every file
+# but the tests' (RUNNER_UNITY_TESTS below), so each still compiles by itself.
 set(RUNNER_UNITY_BUILD_ALONE
     platform/physics/detail/TriggerTracker.cpp
     platform/render/QuadBatch.cpp
@@ -90,12 +90,23 @@ set(RUNNER_UNITY_BUILD_ALONE
     tests/app/RealLevelsTest.cpp
     tests/app/RunnerAdsTest.cpp)
 
+# RUNNER_UNITY_TESTS (on in the ci preset) makes unity builds of the GoogleTest programs only:
+# the libraries' files still compile one by one there, and the tests' in the dev build.
+option(RUNNER_UNITY_TESTS "Unity builds of the GoogleTest programs (batches of 16)" OFF)
+
 function(runner_unity_build_alone)
-    if(NOT CMAKE_UNITY_BUILD)
+    if(NOT CMAKE_UNITY_BUILD AND NOT RUNNER_UNITY_TESTS)
         return()
     endif()
     runner_collect_targets(${CMAKE_SOURCE_DIR} targets)
     foreach(target ${targets})
+        if(RUNNER_UNITY_TESTS)
+            get_target_property(type ${target} TYPE)
+            get_target_property(libs ${target} LINK_LIBRARIES)
+            if(type STREQUAL "EXECUTABLE" AND "GTest::gtest" IN_LIST libs)
+                set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+            endif()
+        endif()
         get_target_property(sources ${target} SOURCES)
         get_target_property(dir ${target} SOURCE_DIR)
         if(NOT sources)

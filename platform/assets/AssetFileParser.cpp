@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-using json = AssetJson;
+using json = AssetValue;
 
 using Keys = std::span<const std::string_view>;
 constexpr std::string_view kObjectKeys[] = {
@@ -38,12 +38,14 @@ std::string JoinPath(const std::string& parent, const std::string& name) {
 constexpr std::size_t kMaxNameLength = 256;
 
 // The name a node gives, when it is a string of a usable length.
-const std::string* GivenName(const json& node) {
-    auto name = node.find("name");
-    if (name == node.end() || !name->is_string())
-        return nullptr;
-    const auto& text = name->get_ref<const std::string&>();
-    return text.size() <= kMaxNameLength ? &text : nullptr;
+std::optional<std::string_view> GivenName(const json& node) {
+    const json* name = node.Find("name");
+    if (name == nullptr || !name->IsString())
+        return std::nullopt;
+    const std::string_view text = name->String();
+    if (text.size() > kMaxNameLength)
+        return std::nullopt;
+    return text;
 }
 
 // "Prefabs/Enemy.json" -> "Enemy": the name an object gets when its file gives none.
@@ -83,7 +85,7 @@ AssetFileParser::AssetFileParser(std::string fileName, const ComponentRegistry& 
 
 std::shared_ptr<const Blueprint> AssetFileParser::Parse(const json& root) {
     const std::size_t errorsBefore = errors_->size();
-    if (!root.is_object()) {
+    if (!root.IsObject()) {
         reader_.Report(AssetError::In(file_),
                        "the file must hold one JSON object (its root object), got " +
                            ValueReader::Describe(root));
@@ -122,7 +124,7 @@ int AssetFileParser::AddObject(BlueprintObject object, std::string path) {
 }
 
 void AssetFileParser::ParseNode(const json& node, int parent, const std::string& slot, int depth) {
-    if (!node.is_object()) {
+    if (!node.IsObject()) {
         AssetError site = Site(parent);
         site.field = slot;
         reader_.Report(site, "expected an object, got " + ValueReader::Describe(node));
@@ -136,7 +138,7 @@ void AssetFileParser::ParseNode(const json& node, int parent, const std::string&
                                  "fields name; flatten the tree");
         return;
     }
-    if (node.contains("prefab")) {
+    if (node.Find("prefab") != nullptr) {
         ParseInstance(node, parent, depth);
     } else {
         ParsePlainObject(node, parent, depth);
@@ -152,8 +154,8 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
     static const FieldSchema kQuat = FieldSchema::Of(FieldKind::Quat);
     static const FieldSchema kFloat = FieldSchema::Of(FieldKind::Float);
     auto read = [&](const char* key, const FieldSchema& schema) -> std::optional<Value> {
-        auto found = node.find(key);
-        if (found == node.end())
+        const json* found = node.Find(key);
+        if (found == nullptr)
             return std::nullopt;
         Value value;
         AssetError where = site;
@@ -162,14 +164,14 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
             return std::nullopt;
         return value;
     };
-    if (auto found = node.find("name");
-        found != node.end() && found->is_string() &&
-        found->get_ref<const std::string&>().size() > kMaxNameLength) {
+    if (const json* found = node.Find("name");
+        found != nullptr && found->IsString() &&
+        found->String().size() > kMaxNameLength) {
         AssetError where = site;
         where.field = "name";
         reader_.Report(where, "object names are at most " + std::to_string(kMaxNameLength) +
                                   " characters long (this one has " +
-                                  std::to_string(found->get_ref<const std::string&>().size()) +
+                                  std::to_string(found->String().size()) +
                                   ")");
     } else if (auto v = read("name", kString)) {
         auto& name = std::get<std::string>(v->data);
@@ -200,7 +202,8 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
     if (auto v = read("rotation", kQuat))
         object.localRotation = std::get<Quat>(v->data);
     // A number is a uniform scale.
-    const bool uniform = node.contains("scale") && node["scale"].is_number();
+    const json* scale = node.Find("scale");
+    const bool uniform = scale != nullptr && scale->IsNumber();
     if (auto v = read("scale", uniform ? kFloat : kVec3)) {
         object.localScale =
             uniform ? Vec3::Uniform(std::get<float>(v->data)) : std::get<Vec3>(v->data);
@@ -224,16 +227,16 @@ void AssetFileParser::ParsePlainObject(const json& node, int parent, int depth) 
     BlueprintObject object;
     object.parent = parent;
     object.name = parent < 0 ? StemOf(file_) : "GameObject";
-    if (const std::string* name = GivenName(node)) {
+    if (const std::optional<std::string_view> name = GivenName(node)) {
         object.name = *name;
     }
     const std::string path =
         parent < 0 ? "" : JoinPath(paths_[static_cast<std::size_t>(parent)], object.name);
     const AssetError site = SiteFor(path, object.name);
-    for (const auto& [key, unused] : node.items()) {
-        if (!Contains(kObjectKeys, key)) {
+    for (const json& member : node.Entries()) {
+        if (!Contains(kObjectKeys, member.Key())) {
             AssetError where = site;
-            where.field = key;
+            where.field = member.Key();
             reader_.Report(where, "unknown key; an object takes " + KeyList(kObjectKeys) +
                                       " (or \"prefab\" to place a prefab)");
         }
@@ -241,26 +244,26 @@ void AssetFileParser::ParsePlainObject(const json& node, int parent, int depth) 
     ReadPlacement(node, object, site);
     const int index = AddObject(std::move(object), path);
 
-    if (auto components = node.find("components"); components != node.end()) {
-        if (!components->is_array()) {
+    if (const json* components = node.Find("components"); components != nullptr) {
+        if (!components->IsArray()) {
             AssetError where = Site(index);
             where.field = "components";
             reader_.Report(where, "expected an array of components, got " +
                                       ValueReader::Describe(*components));
         } else {
-            for (std::size_t i = 0; i < components->size(); ++i) {
+            for (std::size_t i = 0; i < components->Size(); ++i) {
                 ParseComponent((*components)[i], index, i);
             }
         }
     }
-    if (auto children = node.find("children"); children != node.end()) {
-        if (!children->is_array()) {
+    if (const json* children = node.Find("children"); children != nullptr) {
+        if (!children->IsArray()) {
             AssetError where = Site(index);
             where.field = "children";
             reader_.Report(where,
                            "expected an array of objects, got " + ValueReader::Describe(*children));
         } else {
-            for (std::size_t i = 0; i < children->size(); ++i) {
+            for (std::size_t i = 0; i < children->Size(); ++i) {
                 ParseNode((*children)[i], index, "children[" + std::to_string(i) + "]", depth + 1);
             }
         }
@@ -269,24 +272,24 @@ void AssetFileParser::ParsePlainObject(const json& node, int parent, int depth) 
 
 void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::size_t position) {
     AssetError site = Site(objectIndex);
-    if (!entry.is_object()) {
+    if (!entry.IsObject()) {
         site.field = "components[" + std::to_string(position) + "]";
         reader_.Report(site, "expected a component {\"type\": \"Type\", \"fields\": {...}}, got " +
                                  ValueReader::Describe(entry));
         return;
     }
-    auto typeName = entry.find("type");
-    if (typeName == entry.end() || !typeName->is_string()) {
+    const json* typeName = entry.Find("type");
+    if (typeName == nullptr || !typeName->IsString()) {
         site.field = "components[" + std::to_string(position) + "]";
         reader_.Report(site, "a component needs \"type\", the registered type name");
         return;
     }
-    site.component = typeName->get<std::string>();
+    site.component = typeName->String();
     fieldDepth_ = depths_[static_cast<std::size_t>(objectIndex)];
-    for (const auto& [key, unused] : entry.items()) {
-        if (!Contains(kComponentKeys, key)) {
+    for (const json& member : entry.Entries()) {
+        if (!Contains(kComponentKeys, member.Key())) {
             AssetError where = site;
-            where.field = key;
+            where.field = member.Key();
             reader_.Report(where, "unknown key; a component takes " + KeyList(kComponentKeys));
         }
     }
@@ -297,8 +300,8 @@ void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::si
     }
     BlueprintComponent component;
     component.type = type;
-    if (auto fields = entry.find("fields"); fields != entry.end()) {
-        if (!fields->is_object()) {
+    if (const json* fields = entry.Find("fields"); fields != nullptr) {
+        if (!fields->IsObject()) {
             AssetError where = site;
             where.field = "fields";
             reader_.Report(
@@ -313,30 +316,30 @@ void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::si
 
 void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
     const std::string parentPath = parent < 0 ? "" : paths_[static_cast<std::size_t>(parent)];
-    const json& prefabPath = node["prefab"];
-    const std::string* givenName = GivenName(node);
-    const bool hasName = givenName != nullptr;
-    std::string name = hasName ? *givenName
-                               : (prefabPath.is_string() ? StemOf(prefabPath.get<std::string>())
-                                                         : std::string("GameObject"));
+    const json& prefabPath = *node.Find("prefab");
+    const std::optional<std::string_view> givenName = GivenName(node);
+    const bool hasName = givenName.has_value();
+    std::string name = hasName ? std::string(*givenName)
+                               : (prefabPath.IsString() ? StemOf(prefabPath.String())
+                                                        : std::string("GameObject"));
     const std::string path = parent < 0 ? "" : JoinPath(parentPath, name);
     const AssetError site = SiteFor(path, name);
 
-    for (const auto& [key, unused] : node.items()) {
-        if (!Contains(kInstanceKeys, key)) {
+    for (const json& member : node.Entries()) {
+        if (!Contains(kInstanceKeys, member.Key())) {
             AssetError where = site;
-            where.field = key;
+            where.field = member.Key();
             reader_.Report(where, "unknown key; a prefab instance takes " + KeyList(kInstanceKeys));
         }
     }
     std::shared_ptr<const Blueprint> nested;
     AssetError prefabSite = site;
     prefabSite.field = "prefab";
-    if (!prefabPath.is_string()) {
+    if (!prefabPath.IsString()) {
         reader_.Report(prefabSite,
                        "expected an asset path, got " + ValueReader::Describe(prefabPath));
     } else {
-        nested = nested_->LoadBlueprint(prefabPath.get<std::string>(), prefabSite, depth);
+        nested = nested_->LoadBlueprint(prefabPath.String(), prefabSite, depth);
     }
     if (nested && !RoomFor(nested->objects.size(), prefabSite))
         nested = nullptr;
@@ -370,8 +373,8 @@ void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
         AddObject(std::move(copy), std::move(objectPath));
     }
 
-    if (auto overrides = node.find("overrides"); overrides != node.end()) {
-        if (!overrides->is_object()) {
+    if (const json* overrides = node.Find("overrides"); overrides != nullptr) {
+        if (!overrides->IsObject()) {
             AssetError where = Site(offset);
             where.field = "overrides";
             reader_.Report(where,
@@ -379,13 +382,15 @@ void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
                                ValueReader::Describe(*overrides));
             return;
         }
-        for (const auto& [key, fields] : overrides->items())
-            ApplyOverride(key, fields, offset);
+        for (const json& fields : overrides->Entries())
+            ApplyOverride(fields.Key(), fields, offset);
     }
 }
 
-void AssetFileParser::ApplyOverride(const std::string& key, const json& fields, int instanceRoot) {
+void AssetFileParser::ApplyOverride(std::string_view keyText, const json& fields,
+                                    int instanceRoot) {
     // "Type" targets the instance's root; "Child/Path/Type" a component of an object inside it.
+    const std::string key(keyText);
     const std::size_t slash = key.rfind('/');
     const std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
     const std::string inner = slash == std::string::npos ? "" : key.substr(0, slash);
@@ -411,7 +416,7 @@ void AssetFileParser::ApplyOverride(const std::string& key, const json& fields, 
         reader_.Report(site, "the prefab's object has no " + typeName + " component to override");
         return;
     }
-    if (!fields.is_object()) {
+    if (!fields.IsObject()) {
         reader_.Report(site,
                        "expected an object of field values, got " + ValueReader::Describe(fields));
         return;
@@ -428,7 +433,8 @@ void AssetFileParser::ApplyOverride(const std::string& key, const json& fields, 
 std::vector<FieldEntry> AssetFileParser::ReadFields(const json& fields, const ComponentType& type,
                                                     const AssetError& site) {
     std::vector<FieldEntry> entries;
-    for (const auto& [name, value] : fields.items()) {
+    for (const json& value : fields.Entries()) {
+        const std::string_view name = value.Key();
         AssetError where = site;
         where.field = name;
         const int index = type.fields.Find(name);

@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/assets/AssetError.h"
 #include "platform/assets/Blueprint.h"
 #include "platform/assets/ComponentRegistry.h"
@@ -47,22 +45,22 @@ class AssetFileParser {
                     std::vector<AssetError>& errors, int baseDepth = 0);
 
     // The blueprint, or null when this file (or an asset it uses) had errors, all reported.
-    std::shared_ptr<const Blueprint> Parse(const AssetJson& root);
+    std::shared_ptr<const Blueprint> Parse(const AssetValue& root);
 
   private:
     AssetError Site(int objectIndex) const;
     AssetError SiteFor(const std::string& path, const std::string& name) const;
-    void ParseNode(const AssetJson& node, int parent, const std::string& slot, int depth);
-    void ParsePlainObject(const AssetJson& node, int parent, int depth);
-    void ParseInstance(const AssetJson& node, int parent, int depth);
+    void ParseNode(const AssetValue& node, int parent, const std::string& slot, int depth);
+    void ParsePlainObject(const AssetValue& node, int parent, int depth);
+    void ParseInstance(const AssetValue& node, int parent, int depth);
     bool RoomFor(std::size_t objects, const AssetError& site);
-    void ReadPlacement(const AssetJson& node, BlueprintObject& object, const AssetError& site);
+    void ReadPlacement(const AssetValue& node, BlueprintObject& object, const AssetError& site);
     int AddObject(BlueprintObject object, std::string path);
-    void ParseComponent(const AssetJson& entry, int objectIndex, std::size_t position);
-    void ApplyOverride(const std::string& key, const AssetJson& fields, int instanceRoot);
+    void ParseComponent(const AssetValue& entry, int objectIndex, std::size_t position);
+    void ApplyOverride(std::string_view key, const AssetValue& fields, int instanceRoot);
     // The values of a "fields" object (references counting from the file's root); a field that
     // is unknown or has a wrong value is reported against `site` and left out.
-    std::vector<FieldEntry> ReadFields(const AssetJson& fields, const ComponentType& type,
+    std::vector<FieldEntry> ReadFields(const AssetValue& fields, const ComponentType& type,
                                        const AssetError& site);
 
     std::string file_;

@@ -463,7 +463,7 @@ TEST(AssetsLimits, JsonValuesAndNestingAreCounted) {
         {R"({"a": 1, "b": {"a": 2}})", ""},  // the same key in two objects is fine
     };
     for (const auto& [text, problem] : cases) {
-        AssetJson out;
+        AssetDocument out;
         EXPECT_EQ(ParseAssetJson(text, out, limits), problem) << text;
     }
 }

@@ -165,14 +165,12 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
         return value;
     };
     if (const json* found = node.Find("name");
-        found != nullptr && found->IsString() &&
-        found->String().size() > kMaxNameLength) {
+        found != nullptr && found->IsString() && found->String().size() > kMaxNameLength) {
         AssetError where = site;
         where.field = "name";
         reader_.Report(where, "object names are at most " + std::to_string(kMaxNameLength) +
                                   " characters long (this one has " +
-                                  std::to_string(found->String().size()) +
-                                  ")");
+                                  std::to_string(found->String().size()) + ")");
     } else if (auto v = read("name", kString)) {
         auto& name = std::get<std::string>(v->data);
         if (name.find('/') != std::string::npos) {
@@ -319,9 +317,9 @@ void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
     const json& prefabPath = *node.Find("prefab");
     const std::optional<std::string_view> givenName = GivenName(node);
     const bool hasName = givenName.has_value();
-    std::string name = hasName ? std::string(*givenName)
-                               : (prefabPath.IsString() ? StemOf(prefabPath.String())
-                                                        : std::string("GameObject"));
+    std::string name =
+        hasName ? std::string(*givenName)
+                : (prefabPath.IsString() ? StemOf(prefabPath.String()) : std::string("GameObject"));
     const std::string path = parent < 0 ? "" : JoinPath(parentPath, name);
     const AssetError site = SiteFor(path, name);
 

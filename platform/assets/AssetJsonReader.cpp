@@ -263,7 +263,7 @@ class AssetValueBuilder {
 
   private:
     struct Level {
-        std::size_t start = 0;  // first entry on the stack
+        std::size_t start = 0;                                       // first entry on the stack
         std::unique_ptr<std::unordered_set<std::string_view>> keys;  // large objects only
     };
 
@@ -576,8 +576,7 @@ class PlainJsonReader {
 
     bool ReadScalar() {
         switch (Peek()) {
-            case '"':
-                {
+            case '"': {
                 std::string_view text;
                 return ReadString(text) && builder_.String(text);
             }

@@ -170,7 +170,8 @@ bool ValueReader::ReadValue(const json& value, const FieldSchema& schema, Value&
                 return Expect(site, "an integer", value);
             }
             if (!inRange) {
-                Report(site, "integer " + value.NumberText() + " is out of range (a 32-bit integer)");
+                Report(site,
+                       "integer " + value.NumberText() + " is out of range (a 32-bit integer)");
                 return false;
             }
             out.data = static_cast<int>(number);
@@ -285,9 +286,7 @@ bool ValueReader::ReadValue(const json& value, const FieldSchema& schema, Value&
             auto& list = std::get<Value::List>(out.data);
             bool ok = true;
             for (std::size_t i = 0; i < value.Size(); ++i) {
-                ok = Read(value[i], *schema.element, list[i],
-                          EntrySite(site, i)) &&
-                     ok;
+                ok = Read(value[i], *schema.element, list[i], EntrySite(site, i)) && ok;
             }
             return ok;
         }

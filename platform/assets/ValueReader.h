@@ -40,7 +40,8 @@ class ValueReader {
     // Reads `json` as a value of `schema` into `out`, which must not move afterwards (pending
     // references point into it). Returns false after reporting when the value is unusable; the
     // references read for it are then forgotten, since the caller drops it.
-    bool Read(const AssetValue& json, const FieldSchema& schema, Value& out, const AssetError& site);
+    bool Read(const AssetValue& json, const FieldSchema& schema, Value& out,
+              const AssetError& site);
     // Reads a JSON object of field values into `out` (same rule: `out` stays in place).
     void ReadRecord(const AssetValue& json, const RecordSchema& schema, Value::Record& out,
                     const AssetError& site);

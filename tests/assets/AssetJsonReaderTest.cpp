@@ -50,7 +50,8 @@ namespace {
                 return ::testing::AssertionFailure()
                        << where << ": " << member.Key() << " / " << right.key();
             if (const AssetValue* found = a.Find(right.key()); found != &member)
-                return ::testing::AssertionFailure() << where << ": " << right.key() << " not found";
+                return ::testing::AssertionFailure()
+                       << where << ": " << right.key() << " not found";
             if (auto same = SameTree(member, right.value(), where + "." + right.key()); !same)
                 return same;
             ++right;

@@ -29,10 +29,6 @@ std::string KeyList(Keys keys) {
     return text;
 }
 
-std::string JoinPath(const std::string& parent, const std::string& name) {
-    return parent.empty() ? name : parent + "/" + name;
-}
-
 // Object names are parts of reference paths; a longer one is refused rather than copied into
 // every path and message that names the object.
 constexpr std::size_t kMaxNameLength = 256;
@@ -91,7 +87,7 @@ std::shared_ptr<const Blueprint> AssetFileParser::Parse(const json& root) {
                            ValueReader::Describe(root));
         return nullptr;
     }
-    ParseNode(root, -1, "", baseDepth_);
+    ParseNode(root, -1, kRoot, baseDepth_);
     resolver_.Resolve(pending_);
     if (errors_->size() != errorsBefore)
         return nullptr;
@@ -101,7 +97,36 @@ std::shared_ptr<const Blueprint> AssetFileParser::Parse(const json& root) {
 
 AssetError AssetFileParser::Site(int objectIndex) const {
     const auto index = static_cast<std::size_t>(objectIndex);
-    return SiteFor(paths_[index], blueprint_.objects[index].name);
+    return SiteFor(PathOf(objectIndex), blueprint_.objects[index].name);
+}
+
+std::string AssetFileParser::PathOf(int objectIndex) const {
+    // The objects from just below the root down to this one.
+    chain_.clear();
+    for (int at = objectIndex; at >= 0;) {
+        const BlueprintObject& object = blueprint_.objects[static_cast<std::size_t>(at)];
+        if (object.parent < 0)
+            break;
+        chain_.push_back(at);
+        at = object.parent;
+    }
+    std::string path;
+    for (std::size_t i = chain_.size(); i-- > 0;) {
+        if (!path.empty())
+            path += '/';
+        path += blueprint_.objects[static_cast<std::size_t>(chain_[i])].name;
+    }
+    return path;
+}
+
+std::string AssetFileParser::ChildPath(int parent, std::string_view name) const {
+    if (parent < 0)
+        return {};
+    std::string path = PathOf(parent);
+    if (!path.empty())
+        path += '/';
+    path.append(name);
+    return path;
 }
 
 AssetError AssetFileParser::SiteFor(const std::string& path, const std::string& name) const {
@@ -109,7 +134,7 @@ AssetError AssetFileParser::SiteFor(const std::string& path, const std::string& 
     return AssetError::In(file_, path.empty() ? name : path);
 }
 
-int AssetFileParser::AddObject(BlueprintObject object, std::string path) {
+int AssetFileParser::AddObject(BlueprintObject object) {
     const int index = static_cast<int>(blueprint_.objects.size());
     const int depth =
         object.parent < 0 ? baseDepth_ : depths_[static_cast<std::size_t>(object.parent)] + 1;
@@ -118,21 +143,24 @@ int AssetFileParser::AddObject(BlueprintObject object, std::string path) {
     if (object.parent >= 0)
         children_[static_cast<std::size_t>(object.parent)].push_back(index);
     blueprint_.objects.push_back(std::move(object));
-    paths_.push_back(std::move(path));
     children_.emplace_back();
     return index;
 }
 
-void AssetFileParser::ParseNode(const json& node, int parent, const std::string& slot, int depth) {
+void AssetFileParser::ParseNode(const json& node, int parent, std::size_t child, int depth) {
+    // Where the node sits in its parent, for messages: "children[3]".
+    const auto slot = [child] {
+        return child == kRoot ? std::string() : "children[" + std::to_string(child) + "]";
+    };
     if (!node.IsObject()) {
         AssetError site = Site(parent);
-        site.field = slot;
+        site.field = slot();
         reader_.Report(site, "expected an object, got " + ValueReader::Describe(node));
         return;
     }
     if (depth > kMaxDepth) {
         AssetError site = Site(parent);
-        site.field = slot;
+        site.field = slot();
         reader_.Report(site, "objects are nested deeper than " + std::to_string(kMaxDepth) +
                                  " levels, counting those of placed prefabs and of assets that "
                                  "fields name; flatten the tree");
@@ -145,8 +173,7 @@ void AssetFileParser::ParseNode(const json& node, int parent, const std::string&
     }
 }
 
-void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
-                                    const AssetError& site) {
+void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object, LazySite& lazySite) {
     static const FieldSchema kBool = FieldSchema::Of(FieldKind::Bool);
     static const FieldSchema kInt = FieldSchema::Of(FieldKind::Int);
     static const FieldSchema kString = FieldSchema::Of(FieldKind::String);
@@ -158,7 +185,9 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
         if (found == nullptr)
             return std::nullopt;
         Value value;
-        AssetError where = site;
+        if (reader_.ReadPlain(*found, schema, value))
+            return value;
+        AssetError where = lazySite.Get();
         where.field = key;
         if (!reader_.Read(*found, schema, value, where))
             return std::nullopt;
@@ -166,7 +195,7 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
     };
     if (const json* found = node.Find("name");
         found != nullptr && found->IsString() && found->String().size() > kMaxNameLength) {
-        AssetError where = site;
+        AssetError where = lazySite.Get();
         where.field = "name";
         reader_.Report(where, "object names are at most " + std::to_string(kMaxNameLength) +
                                   " characters long (this one has " +
@@ -174,7 +203,7 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
     } else if (auto v = read("name", kString)) {
         auto& name = std::get<std::string>(v->data);
         if (name.find('/') != std::string::npos) {
-            AssetError where = site;
+            AssetError where = lazySite.Get();
             where.field = "name";
             reader_.Report(where, "object names cannot hold '/' (it separates reference paths)");
         } else {
@@ -186,7 +215,7 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
     if (auto v = read("layer", kInt)) {
         const int layer = std::get<int>(v->data);
         if (layer < 0 || layer > 31) {
-            AssetError where = site;
+            AssetError where = lazySite.Get();
             where.field = "layer";
             reader_.Report(where, "layer " + std::to_string(layer) + " is out of range 0..31");
         } else {
@@ -220,27 +249,29 @@ bool AssetFileParser::RoomFor(std::size_t objects, const AssetError& site) {
 }
 
 void AssetFileParser::ParsePlainObject(const json& node, int parent, int depth) {
-    if (!RoomFor(1, parent < 0 ? AssetError::In(file_) : Site(parent)))
+    if (blueprint_.objects.size() >= kMaxObjects) {
+        RoomFor(1, parent < 0 ? AssetError::In(file_) : Site(parent));
         return;
+    }
     BlueprintObject object;
     object.parent = parent;
     object.name = parent < 0 ? StemOf(file_) : "GameObject";
     if (const std::optional<std::string_view> name = GivenName(node)) {
         object.name = *name;
     }
-    const std::string path =
-        parent < 0 ? "" : JoinPath(paths_[static_cast<std::size_t>(parent)], object.name);
-    const AssetError site = SiteFor(path, object.name);
+    // Its own copy: reading the placement may set the name again.
+    const std::string name = object.name;
+    LazySite site(*this, parent, name);
     for (const json& member : node.Entries()) {
         if (!Contains(kObjectKeys, member.Key())) {
-            AssetError where = site;
+            AssetError where = site.Get();
             where.field = member.Key();
             reader_.Report(where, "unknown key; an object takes " + KeyList(kObjectKeys) +
                                       " (or \"prefab\" to place a prefab)");
         }
     }
     ReadPlacement(node, object, site);
-    const int index = AddObject(std::move(object), path);
+    const int index = AddObject(std::move(object));
 
     if (const json* components = node.Find("components"); components != nullptr) {
         if (!components->IsArray()) {
@@ -262,15 +293,15 @@ void AssetFileParser::ParsePlainObject(const json& node, int parent, int depth) 
                            "expected an array of objects, got " + ValueReader::Describe(*children));
         } else {
             for (std::size_t i = 0; i < children->Size(); ++i) {
-                ParseNode((*children)[i], index, "children[" + std::to_string(i) + "]", depth + 1);
+                ParseNode((*children)[i], index, i, depth + 1);
             }
         }
     }
 }
 
 void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::size_t position) {
-    AssetError site = Site(objectIndex);
     if (!entry.IsObject()) {
+        AssetError site = Site(objectIndex);
         site.field = "components[" + std::to_string(position) + "]";
         reader_.Report(site, "expected a component {\"type\": \"Type\", \"fields\": {...}}, got " +
                                  ValueReader::Describe(entry));
@@ -278,29 +309,32 @@ void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::si
     }
     const json* typeName = entry.Find("type");
     if (typeName == nullptr || !typeName->IsString()) {
+        AssetError site = Site(objectIndex);
         site.field = "components[" + std::to_string(position) + "]";
         reader_.Report(site, "a component needs \"type\", the registered type name");
         return;
     }
+    LazySite site(*this, objectIndex);
     site.component = typeName->String();
     fieldDepth_ = depths_[static_cast<std::size_t>(objectIndex)];
     for (const json& member : entry.Entries()) {
         if (!Contains(kComponentKeys, member.Key())) {
-            AssetError where = site;
+            AssetError where = site.Get();
             where.field = member.Key();
             reader_.Report(where, "unknown key; a component takes " + KeyList(kComponentKeys));
         }
     }
     std::shared_ptr<const ComponentType> type = registry_->Find(site.component);
     if (!type) {
-        reader_.Report(site, "unknown component type \"" + site.component + "\"");
+        reader_.Report(site.Get(),
+                       "unknown component type \"" + std::string(site.component) + "\"");
         return;
     }
     BlueprintComponent component;
     component.type = type;
     if (const json* fields = entry.Find("fields"); fields != nullptr) {
         if (!fields->IsObject()) {
-            AssetError where = site;
+            AssetError where = site.Get();
             where.field = "fields";
             reader_.Report(
                 where, "expected an object of field values, got " + ValueReader::Describe(*fields));
@@ -313,25 +347,23 @@ void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::si
 }
 
 void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
-    const std::string parentPath = parent < 0 ? "" : paths_[static_cast<std::size_t>(parent)];
     const json& prefabPath = *node.Find("prefab");
     const std::optional<std::string_view> givenName = GivenName(node);
     const bool hasName = givenName.has_value();
     std::string name =
         hasName ? std::string(*givenName)
                 : (prefabPath.IsString() ? StemOf(prefabPath.String()) : std::string("GameObject"));
-    const std::string path = parent < 0 ? "" : JoinPath(parentPath, name);
-    const AssetError site = SiteFor(path, name);
+    LazySite site(*this, parent, name);
 
     for (const json& member : node.Entries()) {
         if (!Contains(kInstanceKeys, member.Key())) {
-            AssetError where = site;
+            AssetError where = site.Get();
             where.field = member.Key();
             reader_.Report(where, "unknown key; a prefab instance takes " + KeyList(kInstanceKeys));
         }
     }
     std::shared_ptr<const Blueprint> nested;
-    AssetError prefabSite = site;
+    AssetError prefabSite = site.Get();
     prefabSite.field = "prefab";
     if (!prefabPath.IsString()) {
         reader_.Report(prefabSite,
@@ -346,7 +378,7 @@ void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
         BlueprintObject standIn;
         standIn.parent = parent;
         standIn.name = name;
-        AddObject(std::move(standIn), path);
+        AddObject(std::move(standIn));
         return;
     }
 
@@ -357,18 +389,15 @@ void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
             for (FieldEntry& entry : component.entries)
                 entry.base += offset;
         }
-        std::string objectPath;
         if (k == 0) {
             copy.parent = parent;
             ReadPlacement(node, copy, site);
             if (!hasName)
                 copy.name = nested->objects[0].name;
-            objectPath = parent < 0 ? "" : JoinPath(parentPath, copy.name);
         } else {
             copy.parent += offset;
-            objectPath = JoinPath(paths_[static_cast<std::size_t>(copy.parent)], copy.name);
         }
-        AddObject(std::move(copy), std::move(objectPath));
+        AddObject(std::move(copy));
     }
 
     if (const json* overrides = node.Find("overrides"); overrides != nullptr) {
@@ -402,6 +431,7 @@ void AssetFileParser::ApplyOverride(std::string_view keyText, const json& fields
     }
     site = Site(target);
     site.component = typeName;
+    LazySite fieldSite(site);
     std::shared_ptr<const ComponentType> type = registry_->Find(typeName);
     if (!type) {
         reader_.Report(site, "unknown component type \"" + typeName + "\" in overrides");
@@ -421,7 +451,7 @@ void AssetFileParser::ApplyOverride(std::string_view keyText, const json& fields
     }
     // The override's references count from this file's root (base 0), not the prefab's.
     fieldDepth_ = depths_[static_cast<std::size_t>(target)];
-    for (FieldEntry& entry : ReadFields(fields, *type, site)) {
+    for (FieldEntry& entry : ReadFields(fields, *type, fieldSite)) {
         std::erase_if(component->entries,
                       [&entry](const FieldEntry& e) { return e.field == entry.field; });
         component->entries.push_back(std::move(entry));
@@ -429,23 +459,52 @@ void AssetFileParser::ApplyOverride(std::string_view keyText, const json& fields
 }
 
 std::vector<FieldEntry> AssetFileParser::ReadFields(const json& fields, const ComponentType& type,
-                                                    const AssetError& site) {
+                                                    LazySite& site) {
     std::vector<FieldEntry> entries;
+    entries.reserve(fields.Size());
     for (const json& value : fields.Entries()) {
         const std::string_view name = value.Key();
-        AssetError where = site;
-        where.field = name;
         const int index = type.fields.Find(name);
+        auto where = [&] {
+            AssetError at = site.Get();
+            at.field = name;
+            return at;
+        };
         if (index < 0) {
-            reader_.Report(where, ValueReader::UnknownFieldMessage(name, type.fields));
+            reader_.Report(where(), ValueReader::UnknownFieldMessage(name, type.fields));
             continue;
         }
         auto parsed = std::make_shared<Value>();
         const FieldInfo& field = type.fields.fields[static_cast<std::size_t>(index)];
-        if (reader_.Read(value, field.schema, *parsed, where))
+        if (reader_.ReadPlain(value, field.schema, *parsed) ||
+            reader_.Read(value, field.schema, *parsed, where())) {
             entries.push_back(FieldEntry{index, std::move(parsed), 0});
+        }
     }
     return entries;
+}
+
+AssetFileParser::LazySite::LazySite(const AssetFileParser& parser, int parent,
+                                    std::string_view name)
+    : parser_(&parser), parent_(parent), name_(name) {}
+
+AssetFileParser::LazySite::LazySite(const AssetFileParser& parser, int object)
+    : parser_(&parser), object_(object) {}
+
+AssetFileParser::LazySite::LazySite(const AssetError& site) : site_(site) {}
+
+const AssetError& AssetFileParser::LazySite::Get() {
+    if (!site_) {
+        if (object_ >= 0) {
+            site_ = parser_->Site(object_);
+        } else {
+            // The root is shown by its name: an empty path would read as "no object".
+            const std::string path = parser_->ChildPath(parent_, name_);
+            site_ = parser_->SiteFor(path, std::string(name_));
+        }
+        site_->component = component;
+    }
+    return *site_;
 }
 
 }  // namespace platform

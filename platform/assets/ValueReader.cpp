@@ -120,6 +120,131 @@ bool ValueReader::ReadNumber(const json& value, float& out, const AssetError& si
     return true;
 }
 
+namespace {
+
+// A number as ReadNumber takes it, without a report.
+bool PlainFloat(const json& value, float& out) {
+    if (!value.IsNumber())
+        return false;
+    const double number = value.Number();
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
+        return false;
+    out = static_cast<float>(number);
+    return true;
+}
+
+// Up to four numbers of an array of `count` (the caller checks the count).
+bool PlainFloats(const json& value, float* out) {
+    for (std::size_t i = 0; i < value.Size(); ++i) {
+        if (!PlainFloat(value[i], out[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ValueReader::ReadPlain(const json& value, const FieldSchema& schema, Value& out) const {
+    switch (schema.kind) {
+        case FieldKind::Bool:
+            if (!value.IsBool())
+                return false;
+            out.data = value.Bool();
+            break;
+        case FieldKind::Int: {
+            constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+            constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+            if (value.IsUnsigned() && value.Unsigned() <= static_cast<std::uint64_t>(kMax)) {
+                out.data = static_cast<int>(value.Unsigned());
+            } else if (value.IsSigned() && value.Signed() >= kMin && value.Signed() <= kMax) {
+                out.data = static_cast<int>(value.Signed());
+            } else {
+                return false;
+            }
+            break;
+        }
+        case FieldKind::Float: {
+            float number = 0.0f;
+            if (!PlainFloat(value, number))
+                return false;
+            out.data = number;
+            break;
+        }
+        case FieldKind::String:
+            if (!value.IsString())
+                return false;
+            out.data = std::string(value.String());
+            break;
+        case FieldKind::Vec3: {
+            float xyz[3] = {};
+            if (!value.IsArray() || value.Size() != 3 || !PlainFloats(value, xyz))
+                return false;
+            out.data = Vec3{xyz[0], xyz[1], xyz[2]};
+            break;
+        }
+        case FieldKind::Quat: {
+            float parts[4] = {};
+            if (!value.IsArray() || (value.Size() != 3 && value.Size() != 4) ||
+                !PlainFloats(value, parts)) {
+                return false;
+            }
+            if (value.Size() == 3) {
+                out.data = Quat::Euler(parts[0], parts[1], parts[2]);
+                break;
+            }
+            const Quat raw{parts[0], parts[1], parts[2], parts[3]};
+            if (raw.Dot(raw) < 1e-12f)
+                return false;
+            out.data = raw.Normalized();
+            break;
+        }
+        case FieldKind::Color: {
+            Color color;
+            if (value.IsString()) {
+                if (!ParseHexColor(value.String(), color))
+                    return false;
+                out.data = color;
+                break;
+            }
+            float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+            if (!value.IsArray() || (value.Size() != 3 && value.Size() != 4) ||
+                !PlainFloats(value, channels)) {
+                return false;
+            }
+            out.data = Color{channels[0], channels[1], channels[2], channels[3]};
+            break;
+        }
+        case FieldKind::Record: {
+            if (!value.IsObject())
+                return false;
+            Value::Record& record = out.data.emplace<Value::Record>(value.Size());
+            for (std::size_t i = 0; i < value.Size(); ++i) {
+                const int index = schema.record->Find(value[i].Key());
+                if (index < 0)
+                    return false;
+                record[i].field = index;
+                const FieldInfo& field = schema.record->fields[static_cast<std::size_t>(index)];
+                if (!ReadPlain(value[i], field.schema, record[i].value))
+                    return false;
+            }
+            break;
+        }
+        case FieldKind::List: {
+            if (!value.IsArray())
+                return false;
+            Value::List& list = out.data.emplace<Value::List>(value.Size());
+            for (std::size_t i = 0; i < value.Size(); ++i) {
+                if (!ReadPlain(value[i], *schema.element, list[i]))
+                    return false;
+            }
+            break;
+        }
+        default:
+            return false;  // references and assets need a site; Read takes them
+    }
+    return schema.check == nullptr || schema.check->test(out).empty();
+}
+
 bool ValueReader::Read(const json& value, const FieldSchema& schema, Value& out,
                        const AssetError& site) {
     const std::size_t pendingBefore = pending_->size();

@@ -42,6 +42,11 @@ class ValueReader {
     // references read for it are then forgotten, since the caller drops it.
     bool Read(const AssetValue& json, const FieldSchema& schema, Value& out,
               const AssetError& site);
+    // Reads `json` as a value of `schema` when it is plain: no reference, no asset, nothing to
+    // report (a number, string, vector, rotation or colour, or a record or list of those), its
+    // rule kept. Returns false, with `out` in no particular state, for anything else; Read then
+    // reads it and says what is wrong. Needs no site, so the common case builds none.
+    bool ReadPlain(const AssetValue& json, const FieldSchema& schema, Value& out) const;
     // Reads a JSON object of field values into `out` (same rule: `out` stays in place).
     void ReadRecord(const AssetValue& json, const RecordSchema& schema, Value::Record& out,
                     const AssetError& site);

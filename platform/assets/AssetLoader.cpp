@@ -171,7 +171,7 @@ class AssetLoader::Impl::Session final : public NestedAssets {
             ReportUse(blueprint->name, site, "");
             return nullptr;
         }
-        PrefabPtr prefab = blueprint->BuildPrefab();
+        PrefabPtr prefab = Blueprint::BuildPrefab(blueprint);
         std::lock_guard lock(loader_.cacheMutex);
         auto& entry = loader_.cache[blueprint->name];
         if (!entry.blueprint)

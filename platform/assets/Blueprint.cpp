@@ -2,11 +2,11 @@
 
 namespace platform {
 
-PrefabPtr Blueprint::BuildPrefab() const {
+PrefabPtr Blueprint::BuildPrefab(std::shared_ptr<const Blueprint> blueprint) {
     auto prefab = std::make_shared<Prefab>();
-    prefab->path = name;
-    prefab->objects.reserve(objects.size());
-    for (const BlueprintObject& object : objects) {
+    prefab->path = blueprint->name;
+    prefab->objects.reserve(blueprint->objects.size());
+    for (const BlueprintObject& object : blueprint->objects) {
         PrefabObject& out = prefab->objects.emplace_back();
         out.name = object.name;
         out.tag = object.tag;
@@ -23,10 +23,11 @@ PrefabPtr Blueprint::BuildPrefab() const {
             desc.create = component.type->create;
             if (component.entries.empty())
                 continue;
-            desc.configure = [type = component.type, entries = component.entries](
-                                 Component& target, const InstanceMap& map) {
+            // One pointer: std::function holds it without an allocation of its own.
+            desc.configure = [parsed = &component](Component& target, const InstanceMap& map) {
+                const ComponentType* type = parsed->type.get();
                 void* owner = type->owner(target);
-                for (const FieldEntry& entry : entries) {
+                for (const FieldEntry& entry : parsed->entries) {
                     const FieldInfo& field =
                         type->fields.fields[static_cast<std::size_t>(entry.field)];
                     field.apply(owner, *entry.value, ApplyContext{&map, entry.base}, field.schema);
@@ -34,6 +35,7 @@ PrefabPtr Blueprint::BuildPrefab() const {
             };
         }
     }
+    prefab->keepAlive = std::move(blueprint);
     return prefab;
 }
 

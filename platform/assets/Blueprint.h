@@ -44,9 +44,9 @@ struct Blueprint {
     // roots count one level below the naming object).
     int height = 0;
 
-    // The instancing form. Its configure closures hold only parsed values and shared type
-    // descriptions.
-    PrefabPtr BuildPrefab() const;
+    // The instancing form. Its configure closures read the blueprint's parsed values and
+    // shared type descriptions; the prefab keeps the blueprint alive for them.
+    static PrefabPtr BuildPrefab(std::shared_ptr<const Blueprint> blueprint);
 };
 
 }  // namespace platform

@@ -52,6 +52,8 @@ struct PrefabObject {
 struct Prefab {
     std::string path;  // where it came from, for messages
     std::vector<PrefabObject> objects;
+    // What the configure steps read, if they read from shared data: kept as long as they are.
+    std::shared_ptr<const void> keepAlive;
 };
 
 using PrefabPtr = std::shared_ptr<const Prefab>;

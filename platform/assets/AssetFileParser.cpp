@@ -382,6 +382,8 @@ void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
         return;
     }
 
+    if (std::find(blueprint_.uses.begin(), blueprint_.uses.end(), nested) == blueprint_.uses.end())
+        blueprint_.uses.push_back(nested);
     const int offset = static_cast<int>(blueprint_.objects.size());
     for (std::size_t k = 0; k < nested->objects.size(); ++k) {
         BlueprintObject copy = nested->objects[k];
@@ -474,11 +476,12 @@ std::vector<FieldEntry> AssetFileParser::ReadFields(const json& fields, const Co
             reader_.Report(where(), ValueReader::UnknownFieldMessage(name, type.fields));
             continue;
         }
-        auto parsed = std::make_shared<Value>();
+        // A value dropped for an error stays unused in the list.
+        Value& parsed = blueprint_.values.emplace_back();
         const FieldInfo& field = type.fields.fields[static_cast<std::size_t>(index)];
-        if (reader_.ReadPlain(value, field.schema, *parsed) ||
-            reader_.Read(value, field.schema, *parsed, where())) {
-            entries.push_back(FieldEntry{index, std::move(parsed), 0});
+        if (reader_.ReadPlain(value, field.schema, parsed) ||
+            reader_.Read(value, field.schema, parsed, where())) {
+            entries.push_back(FieldEntry{index, &parsed, 0});
         }
     }
     return entries;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +16,9 @@ namespace platform {
 // offset and its fields overridden. Internal to the loader.
 
 struct FieldEntry {
-    int field = -1;  // index in the component type's fields
-    std::shared_ptr<const Value> value;
-    int base = 0;  // object index the value's references count from
+    int field = -1;                // index in the component type's fields
+    const Value* value = nullptr;  // in Blueprint::values of this blueprint or one it uses
+    int base = 0;                  // object index the value's references count from
 };
 
 struct BlueprintComponent {
@@ -43,6 +44,10 @@ struct Blueprint {
     // Levels of objects below the root, going on into the assets that its fields name (whose
     // roots count one level below the naming object).
     int height = 0;
+    // The parsed values of its fields, in place (references were resolved into them), and the
+    // blueprints of placed prefabs, whose values its copies of their objects point at.
+    std::deque<Value> values;
+    std::vector<std::shared_ptr<const Blueprint>> uses;
 
     // The instancing form. Its configure closures read the blueprint's parsed values and
     // shared type descriptions; the prefab keeps the blueprint alive for them.

@@ -147,7 +147,7 @@ bool CheckRequiredFields(const Blueprint& blueprint, std::vector<AssetError>& er
                 const Value* value = nullptr;
                 for (const FieldEntry& entry : component.entries) {
                     if (entry.field == static_cast<int>(k))
-                        value = entry.value.get();
+                        value = entry.value;
                 }
                 AssetError site = AssetError::In(blueprint.name, ObjectPath(blueprint, i));
                 site.component = component.type->name;

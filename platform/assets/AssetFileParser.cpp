@@ -12,6 +12,7 @@ namespace {
 using json = AssetValue;
 
 using Keys = std::span<const std::string_view>;
+using Members = std::span<const json>;
 constexpr std::string_view kObjectKeys[] = {
     "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
 constexpr std::string_view kInstanceKeys[] = {"prefab",   "name",     "tag",   "layer",    "active",
@@ -34,8 +35,7 @@ std::string KeyList(Keys keys) {
 constexpr std::size_t kMaxNameLength = 256;
 
 // The name a node gives, when it is a string of a usable length.
-std::optional<std::string_view> GivenName(const json& node) {
-    const json* name = node.Find("name");
+std::optional<std::string_view> GivenName(const json* name) {
     if (name == nullptr || !name->IsString())
         return std::nullopt;
     const std::string_view text = name->String();
@@ -55,6 +55,61 @@ std::string StemOf(std::string_view path) {
 }
 
 }  // namespace
+
+struct AssetFileParser::NodeKeys {
+    const json* name = nullptr;
+    const json* tag = nullptr;
+    const json* layer = nullptr;
+    const json* active = nullptr;
+    const json* position = nullptr;
+    const json* rotation = nullptr;
+    const json* scale = nullptr;
+    const json* components = nullptr;
+    const json* children = nullptr;
+    const json* prefab = nullptr;
+    const json* overrides = nullptr;
+    bool other = false;  // a key that is none of these
+
+    explicit NodeKeys(const json& node) {
+        for (const json& member : node.Entries()) {
+            const std::string_view key = member.Key();
+            const json** slot = nullptr;
+            switch (key.size()) {
+                case 3:
+                    slot = key == "tag" ? &tag : nullptr;
+                    break;
+                case 4:
+                    slot = key == "name" ? &name : nullptr;
+                    break;
+                case 5:
+                    slot = key == "layer" ? &layer : key == "scale" ? &scale : nullptr;
+                    break;
+                case 6:
+                    slot = key == "active" ? &active : key == "prefab" ? &prefab : nullptr;
+                    break;
+                case 8:
+                    slot = key == "position"   ? &position
+                           : key == "rotation" ? &rotation
+                           : key == "children" ? &children
+                                               : nullptr;
+                    break;
+                case 9:
+                    slot = key == "overrides" ? &overrides : nullptr;
+                    break;
+                case 10:
+                    slot = key == "components" ? &components : nullptr;
+                    break;
+                default:
+                    break;
+            }
+            if (slot != nullptr) {
+                *slot = &member;
+            } else {
+                other = true;
+            }
+        }
+    }
+};
 
 AssetFileParser::AssetFileParser(std::string fileName, const ComponentRegistry& registry,
                                  NestedAssets& nested, std::vector<AssetError>& errors,
@@ -166,22 +221,24 @@ void AssetFileParser::ParseNode(const json& node, int parent, std::size_t child,
                                  "fields name; flatten the tree");
         return;
     }
-    if (node.Find("prefab") != nullptr) {
-        ParseInstance(node, parent, depth);
+    const NodeKeys keys(node);
+    if (keys.prefab != nullptr) {
+        ParseInstance(node, keys, parent, depth);
     } else {
-        ParsePlainObject(node, parent, depth);
+        ParsePlainObject(node, keys, parent, depth);
     }
 }
 
-void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object, LazySite& lazySite) {
+void AssetFileParser::ReadPlacement(const NodeKeys& keys, BlueprintObject& object,
+                                    LazySite& lazySite) {
     static const FieldSchema kBool = FieldSchema::Of(FieldKind::Bool);
     static const FieldSchema kInt = FieldSchema::Of(FieldKind::Int);
     static const FieldSchema kString = FieldSchema::Of(FieldKind::String);
     static const FieldSchema kVec3 = FieldSchema::Of(FieldKind::Vec3);
     static const FieldSchema kQuat = FieldSchema::Of(FieldKind::Quat);
     static const FieldSchema kFloat = FieldSchema::Of(FieldKind::Float);
-    auto read = [&](const char* key, const FieldSchema& schema) -> std::optional<Value> {
-        const json* found = node.Find(key);
+    auto read = [&](const char* key, const json* found,
+                    const FieldSchema& schema) -> std::optional<Value> {
         if (found == nullptr)
             return std::nullopt;
         Value value;
@@ -193,14 +250,14 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object, L
             return std::nullopt;
         return value;
     };
-    if (const json* found = node.Find("name");
+    if (const json* found = keys.name;
         found != nullptr && found->IsString() && found->String().size() > kMaxNameLength) {
         AssetError where = lazySite.Get();
         where.field = "name";
         reader_.Report(where, "object names are at most " + std::to_string(kMaxNameLength) +
                                   " characters long (this one has " +
                                   std::to_string(found->String().size()) + ")");
-    } else if (auto v = read("name", kString)) {
+    } else if (auto v = read("name", keys.name, kString)) {
         auto& name = std::get<std::string>(v->data);
         if (name.find('/') != std::string::npos) {
             AssetError where = lazySite.Get();
@@ -210,9 +267,9 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object, L
             object.name = std::move(name);
         }
     }
-    if (auto v = read("tag", kString))
+    if (auto v = read("tag", keys.tag, kString))
         object.tag = std::move(std::get<std::string>(v->data));
-    if (auto v = read("layer", kInt)) {
+    if (auto v = read("layer", keys.layer, kInt)) {
         const int layer = std::get<int>(v->data);
         if (layer < 0 || layer > 31) {
             AssetError where = lazySite.Get();
@@ -222,16 +279,15 @@ void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object, L
             object.layer = layer;
         }
     }
-    if (auto v = read("active", kBool))
+    if (auto v = read("active", keys.active, kBool))
         object.active = std::get<bool>(v->data);
-    if (auto v = read("position", kVec3))
+    if (auto v = read("position", keys.position, kVec3))
         object.localPosition = std::get<Vec3>(v->data);
-    if (auto v = read("rotation", kQuat))
+    if (auto v = read("rotation", keys.rotation, kQuat))
         object.localRotation = std::get<Quat>(v->data);
     // A number is a uniform scale.
-    const json* scale = node.Find("scale");
-    const bool uniform = scale != nullptr && scale->IsNumber();
-    if (auto v = read("scale", uniform ? kFloat : kVec3)) {
+    const bool uniform = keys.scale != nullptr && keys.scale->IsNumber();
+    if (auto v = read("scale", keys.scale, uniform ? kFloat : kVec3)) {
         object.localScale =
             uniform ? Vec3::Uniform(std::get<float>(v->data)) : std::get<Vec3>(v->data);
     }
@@ -248,7 +304,8 @@ bool AssetFileParser::RoomFor(std::size_t objects, const AssetError& site) {
     return false;
 }
 
-void AssetFileParser::ParsePlainObject(const json& node, int parent, int depth) {
+void AssetFileParser::ParsePlainObject(const json& node, const NodeKeys& keys, int parent,
+                                       int depth) {
     if (blueprint_.objects.size() >= kMaxObjects) {
         RoomFor(1, parent < 0 ? AssetError::In(file_) : Site(parent));
         return;
@@ -256,13 +313,13 @@ void AssetFileParser::ParsePlainObject(const json& node, int parent, int depth) 
     BlueprintObject object;
     object.parent = parent;
     object.name = parent < 0 ? StemOf(file_) : "GameObject";
-    if (const std::optional<std::string_view> name = GivenName(node)) {
+    if (const std::optional<std::string_view> name = GivenName(keys.name)) {
         object.name = *name;
     }
     // Its own copy: reading the placement may set the name again.
     const std::string name = object.name;
     LazySite site(*this, parent, name);
-    for (const json& member : node.Entries()) {
+    for (const json& member : keys.other || keys.overrides ? node.Entries() : Members{}) {
         if (!Contains(kObjectKeys, member.Key())) {
             AssetError where = site.Get();
             where.field = member.Key();
@@ -270,10 +327,10 @@ void AssetFileParser::ParsePlainObject(const json& node, int parent, int depth) 
                                       " (or \"prefab\" to place a prefab)");
         }
     }
-    ReadPlacement(node, object, site);
+    ReadPlacement(keys, object, site);
     const int index = AddObject(std::move(object));
 
-    if (const json* components = node.Find("components"); components != nullptr) {
+    if (const json* components = keys.components; components != nullptr) {
         if (!components->IsArray()) {
             AssetError where = Site(index);
             where.field = "components";
@@ -285,7 +342,7 @@ void AssetFileParser::ParsePlainObject(const json& node, int parent, int depth) 
             }
         }
     }
-    if (const json* children = node.Find("children"); children != nullptr) {
+    if (const json* children = keys.children; children != nullptr) {
         if (!children->IsArray()) {
             AssetError where = Site(index);
             where.field = "children";
@@ -346,16 +403,17 @@ void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::si
         std::move(component));
 }
 
-void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
-    const json& prefabPath = *node.Find("prefab");
-    const std::optional<std::string_view> givenName = GivenName(node);
+void AssetFileParser::ParseInstance(const json& node, const NodeKeys& keys, int parent, int depth) {
+    const json& prefabPath = *keys.prefab;
+    const std::optional<std::string_view> givenName = GivenName(keys.name);
     const bool hasName = givenName.has_value();
     std::string name =
         hasName ? std::string(*givenName)
                 : (prefabPath.IsString() ? StemOf(prefabPath.String()) : std::string("GameObject"));
     LazySite site(*this, parent, name);
 
-    for (const json& member : node.Entries()) {
+    const bool unknownKeys = keys.other || keys.components || keys.children;
+    for (const json& member : unknownKeys ? node.Entries() : Members{}) {
         if (!Contains(kInstanceKeys, member.Key())) {
             AssetError where = site.Get();
             where.field = member.Key();
@@ -393,7 +451,7 @@ void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
         }
         if (k == 0) {
             copy.parent = parent;
-            ReadPlacement(node, copy, site);
+            ReadPlacement(keys, copy, site);
             if (!hasName)
                 copy.name = nested->objects[0].name;
         } else {
@@ -402,7 +460,7 @@ void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
         AddObject(std::move(copy));
     }
 
-    if (const json* overrides = node.Find("overrides"); overrides != nullptr) {
+    if (const json* overrides = keys.overrides; overrides != nullptr) {
         if (!overrides->IsObject()) {
             AssetError where = Site(offset);
             where.field = "overrides";

@@ -80,10 +80,12 @@ class AssetFileParser {
     std::string ChildPath(int parent, std::string_view name) const;
     // `child`: the node's index in its parent's children, or kRoot.
     void ParseNode(const AssetValue& node, int parent, std::size_t child, int depth);
-    void ParsePlainObject(const AssetValue& node, int parent, int depth);
-    void ParseInstance(const AssetValue& node, int parent, int depth);
+    // The members of an object node that the loader knows, gathered in one pass.
+    struct NodeKeys;
+    void ParsePlainObject(const AssetValue& node, const NodeKeys& keys, int parent, int depth);
+    void ParseInstance(const AssetValue& node, const NodeKeys& keys, int parent, int depth);
     bool RoomFor(std::size_t objects, const AssetError& site);
-    void ReadPlacement(const AssetValue& node, BlueprintObject& object, LazySite& site);
+    void ReadPlacement(const NodeKeys& keys, BlueprintObject& object, LazySite& site);
     int AddObject(BlueprintObject object);
     void ParseComponent(const AssetValue& entry, int objectIndex, std::size_t position);
     void ApplyOverride(std::string_view key, const AssetValue& fields, int instanceRoot);

@@ -1,6 +1,7 @@
 #include "platform/assets/AssetJsonReader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -223,8 +224,11 @@ class AssetValueBuilder {
         } else {
             const std::size_t members = stack_.size() - level.start;
             for (std::size_t i = level.start; i < stack_.size(); ++i) {
-                if (stack_[i].Key() == name)
+                const AssetValue& member = stack_[i];
+                if (member.keySize_ == name.size() && (name.empty() || member.key_[0] == name[0]) &&
+                    member.Key() == name) {
                     return false;
+                }
             }
             if (members + 1 > kLinearKeySearch) {
                 level.keys = std::make_unique<std::unordered_set<std::string_view>>();
@@ -378,6 +382,14 @@ constexpr bool kPlainReader = true;
 constexpr bool kPlainReader = false;
 #endif
 
+// Bytes that stand for themselves inside a plain string: printable ASCII but '"' and '\\'.
+constexpr std::array<bool, 256> kPlainStringByte = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
 // The common case of an asset file, read without the library's lexer, which costs several
 // times more: the same events in the same order for the same text, for plain files (ASCII
 // strings without \u escapes, numbers that fit their type, comments). Anything else, and every
@@ -385,6 +397,7 @@ constexpr bool kPlainReader = false;
 // what is wrong exactly as it always did.
 class PlainJsonReader {
   public:
+    // `text` must be followed by a NUL byte (not counted in it): the scanning loops stop there.
     PlainJsonReader(std::string_view text, AssetValueBuilder& builder)
         : at_(text.data()), end_(text.data() + text.size()), builder_(builder) {}
 
@@ -473,11 +486,11 @@ class PlainJsonReader {
 
     // Whitespace and comments; false for a comment that does not end or a stray '/'.
     bool SkipSpace() {
-        while (at_ < end_) {
-            const char c = *at_;
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        for (;;) {
+            const char c = *at_;  // the NUL after the text ends every run
+            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
                 ++at_;
-            } else if (c == '/') {
+            } else if (c == '/' && at_ < end_) {
                 if (end_ - at_ < 2)
                     return false;
                 if (at_[1] == '/') {
@@ -501,7 +514,6 @@ class PlainJsonReader {
                 return true;
             }
         }
-        return true;
     }
 
     // A string without escapes is a view of the text; one with escapes is copied once.
@@ -511,11 +523,8 @@ class PlainJsonReader {
         bool escapes = false;
         for (;;) {
             const char* run = at_;
-            while (at_ < end_ && *at_ != '"' && *at_ != '\\' &&
-                   static_cast<unsigned char>(*at_) >= 0x20 &&
-                   static_cast<unsigned char>(*at_) < 0x80) {
-                ++at_;
-            }
+            while (kPlainStringByte[static_cast<unsigned char>(*at_)])
+                ++at_;  // stops at the NUL after the text at the latest
             if (escapes)
                 escaped_.append(run, at_);
             if (at_ == end_)
@@ -656,8 +665,10 @@ const AssetValue* AssetValue::Find(std::string_view key) const {
     if (kind_ != Kind::Object)
         return nullptr;
     for (const AssetValue& member : Entries()) {
-        if (member.Key() == key)
+        if (member.keySize_ == key.size() && (key.empty() || member.key_[0] == key[0]) &&
+            member.Key() == key) {
             return &member;
+        }
     }
     return nullptr;
 }

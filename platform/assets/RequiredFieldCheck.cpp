@@ -1,7 +1,9 @@
 #include "platform/assets/RequiredFieldCheck.h"
 
 #include <string>
+#include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace platform {
 
@@ -136,14 +138,22 @@ std::string ObjectPath(const Blueprint& blueprint, std::size_t index) {
 
 bool CheckRequiredFields(const Blueprint& blueprint, std::vector<AssetError>& errors) {
     Checker checker(errors);
+    // Per component type, the fields that may need a check: most types have none, and a level
+    // holds many components of few types.
+    std::unordered_map<const ComponentType*, std::vector<std::size_t>> checkedFields;
     for (std::size_t i = 0; i < blueprint.objects.size(); ++i) {
         const BlueprintObject& object = blueprint.objects[i];
         for (const BlueprintComponent& component : object.components) {
             const RecordSchema& fields = component.type->fields;
-            for (std::size_t k = 0; k < fields.fields.size(); ++k) {
+            auto [found, added] = checkedFields.try_emplace(component.type.get());
+            if (added) {
+                for (std::size_t k = 0; k < fields.fields.size(); ++k) {
+                    if (Checker::MayNeedCheck(fields.fields[k].schema, fields.fields[k].use))
+                        found->second.push_back(k);
+                }
+            }
+            for (const std::size_t k : found->second) {
                 const FieldInfo& field = fields.fields[k];
-                if (!Checker::MayNeedCheck(field.schema, field.use))
-                    continue;
                 const Value* value = nullptr;
                 for (const FieldEntry& entry : component.entries) {
                     if (entry.field == static_cast<int>(k))

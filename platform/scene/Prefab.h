@@ -23,7 +23,10 @@ class InstanceMap {
   private:
     friend class Scene;
     std::vector<GameObject*> objects_;
-    std::vector<std::vector<Component*>> components_;
+    // Every object's components, one object after the other; object i's start at
+    // firstComponent_[i] and end where object i + 1's start.
+    std::vector<Component*> components_;
+    std::vector<std::size_t> firstComponent_;
 };
 
 struct PrefabComponent {

@@ -15,13 +15,13 @@ GameObject* InstanceMap::Object(int objectIndex) const {
 }
 
 Component* InstanceMap::ComponentAt(int objectIndex, int componentIndex) const {
-    if (objectIndex < 0 || static_cast<std::size_t>(objectIndex) >= components_.size()) {
+    if (objectIndex < 0 || static_cast<std::size_t>(objectIndex) + 1 >= firstComponent_.size())
         return nullptr;
-    }
-    const auto& list = components_[static_cast<std::size_t>(objectIndex)];
-    if (componentIndex < 0 || static_cast<std::size_t>(componentIndex) >= list.size())
+    const std::size_t first = firstComponent_[static_cast<std::size_t>(objectIndex)];
+    const std::size_t end = firstComponent_[static_cast<std::size_t>(objectIndex) + 1];
+    if (componentIndex < 0 || first + static_cast<std::size_t>(componentIndex) >= end)
         return nullptr;
-    return list[static_cast<std::size_t>(componentIndex)];
+    return components_[first + static_cast<std::size_t>(componentIndex)];
 }
 
 Scene::Scene() = default;
@@ -128,7 +128,11 @@ GameObject& Scene::Instantiate(const Prefab& prefab, Transform* parent, bool kee
     assert(!prefab.objects.empty() && "Instantiate: the prefab has no root object");
     InstanceMap map;
     map.objects_.reserve(prefab.objects.size());
-    map.components_.resize(prefab.objects.size());
+    map.firstComponent_.reserve(prefab.objects.size() + 1);
+    std::size_t componentCount = 0;
+    for (const PrefabObject& desc : prefab.objects)
+        componentCount += desc.components.size();
+    map.components_.reserve(componentCount);
 
     for (std::size_t i = 0; i < prefab.objects.size(); ++i) {
         const PrefabObject& desc = prefab.objects[i];
@@ -153,15 +157,19 @@ GameObject& Scene::Instantiate(const Prefab& prefab, Transform* parent, bool kee
         map.objects_.push_back(&object);
     }
     for (std::size_t i = 0; i < prefab.objects.size(); ++i) {
-        for (const PrefabComponent& desc : prefab.objects[i].components) {
-            map.components_[i].push_back(&map.objects_[i]->Attach(desc.create()));
-        }
+        map.firstComponent_.push_back(map.components_.size());
+        GameObject& object = *map.objects_[i];
+        object.components_.reserve(prefab.objects[i].components.size());
+        for (const PrefabComponent& desc : prefab.objects[i].components)
+            map.components_.push_back(&object.Attach(desc.create()));
     }
+    map.firstComponent_.push_back(map.components_.size());
     for (std::size_t i = 0; i < prefab.objects.size(); ++i) {
         const auto& descs = prefab.objects[i].components;
+        const std::size_t first = map.firstComponent_[i];
         for (std::size_t c = 0; c < descs.size(); ++c) {
             if (descs[c].configure)
-                descs[c].configure(*map.components_[i][c], map);
+                descs[c].configure(*map.components_[first + c], map);
         }
     }
     GameObject& root = *map.objects_.front();

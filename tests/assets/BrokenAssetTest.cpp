@@ -528,6 +528,7 @@ TEST(AssetsPath, ResolvesInsideTheFolderOnly) {
         {"Levels/A.json", Problem::None, "Levels/A.json"},
         {"Levels/A", Problem::None, "Levels/A.json"},
         {"./Levels//A.json", Problem::None, "Levels/A.json"},
+        {"Levels/./A", Problem::None, "Levels/A.json"},
         {"Levels/B.level", Problem::None, "Levels/B.level"},
         {"inside/A", Problem::None, "Levels/A.json"},  // a link that stays inside is fine
         {"Levels/B", Problem::Missing, ""},            // ".json" only, no other extension

@@ -141,6 +141,9 @@ bool CheckRequiredFields(const Blueprint& blueprint, std::vector<AssetError>& er
     // Per component type, the fields that may need a check: most types have none, and a level
     // holds many components of few types.
     std::unordered_map<const ComponentType*, std::vector<std::size_t>> checkedFields;
+    std::vector<AssetError> probeErrors;
+    Checker probe(probeErrors);
+    AssetError probeSite;
     for (std::size_t i = 0; i < blueprint.objects.size(); ++i) {
         const BlueprintObject& object = blueprint.objects[i];
         for (const BlueprintComponent& component : object.components) {
@@ -159,6 +162,14 @@ bool CheckRequiredFields(const Blueprint& blueprint, std::vector<AssetError>& er
                     if (entry.field == static_cast<int>(k))
                         value = entry.value;
                 }
+                // Tried first without a site: a field that passes, as nearly all do, costs
+                // no names.
+                probeErrors.clear();
+                probeSite.field.clear();
+                probe.failed = false;
+                probe.Check(field.schema, field.use, value, probeSite);
+                if (!probe.failed)
+                    continue;
                 AssetError site = AssetError::In(blueprint.name, ObjectPath(blueprint, i));
                 site.component = component.type->name;
                 site.field = field.name;

@@ -297,7 +297,10 @@ class AssetValueBuilder {
         if (count > blockLeft_) {
             constexpr std::size_t kBlockValues = 1024;
             const std::size_t size = std::max(count, kBlockValues);
-            blockNext_ = document_.blocks_.emplace_back(std::make_unique<AssetValue[]>(size)).get();
+            // Not initialised: every value is copied in before it is read.
+            blockNext_ =
+                document_.blocks_.emplace_back(std::unique_ptr<AssetValue[]>(new AssetValue[size]))
+                    .get();
             blockLeft_ = size;
         }
         AssetValue* entries = blockNext_;
@@ -307,6 +310,7 @@ class AssetValueBuilder {
     }
 
     void Convert(const AssetJson& from, AssetValue& to) {
+        to = AssetValue{};
         switch (from.type()) {
             case AssetJson::value_t::boolean:
                 to.kind_ = AssetValue::Kind::Bool;
@@ -349,9 +353,9 @@ class AssetValueBuilder {
                 to.size_ = static_cast<std::uint32_t>(members.size());
                 std::size_t i = 0;
                 for (const auto& [key, value] : members) {
+                    Convert(value, out[i]);
                     out[i].key_ = key.data();
                     out[i].keySize_ = static_cast<std::uint32_t>(key.size());
-                    Convert(value, out[i]);
                     ++i;
                 }
                 return;
@@ -388,6 +392,13 @@ constexpr std::array<bool, 256> kPlainStringByte = [] {
     for (int c = 0x20; c < 0x80; ++c)
         plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
     return plain;
+}();
+
+constexpr std::array<bool, 256> kSpaceByte = [] {
+    std::array<bool, 256> space{};
+    for (const char c : {' ', '\t', '\n', '\r'})
+        space[static_cast<unsigned char>(c)] = true;
+    return space;
 }();
 
 // The common case of an asset file, read without the library's lexer, which costs several
@@ -487,10 +498,9 @@ class PlainJsonReader {
     // Whitespace and comments; false for a comment that does not end or a stray '/'.
     bool SkipSpace() {
         for (;;) {
-            const char c = *at_;  // the NUL after the text ends every run
-            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-                ++at_;
-            } else if (c == '/' && at_ < end_) {
+            while (kSpaceByte[static_cast<unsigned char>(*at_)])
+                ++at_;  // stops at the NUL after the text at the latest
+            if (*at_ == '/' && at_ < end_) {
                 if (end_ - at_ < 2)
                     return false;
                 if (at_[1] == '/') {

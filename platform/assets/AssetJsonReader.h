@@ -61,13 +61,15 @@ class AssetValue {
   private:
     friend class AssetValueBuilder;
 
-    Kind kind_ = Kind::Null;
-    bool bool_ = false;
-    std::uint32_t keySize_ = 0;
-    std::uint32_t size_ = 0;  // string bytes or entries
-    const char* key_ = nullptr;
+    // Left unset by default, so that blocks of values cost nothing until they are written;
+    // AssetValue{} is a null without a key.
+    Kind kind_;
+    bool bool_;
+    std::uint32_t keySize_;
+    std::uint32_t size_;  // string bytes or entries
+    const char* key_;
     union {
-        std::uint64_t unsigned_ = 0;
+        std::uint64_t unsigned_;
         std::int64_t signed_;
         double float_;
         const char* text_;
@@ -88,7 +90,7 @@ class AssetDocument {
   private:
     friend class AssetValueBuilder;
 
-    AssetValue root_;
+    AssetValue root_{};
     std::unique_ptr<char[]> text_;                       // the file, for plain strings
     AssetJson library_;                                  // the library's tree, when used
     std::vector<std::unique_ptr<AssetValue[]>> blocks_;  // entries of arrays and objects

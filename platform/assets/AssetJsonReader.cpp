@@ -415,7 +415,9 @@ class PlainJsonReader {
     bool Read() {
         enum class Next : std::uint8_t { Value, FirstKeyOrEnd, Key, FirstValueOrEnd, AfterValue };
         Next next = Next::Value;
-        std::vector<bool> inObject;  // the open containers, innermost last
+        // The open containers, innermost last: 1 for an object. Bytes rather than bits, which
+        // cost more to test than they save here.
+        std::vector<std::uint8_t> inObject;
         for (;;) {
             if (!SkipSpace())
                 return false;
@@ -456,13 +458,13 @@ class PlainJsonReader {
                         ++at_;
                         if (!builder_.StartObject())
                             return false;
-                        inObject.push_back(true);
+                        inObject.push_back(1);
                         next = Next::FirstKeyOrEnd;
                     } else if (c == '[') {
                         ++at_;
                         if (!builder_.StartArray())
                             return false;
-                        inObject.push_back(false);
+                        inObject.push_back(0);
                         next = Next::FirstValueOrEnd;
                     } else {
                         if (!ReadScalar())

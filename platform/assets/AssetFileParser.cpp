@@ -396,7 +396,11 @@ void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::si
             reader_.Report(
                 where, "expected an object of field values, got " + ValueReader::Describe(*fields));
         } else {
-            component.entries = ReadFields(*fields, *type, site);
+            std::vector<FieldEntry> entries = ReadFields(*fields, *type, site);
+            if (!entries.empty()) {
+                component.entries =
+                    std::make_shared<const std::vector<FieldEntry>>(std::move(entries));
+            }
         }
     }
     blueprint_.objects[static_cast<std::size_t>(objectIndex)].components.push_back(
@@ -445,10 +449,8 @@ void AssetFileParser::ParseInstance(const json& node, const NodeKeys& keys, int 
     const int offset = static_cast<int>(blueprint_.objects.size());
     for (std::size_t k = 0; k < nested->objects.size(); ++k) {
         BlueprintObject copy = nested->objects[k];
-        for (BlueprintComponent& component : copy.components) {
-            for (FieldEntry& entry : component.entries)
-                entry.base += offset;
-        }
+        for (BlueprintComponent& component : copy.components)
+            component.shift += offset;
         if (k == 0) {
             copy.parent = parent;
             ReadPlacement(keys, copy, site);
@@ -511,11 +513,15 @@ void AssetFileParser::ApplyOverride(std::string_view keyText, const json& fields
     }
     // The override's references count from this file's root (base 0), not the prefab's.
     fieldDepth_ = depths_[static_cast<std::size_t>(target)];
+    // The copy's own list from here on; its entries count from base 0 once shifted.
+    auto entries = std::make_shared<std::vector<FieldEntry>>(component->Entries().begin(),
+                                                             component->Entries().end());
     for (FieldEntry& entry : ReadFields(fields, *type, fieldSite)) {
-        std::erase_if(component->entries,
-                      [&entry](const FieldEntry& e) { return e.field == entry.field; });
-        component->entries.push_back(std::move(entry));
+        std::erase_if(*entries, [&entry](const FieldEntry& e) { return e.field == entry.field; });
+        entry.base -= component->shift;
+        entries->push_back(entry);
     }
+    component->entries = std::move(entries);
 }
 
 std::vector<FieldEntry> AssetFileParser::ReadFields(const json& fields, const ComponentType& type,

@@ -21,16 +21,17 @@ PrefabPtr Blueprint::BuildPrefab(std::shared_ptr<const Blueprint> blueprint) {
             PrefabComponent& desc = out.components.emplace_back();
             desc.type = component.type->name;
             desc.create = component.type->create;
-            if (component.entries.empty())
+            if (component.Entries().empty())
                 continue;
             // One pointer: std::function holds it without an allocation of its own.
             desc.configure = [parsed = &component](Component& target, const InstanceMap& map) {
                 const ComponentType* type = parsed->type.get();
                 void* owner = type->owner(target);
-                for (const FieldEntry& entry : parsed->entries) {
+                for (const FieldEntry& entry : parsed->Entries()) {
                     const FieldInfo& field =
                         type->fields.fields[static_cast<std::size_t>(entry.field)];
-                    field.apply(owner, *entry.value, ApplyContext{&map, entry.base}, field.schema);
+                    field.apply(owner, *entry.value, ApplyContext{&map, entry.base + parsed->shift},
+                                field.schema);
                 }
             };
         }

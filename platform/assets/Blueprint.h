@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,15 @@ struct FieldEntry {
 
 struct BlueprintComponent {
     std::shared_ptr<const ComponentType> type;
-    std::vector<FieldEntry> entries;  // at most one per field
+    // The values the files set, at most one per field (null: none). Shared by the copies that
+    // placing a prefab makes, until an override changes one of them.
+    std::shared_ptr<const std::vector<FieldEntry>> entries;
+    // Added to every entry's base: a placed copy counts its references from where it landed.
+    int shift = 0;
+
+    std::span<const FieldEntry> Entries() const {
+        return entries ? std::span<const FieldEntry>(*entries) : std::span<const FieldEntry>();
+    }
 };
 
 struct BlueprintObject {

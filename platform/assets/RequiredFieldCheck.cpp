@@ -158,7 +158,7 @@ bool CheckRequiredFields(const Blueprint& blueprint, std::vector<AssetError>& er
             for (const std::size_t k : found->second) {
                 const FieldInfo& field = fields.fields[k];
                 const Value* value = nullptr;
-                for (const FieldEntry& entry : component.entries) {
+                for (const FieldEntry& entry : component.Entries()) {
                     if (entry.field == static_cast<int>(k))
                         value = entry.value;
                 }

@@ -308,7 +308,7 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
 
 void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& queries,
                             btBroadphaseInterface& statics,
-                            const std::vector<std::unique_ptr<BodyRecord>>& bodies,
+                            const std::vector<BodyRecord*>& bodies,
                             std::vector<TriggerChange>& changes) {
     next_.clear();
     for (const auto& body : bodies) {

@@ -43,7 +43,7 @@ class TriggerTracker {
     // (and the bodies, which have no record); `world` runs the contact tests.
     void Update(btCollisionWorld& world, btBroadphaseInterface& queries,
                 btBroadphaseInterface& statics,
-                const std::vector<std::unique_ptr<BodyRecord>>& bodies,
+                const std::vector<BodyRecord*>& bodies,
                 std::vector<TriggerChange>& changes);
     // Drops every pair of a record that is going away and appends its partners to `partners`,
     // and forgets what every part found (it may name the record).

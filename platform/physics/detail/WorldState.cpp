@@ -180,8 +180,10 @@ void WorldState::RemoveBody(RigidBody& body) {
     BodyRecord* record = body.record_;
     if (record == nullptr)
         return;
-    if (record->inWorld)
+    if (record->inWorld) {
         world_.removeRigidBody(record->rigid.get());
+        SetBodyInWorld(*record, false);
+    }
     // Its colliders find their new home (static, or an outer body) at the next Sync.
     for (ColliderRecord* part : record->parts) {
         if (part->inWorld)
@@ -199,6 +201,8 @@ void WorldState::RemoveBody(RigidBody& body) {
     if (index + 1 != bodies_.size()) {
         bodies_[index] = std::move(bodies_.back());
         bodies_[index]->index = index;
+        std::sort(liveBodies_.begin(), liveBodies_.end(),
+                  [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; });
     }
     bodies_.pop_back();
     body.world_ = nullptr;
@@ -209,10 +213,16 @@ void WorldState::RemoveBody(RigidBody& body) {
 // ---- sync ----
 
 void WorldState::Sync() {
-    for (std::size_t i = 0; i < bodies_.size(); ++i)
-        SyncBody(*bodies_[i]);
-    newBodies_.clear();
+    // Syncing a body lists no watched change, so they can be taken first.
     scene_.TakeWatchedChanges(watchedChanges_);
+    if (CollectBodiesToSync(true)) {
+        for (std::size_t index : bodiesToSync_)
+            SyncBody(*bodies_[index]);
+    } else {
+        for (std::size_t i = 0; i < bodies_.size(); ++i)
+            SyncBody(*bodies_[i]);
+    }
+    newBodies_.clear();
     SyncColliders();
 }
 
@@ -221,35 +231,69 @@ void WorldState::SyncForQuery() {
     // A query sees colliders only; of the bodies, it needs those that moved or were switched
     // (their parts are placed from them) and those that never synced. The others' fields are
     // applied before the next step, as ever.
+    if (CollectBodiesToSync(false)) {
+        for (std::size_t index : bodiesToSync_)
+            SyncBody(*bodies_[index]);
+    } else {
+        for (std::size_t i = 0; i < bodies_.size(); ++i)
+            SyncBody(*bodies_[i]);
+    }
+    newBodies_.clear();
+    SyncColliders();
+}
+
+bool WorldState::CollectBodiesToSync(bool live) {
     bodiesToSync_.clear();
-    bool every = false;
+    // With `live`, the bodies in the world are visited anyway: of the others, only those listed
+    // need a look (the character, moved by code every step, is in the world already).
+    auto add = [&](const BodyRecord& body) {
+        if (!live || !body.inWorld)
+            bodiesToSync_.push_back(body.index);
+    };
     for (const BodyRecord* body : newBodies_)
-        bodiesToSync_.push_back(body->index);
+        add(*body);
     for (ObjectId id : watchedChanges_) {
         if (id.index >= bodiesBySlot_.size())
             continue;
         const ObjectBodies& onObject = bodiesBySlot_[id.index];
         if (onObject.count == 0 || scene_.Resolve(id) == nullptr)
             continue;
-        if (onObject.only == nullptr) {
-            every = true;
-            break;
-        }
-        bodiesToSync_.push_back(onObject.only->index);
+        if (onObject.only == nullptr)
+            return false;
+        add(*onObject.only);
     }
-    if (every) {
-        for (std::size_t i = 0; i < bodies_.size(); ++i)
-            SyncBody(*bodies_[i]);
-    } else {
-        // In the order a full Sync takes them: bodies join Bullet's world in that order.
+    // In the order a pass over all bodies takes them: bodies join Bullet's world in that order.
+    if (bodiesToSync_.size() > 1) {
         std::sort(bodiesToSync_.begin(), bodiesToSync_.end());
         bodiesToSync_.erase(std::unique(bodiesToSync_.begin(), bodiesToSync_.end()),
                             bodiesToSync_.end());
-        for (std::size_t index : bodiesToSync_)
-            SyncBody(*bodies_[index]);
     }
-    newBodies_.clear();
-    SyncColliders();
+    if (live && !liveBodies_.empty()) {
+        mergedBodies_.clear();
+        auto extra = bodiesToSync_.begin();
+        for (const BodyRecord* body : liveBodies_) {
+            for (; extra != bodiesToSync_.end() && *extra < body->index; ++extra)
+                mergedBodies_.push_back(*extra);
+            mergedBodies_.push_back(body->index);
+        }
+        mergedBodies_.insert(mergedBodies_.end(), extra, bodiesToSync_.end());
+        bodiesToSync_.swap(mergedBodies_);
+    }
+    return true;
+}
+
+void WorldState::SetBodyInWorld(BodyRecord& body, bool inWorld) {
+    if (body.inWorld == inWorld)
+        return;
+    body.inWorld = inWorld;
+    auto byIndex = [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; };
+    auto at = std::lower_bound(liveBodies_.begin(), liveBodies_.end(), &body, byIndex);
+    if (inWorld) {
+        liveBodies_.insert(at, &body);
+    } else {
+        assert(at != liveBodies_.end() && *at == &body);
+        liveBodies_.erase(at);
+    }
 }
 
 void WorldState::SyncColliders() {
@@ -618,7 +662,7 @@ void WorldState::EnterBody(BodyRecord& body) {
 
 void WorldState::LeaveBody(BodyRecord& body) {
     world_.removeRigidBody(body.rigid.get());
-    body.inWorld = false;
+    SetBodyInWorld(body, false);
     // Switched on again, it starts at rest (what pooled objects expect).
     body.component->restingVelocity_ = {};
     body.component->restingAngularVelocity_ = {};
@@ -632,7 +676,7 @@ void WorldState::AddRigidToWorld(BodyRecord& body) {
         world_.addRigidBody(body.rigid.get(), kGroupDynamic,
                             kGroupStatic | kGroupDynamic | kGroupKinematic);
     }
-    body.inWorld = true;
+    SetBodyInWorld(body, true);
 }
 
 void WorldState::TeleportBody(BodyRecord& body) {

@@ -43,6 +43,12 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // step, though it stands still.
     void updateAabbs() override;
 
+    // Bullet's, with this step's lists of bodies made first (see PrepareStep).
+    int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override;
+    // Bullet's two, over this step's simulated bodies only.
+    void applyGravity() override;
+    void clearForces() override;
+
     // A kinematic body's box and velocities are worked out again only after this: its
     // placement or its shape changed, or it joined the world. Bullet does not move kinematic
     // bodies by itself, nor does anything else set their velocities.
@@ -71,8 +77,28 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // and Bullet's pass would only look at each body to find that out.
     void synchronizeMotionStates() override {}
 
+  protected:
+    // Bullet's, over this step's simulated bodies only: for a kinematic body that never sleeps
+    // it changes nothing.
+    void updateActivationState(btScalar timeStep) override;
+
   private:
     bool BulletIntegratesThisStep() const;
+    // Sorts the bodies once a step for the passes that follow. A kinematic body that never
+    // sleeps (they all are: WorldState::ApplySettings) is left to Bullet's broadphase and
+    // solver: gravity, forces (the game applies none to it), motion, sleep and hit fractions
+    // (only continuous collision detection changes those) are nothing to it. Each list keeps
+    // Bullet's order of the bodies, so the results stay those of Bullet's own passes.
+    void PrepareStep();
+
+    bool stepping_ = false;          // within stepSimulation, where the lists below hold
+    bool bulletIntegrates_ = false;  // BulletIntegratesThisStep, worked out once
+    // Whether Bullet's collision objects are its moving bodies, in the same order: then the
+    // box updates can go by boxCandidates_.
+    bool objectsAreBodies_ = false;
+    std::vector<btRigidBody*> simulated_;         // all but the never-sleeping kinematic ones
+    std::vector<btRigidBody*> boxCandidates_;     // those updateAabbs may move
+    std::vector<btRigidBody*> kinematicMoved_;    // awake kinematic bodies with stale velocity
 };
 
 inline void MarkBoxStale(btCollisionObject& body) {
@@ -118,6 +144,12 @@ class WorldState {
     void ApplyMass(BodyRecord& body);
     void ApplyDamping(BodyRecord& body);
     void AddRigidToWorld(BodyRecord& body);
+    // Keeps liveBodies_ in step with a body's inWorld flag.
+    void SetBodyInWorld(BodyRecord& body, bool inWorld);
+    // Fills bodiesToSync_ with the indices of the bodies a Sync must look at, in index order:
+    // those in the world (with `live`), the new ones and those on objects the scene listed as
+    // changed. False when an object with several bodies changed: then every body is looked at.
+    bool CollectBodiesToSync(bool live);
     void TeleportBody(BodyRecord& body);
     void RebuildCompound(BodyRecord& body);
     void MarkCompoundDirty(BodyRecord& body) {
@@ -190,8 +222,13 @@ class WorldState {
     std::vector<ObjectBodies> bodiesBySlot_;
     std::vector<BodyRecord*> newBodies_;
     std::vector<std::size_t> bodiesToSync_;
+    std::vector<std::size_t> mergedBodies_;
     bool anyCompoundDirty_ = false;  // whether a Sync must look for compounds to rebuild
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    // The bodies in Bullet's world, in index order: what a step's passes over bodies visit. A
+    // body out of the world changes only when the scene lists its object (switched on or off)
+    // or when it is new, so the rest of bodies_ needs no look each step.
+    std::vector<BodyRecord*> liveBodies_;
     TriggerTracker triggers_;
     std::vector<TriggerChange> changes_;
     // The proxies of the static colliders that join in one Sync, added together at its end (see

@@ -627,16 +627,24 @@ void WorldState::SyncBody(BodyRecord& body) {
         return;
     }
     const RigidBody& component = *body.component;
-    const BodyRecord::Fields fields{component.mass,
-                                    component.isKinematic,
-                                    component.useGravity,
-                                    component.freezeRotationX,
-                                    component.freezeRotationY,
-                                    component.freezeRotationZ,
-                                    component.drag,
-                                    component.angularDrag,
-                                    stepSeconds_};
-    if (!(fields == body.seen)) {
+    const BodyRecord::Fields& seen = body.seen;
+    // The same test as comparing a Fields of the component's values with `seen`, without
+    // making one first: this runs for every body in the world on every step.
+    if (component.mass != seen.mass || component.isKinematic != seen.isKinematic ||
+        component.useGravity != seen.useGravity ||
+        component.freezeRotationX != seen.freezeRotationX ||
+        component.freezeRotationY != seen.freezeRotationY ||
+        component.freezeRotationZ != seen.freezeRotationZ || component.drag != seen.drag ||
+        component.angularDrag != seen.angularDrag || stepSeconds_ != seen.stepSeconds) {
+        const BodyRecord::Fields fields{component.mass,
+                                        component.isKinematic,
+                                        component.useGravity,
+                                        component.freezeRotationX,
+                                        component.freezeRotationY,
+                                        component.freezeRotationZ,
+                                        component.drag,
+                                        component.angularDrag,
+                                        stepSeconds_};
         ApplySettings(body, false);
         body.seen = fields;
     }

@@ -216,8 +216,15 @@ void WorldState::Sync() {
     // Syncing a body lists no watched change, so they can be taken first.
     scene_.TakeWatchedChanges(watchedChanges_);
     if (CollectBodiesToSync(true)) {
-        for (std::size_t index : bodiesToSync_)
-            SyncBody(*bodies_[index]);
+        if (bodiesToSync_.empty()) {
+            // A copy: a body switched off leaves liveBodies_.
+            liveSnapshot_.assign(liveBodies_.begin(), liveBodies_.end());
+            for (BodyRecord* body : liveSnapshot_)
+                SyncBody(*body);
+        } else {
+            for (std::size_t index : bodiesToSync_)
+                SyncBody(*bodies_[index]);
+        }
     } else {
         for (std::size_t i = 0; i < bodies_.size(); ++i)
             SyncBody(*bodies_[i]);
@@ -268,6 +275,8 @@ bool WorldState::CollectBodiesToSync(bool live) {
         bodiesToSync_.erase(std::unique(bodiesToSync_.begin(), bodiesToSync_.end()),
                             bodiesToSync_.end());
     }
+    if (live && bodiesToSync_.empty())
+        return true;  // the caller goes by liveBodies_ alone
     if (live && !liveBodies_.empty()) {
         mergedBodies_.clear();
         auto extra = bodiesToSync_.begin();
@@ -422,6 +431,7 @@ void WorldState::SetHome(ColliderRecord& record, BodyRecord* body) {
 
 void WorldState::SyncCollider(ColliderRecord& record) {
     ColliderHotEntry& hot = hot_[record.index];
+    const bool wasDirty = hot.dirty;
     hot.dirty = false;
     if (!hot.enabled || !record.object->ActiveInHierarchy()) {
         if (record.inWorld)
@@ -429,10 +439,19 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         return;
     }
     BodyRecord* body = FindBody(record);
+    const Transform& transform = record.object->GetTransform();
+    if (record.inWorld && !wasDirty && body == record.body) {
+        // No setter ran since the last sync and the collider has the same home: only its
+        // placement, or its scale, can have changed.
+        const Vec3 scale = transform.LossyScale();
+        if (scale == record.appliedScale) {
+            Place(record, body, transform, false);
+            return;
+        }
+    }
     if (body != record.body)
         SetHome(record, body);
 
-    const Transform& transform = record.object->GetTransform();
     const ColliderShape shape = record.collider->Shape();
     const Vec3 scale = transform.LossyScale();
     bool geometryChanged = false;
@@ -468,20 +487,24 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         LeaveCollider(record);
     const bool triggerChanged = trigger != record.isTrigger;
     record.isTrigger = trigger;
+    Place(record, body, transform, geometryChanged || triggerChanged, role);
+}
 
+void WorldState::Place(ColliderRecord& record, BodyRecord* body, const Transform& transform,
+                       bool partChanged, ColliderRole role) {
     btTransform placement =
-        MakeTransform(transform.TransformPoint(shape.center), transform.Rotation());
+        MakeTransform(transform.TransformPoint(record.appliedShape.center), transform.Rotation());
     if (body != nullptr) {
         const btTransform& bodyPlacement = body->rigid->getWorldTransform();
         const btTransform local = bodyPlacement.inverseTimes(placement);
-        if (geometryChanged || triggerChanged || !record.inWorld ||
-            !NearlyEqual(local, record.localToBody)) {
+        if (partChanged || !record.inWorld || !NearlyEqual(local, record.localToBody)) {
             record.localToBody = local;
             MarkCompoundDirty(*body);
         }
         placement = bodyPlacement * record.localToBody;
     }
     record.bullet.setWorldTransform(placement);
+    ColliderHotEntry& hot = hot_[record.index];
     if (!record.inWorld) {
         if (role == ColliderRole::BodyPart) {
             EnterCollider(record, role);

@@ -149,6 +149,7 @@ class WorldState {
     // Fills bodiesToSync_ with the indices of the bodies a Sync must look at, in index order:
     // those in the world (with `live`), the new ones and those on objects the scene listed as
     // changed. False when an object with several bodies changed: then every body is looked at.
+    // With `live`, an empty list means the bodies in the world and no others.
     bool CollectBodiesToSync(bool live);
     void TeleportBody(BodyRecord& body);
     void RebuildCompound(BodyRecord& body);
@@ -161,6 +162,11 @@ class WorldState {
     void SyncColliders();
     void MarkWatchedColliders();
     void SyncCollider(ColliderRecord& record);
+    // Places a collider whose shape, trigger flag and home are applied: a part (`partChanged`:
+    // its shape or trigger flag just changed) also where it sits on its body. One out of the
+    // world joins it in `role`.
+    void Place(ColliderRecord& record, BodyRecord* body, const Transform& transform,
+               bool partChanged, ColliderRole role = ColliderRole::Static);
     void EnterCollider(ColliderRecord& record, ColliderRole role);
     RestingEntry PrepareEntry(ColliderRecord& record, ColliderRole role);
     void Entered(ColliderRecord& record);
@@ -223,6 +229,7 @@ class WorldState {
     std::vector<BodyRecord*> newBodies_;
     std::vector<std::size_t> bodiesToSync_;
     std::vector<std::size_t> mergedBodies_;
+    std::vector<BodyRecord*> liveSnapshot_;
     bool anyCompoundDirty_ = false;  // whether a Sync must look for compounds to rebuild
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     // The bodies in Bullet's world, in index order: what a step's passes over bodies visit. A

@@ -32,9 +32,11 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     // Pairs are never asked of the query broadphase, so moving a proxy must not look for them.
     queries_.m_deferedcollide = true;
     // What moves in the query tree (the character, crushers) moves a little each step: a box
-    // that reaches ahead of the motion by its own half size stays valid for a few steps instead
-    // of leaving and re-entering the tree each step. Queries test the exact boxes.
-    queries_.m_prediction = 1.0f;
+    // that reaches ahead of the motion by twice its own size stays valid for several steps
+    // instead of leaving and re-entering the tree every two or three (a crusher's block at its
+    // full speed, with a reach of its half size). Queries test the exact boxes, so only the
+    // tree's shape depends on it; a longer reach gained little more on the real levels.
+    queries_.m_prediction = 4.0f;
     // Pairs are looked for once per step, tree against tree, rather than by a query for each
     // object as it joins or moves: a level's thousands of static colliders then join without
     // a search each (a third of their cost), and a body still meets a collider made beside it.

@@ -321,16 +321,14 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
 
 bool TriggerTracker::StillFound(const TriggerPair& pair) {
     auto finds = [](const ColliderRecord& part, const ColliderRecord* other) {
-        return part.holdsPairs &&
-               std::find(part.lastFound.begin(), part.lastFound.end(), other) !=
-                   part.lastFound.end();
+        return part.holdsPairs && std::find(part.lastFound.begin(), part.lastFound.end(), other) !=
+                                      part.lastFound.end();
     };
     return finds(*pair.low, pair.high) || finds(*pair.high, pair.low);
 }
 
 void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& queries,
-                            btBroadphaseInterface& statics,
-                            const std::vector<BodyRecord*>& bodies,
+                            btBroadphaseInterface& statics, const std::vector<BodyRecord*>& bodies,
                             std::vector<TriggerChange>& changes) {
     ++visit_;
     found_.clear();

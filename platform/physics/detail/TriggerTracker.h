@@ -47,8 +47,7 @@ class TriggerTracker {
     // `queries` holds the parts and the static triggers, `statics` the solid static colliders
     // (and the bodies, which have no record); `world` runs the contact tests.
     void Update(btCollisionWorld& world, btBroadphaseInterface& queries,
-                btBroadphaseInterface& statics,
-                const std::vector<BodyRecord*>& bodies,
+                btBroadphaseInterface& statics, const std::vector<BodyRecord*>& bodies,
                 std::vector<TriggerChange>& changes);
     // Drops every pair of a record that is going away and appends its partners to `partners`,
     // and forgets what every part found (it may name the record).
@@ -81,8 +80,8 @@ class TriggerTracker {
     // Whether a part other than the one that let it go still finds this pair.
     static bool StillFound(const TriggerPair& pair);
 
-    std::uint64_t visit_ = 0;              // counts the Updates
-    std::vector<TriggerPair> current_;     // sorted
+    std::uint64_t visit_ = 0;               // counts the Updates
+    std::vector<TriggerPair> current_;      // sorted
     std::vector<ColliderRecord*> holders_;  // the parts looked at in the last Update
     // Within an Update: pairs a tested part found anew, and pairs a part found no more.
     std::vector<TriggerPair> found_;

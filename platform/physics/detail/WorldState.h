@@ -96,9 +96,9 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // Whether Bullet's collision objects are its moving bodies, in the same order: then the
     // box updates can go by boxCandidates_.
     bool objectsAreBodies_ = false;
-    std::vector<btRigidBody*> simulated_;         // all but the never-sleeping kinematic ones
-    std::vector<btRigidBody*> boxCandidates_;     // those updateAabbs may move
-    std::vector<btRigidBody*> kinematicMoved_;    // awake kinematic bodies with stale velocity
+    std::vector<btRigidBody*> simulated_;       // all but the never-sleeping kinematic ones
+    std::vector<btRigidBody*> boxCandidates_;   // those updateAabbs may move
+    std::vector<btRigidBody*> kinematicMoved_;  // awake kinematic bodies with stale velocity
 };
 
 inline void MarkBoxStale(btCollisionObject& body) {

@@ -28,8 +28,9 @@ namespace platform::detail {
 // and the scene's watched changes (each collider's object is watched: a move, also through an
 // ancestor, and a switch on or off) put there. A listed collider whose object's active flag and
 // ChangeStamp still match what was applied costs that check only. Bodies are few; before a step
-// each is compared, fields included; before a ray cast only those on the scene's watched list
-// (bodies' objects are watched too) and new ones.
+// each one in the world is compared, fields included, and of the others those on the scene's
+// watched list (bodies' objects are watched too: a switch on lists them) and new ones; before a
+// ray cast only those listed and new ones.
 // Bullet's world, but a kinematic body that did not move since the last step (the common case:
 // code teleports kinematic bodies, which leaves them no velocity) skips the velocity worked out
 // from its two poses, which costs a rotation difference per body and step, and keeps its place

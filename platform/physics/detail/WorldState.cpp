@@ -217,7 +217,11 @@ void WorldState::RemoveBody(RigidBody& body) {
 void WorldState::Sync() {
     // Syncing a body lists no watched change, so they can be taken first.
     scene_.TakeWatchedChanges(watchedChanges_);
-    if (CollectBodiesToSync(true)) {
+    if (liveBodies_.size() == bodies_.size()) {
+        // All of them are in the world (and none is new): a pass over them all is the shortest.
+        for (std::size_t i = 0; i < bodies_.size(); ++i)
+            SyncBody(*bodies_[i]);
+    } else if (CollectBodiesToSync(true)) {
         if (bodiesToSync_.empty()) {
             // A copy: a body switched off leaves liveBodies_.
             liveSnapshot_.assign(liveBodies_.begin(), liveBodies_.end());

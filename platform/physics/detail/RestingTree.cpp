@@ -54,8 +54,7 @@ class Builder {
         items_.reserve(leaves.size());
         for (std::size_t i = 0; i < leaves.size(); ++i) {
             const btVector3 centre = leaves[i].volume.Mins() + leaves[i].volume.Maxs();
-            items_.push_back(
-                {{centre.x(), centre.y(), centre.z()}, static_cast<std::uint32_t>(i)});
+            items_.push_back({{centre.x(), centre.y(), centre.z()}, static_cast<std::uint32_t>(i)});
             // A NaN makes the minimum and maximum depend on the order they are taken in.
             if (std::isnan(centre.x()) || std::isnan(centre.y()) || std::isnan(centre.z()))
                 anyNaN_ = true;
@@ -115,10 +114,9 @@ class Builder {
         const bool median = middle - begin < quarter || end - middle < quarter;
         if (median) {
             middle = begin + (end - begin) / 2;
-            std::nth_element(first, items_.data() + middle, last,
-                             [axis](const Item& a, const Item& b) {
-                                 return a.centre[axis] < b.centre[axis];
-                             });
+            std::nth_element(
+                first, items_.data() + middle, last,
+                [axis](const Item& a, const Item& b) { return a.centre[axis] < b.centre[axis]; });
         }
         const bool passOn = !median && !anyNaN_;
         node->childs[0] = Build(begin, middle, node, passOn ? &sides[0] : nullptr);

@@ -56,7 +56,7 @@ struct ColliderRecord {
     Vec3 appliedScale;
     FittedShape fitted;
     PhysicsMaterial material;  // as applied to Bullet, in range
-    std::unique_ptr<btConvexInternalShape> shape;
+    ShapeSlot shape;           // made at the first sync
     // The collider's own object: the solid or trigger itself when static, a query copy of the
     // part when it belongs to a body. Its user pointer leads back here. Solid static colliders
     // have a handle in the simulation's broadphase (the object's own handle), the others one

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <typeinfo>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -347,11 +350,31 @@ void WorldState::EnterPendingStatics() {
     AddRestingProxies(queries_, triggers);
 }
 
+const RigidBody* WorldState::BodyComponentOn(const GameObject& object) const {
+    for (const auto& component : object.Components()) {
+        const std::type_info* type = &typeid(*component);
+        BodyType& memo =
+            bodyTypes_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % std::size(bodyTypes_)];
+        if (memo.type != type) {
+            memo.type = type;
+            memo.isBody = dynamic_cast<const RigidBody*>(component.get()) != nullptr;
+        }
+        if (memo.isBody)
+            return dynamic_cast<const RigidBody*>(component.get());
+    }
+    return nullptr;
+}
+
 BodyRecord* WorldState::FindBody(ColliderRecord& record) const {
     const std::uint64_t structure = scene_.StructureVersion();
     if (record.foundAtStructure == structure && record.foundAtBodies == bodiesVersion_)
         return record.foundBody;
-    const RigidBody* body = record.object->GetComponentInParent<RigidBody>();
+    // GetComponentInParent<RigidBody>, with the types' answers kept.
+    const RigidBody* body = nullptr;
+    for (const Transform* t = &record.object->GetTransform(); t != nullptr && body == nullptr;
+         t = t->Parent()) {
+        body = BodyComponentOn(t->Owner());
+    }
     record.foundBody = body == nullptr || body->world_ != this ? nullptr : body->record_;
     record.foundAtStructure = structure;
     record.foundAtBodies = bodiesVersion_;
@@ -395,7 +418,7 @@ void WorldState::SyncCollider(ColliderRecord& record) {
     if (!record.shape || shape != record.appliedShape || scale != record.appliedScale) {
         const FittedShape fitted = FitShape(shape, scale);
         if (!record.shape) {
-            record.shape = MakeShape(fitted);
+            record.shape.Make(fitted);
             record.bullet.setCollisionShape(record.shape.get());
             geometryChanged = true;
         } else if (!(fitted == record.fitted)) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -139,6 +140,8 @@ class WorldState {
     void LeaveCollider(ColliderRecord& record);
     void SetHome(ColliderRecord& record, BodyRecord* body);
     BodyRecord* FindBody(ColliderRecord& record) const;
+    // The object's first RigidBody, as GetComponent<RigidBody> finds it.
+    const RigidBody* BodyComponentOn(const GameObject& object) const;
 
     void WriteBack();
     void DeliverChanges();
@@ -181,6 +184,15 @@ class WorldState {
     };
     std::vector<ObjectColliders> collidersBySlot_;
     std::uint64_t bodiesVersion_ = 0;  // increases as bodies join and leave
+    // Whether components of a type are RigidBodies, by the address of the type's type_info: a
+    // level's thousands of colliders sit on objects of a few component types, and a dynamic_cast
+    // per component and ancestor was most of each collider's search for its body. A type whose
+    // slot another took is asked again.
+    struct BodyType {
+        const std::type_info* type = nullptr;
+        bool isBody = false;
+    };
+    mutable BodyType bodyTypes_[64];
     // The bodies on each object, by its slot in the scene (bodies' objects are watched too),
     // the bodies made since the last Sync, and scratch for SyncForQuery.
     struct ObjectBodies {

@@ -10,8 +10,7 @@ namespace platform::detail {
 
 namespace {
 
-// Nodes and proxies are allocated as Bullet allocates its own, so that its remove, destroyProxy
-// and clear free them.
+// Nodes are allocated as Bullet allocates its own, so that its remove and clear free them.
 btDbvtNode* NewNode(btDbvtNode* parent) {
     auto* node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
     node->parent = parent;
@@ -175,7 +174,7 @@ void TakeLeaves(btDbvtNode* node, std::vector<Leaf>& leaves) {
     btAlignedFree(node);
 }
 
-// The broadphase's stage lists: a proxy joins at the front.
+// The broadphase's stage lists: a proxy joins at the front, and leaves from anywhere.
 void Append(btDbvtProxy* proxy, btDbvtProxy*& list) {
     proxy->links[0] = nullptr;
     proxy->links[1] = list;
@@ -184,11 +183,29 @@ void Append(btDbvtProxy* proxy, btDbvtProxy*& list) {
     list = proxy;
 }
 
+void Unlink(btDbvtProxy* proxy, btDbvtProxy*& list) {
+    if (proxy->links[0] != nullptr) {
+        proxy->links[0]->links[1] = proxy->links[1];
+    } else {
+        list = proxy->links[1];
+    }
+    if (proxy->links[1] != nullptr)
+        proxy->links[1]->links[0] = proxy->links[0];
+}
+
 }  // namespace
 
-btDbvtProxy* MakeRestingProxy(const RestingEntry& entry) {
-    auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
-        btDbvtProxy(entry.aabbMin, entry.aabbMax, entry.object, entry.group, entry.mask);
+void RemoveRestingProxy(btDbvtBroadphase& broadphase, btDbvtProxy* proxy,
+                        btDispatcher* dispatcher) {
+    broadphase.m_sets[proxy->stage == btDbvtBroadphase::STAGECOUNT ? 1 : 0].remove(proxy->leaf);
+    Unlink(proxy, broadphase.m_stageRoots[proxy->stage]);
+    broadphase.m_paircache->removeOverlappingPairsContainingProxy(proxy, dispatcher);
+    broadphase.m_needcleanup = true;
+}
+
+btDbvtProxy* MakeRestingProxy(Pool<btDbvtProxy>& pool, const RestingEntry& entry) {
+    btDbvtProxy* proxy =
+        pool.Make(entry.aabbMin, entry.aabbMax, entry.object, entry.group, entry.mask);
     proxy->leaf = nullptr;
     proxy->stage = btDbvtBroadphase::STAGECOUNT;
     return proxy;

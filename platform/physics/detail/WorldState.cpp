@@ -56,9 +56,12 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
 
 WorldState::~WorldState() {
     // Components may outlive the world: they forget it, and Bullet objects leave the world
-    // before their memory goes.
-    for (auto& record : colliders_) {
-        if (record->inWorld)
+    // before their memory goes. Static colliders stay in their trees, which go whole with the
+    // broadphases (their proxies' memory with restingProxies_, after them): each one taken out
+    // would cost a walk up the tree. Their only pairs are with bodies, which take them along as
+    // they leave below, while the records are still there.
+    for (ColliderRecord* record : colliders_) {
+        if (record->inWorld && record->role == ColliderRole::BodyPart)
             LeaveCollider(*record);
         scene_.UnwatchChanges(*record->object);
         record->collider->world_ = nullptr;
@@ -71,6 +74,8 @@ WorldState::~WorldState() {
         body->component->world_ = nullptr;
         body->component->record_ = nullptr;
     }
+    for (ColliderRecord* record : colliders_)
+        records_.Destroy(record);
 }
 
 // ---- registration ----
@@ -78,24 +83,23 @@ WorldState::~WorldState() {
 void WorldState::AddCollider(Collider& collider) {
     if (collider.record_ != nullptr)
         return;
-    auto record = std::make_unique<ColliderRecord>();
+    ColliderRecord* record = records_.Make();
     record->collider = &collider;
     record->object = &collider.Object();
     record->sequence = nextSequence_++;
     record->index = colliders_.size();
-    record->bullet.setUserPointer(record.get());
+    record->bullet.setUserPointer(record);
     collider.world_ = this;
-    collider.record_ = record.get();
-    hot_.push_back(
-        {.object = record->object, .record = record.get(), .enabled = collider.Enabled()});
+    collider.record_ = record;
+    hot_.push_back({.object = record->object, .record = record, .enabled = collider.Enabled()});
     scene_.WatchChanges(*record->object);
     const std::uint32_t slot = record->object->Id().index;
     if (slot >= collidersBySlot_.size())
         collidersBySlot_.resize(slot + 1);
     ObjectColliders& onObject = collidersBySlot_[slot];
-    onObject.only = ++onObject.count == 1 ? record.get() : nullptr;
+    onObject.only = ++onObject.count == 1 ? record : nullptr;
     MarkDirty(*record);
-    colliders_.push_back(std::move(record));
+    colliders_.push_back(record);
 }
 
 void WorldState::MarkDirty(ColliderRecord& record) {
@@ -125,12 +129,13 @@ void WorldState::RemoveCollider(Collider& collider) {
     onObject.only = nullptr;  // with one left, the look through the components finds it
     const std::size_t index = record->index;
     if (index + 1 != colliders_.size()) {
-        colliders_[index] = std::move(colliders_.back());
+        colliders_[index] = colliders_.back();
         hot_[index] = hot_.back();
         colliders_[index]->index = index;
     }
     colliders_.pop_back();
     hot_.pop_back();
+    records_.Destroy(record);
     collider.world_ = nullptr;
     collider.record_ = nullptr;
     // Only a destroy that the frame carries out tells the other side; the scene's own teardown
@@ -257,6 +262,11 @@ void WorldState::SyncForQuery() {
 
 void WorldState::SyncColliders() {
     MarkWatchedColliders();
+    if (dirty_.size() >= kRestingBatchMinimum) {
+        // A level's static colliders joining: room for them all at once.
+        restingProxies_.Reserve(dirty_.size());
+        pendingStatics_.reserve(dirty_.size());
+    }
     // Syncing a collider lists no other; the walk goes by index all the same.
     try {
         for (std::size_t i = 0; i < dirty_.size(); ++i) {
@@ -320,6 +330,8 @@ void WorldState::EnterPendingStatics() {
     // row: 160 ms to add in track order, 5 ms shuffled).
     std::vector<btDbvtProxy*> solids;
     std::vector<btDbvtProxy*> triggers;
+    solids.reserve(pendingStatics_.size());
+    triggers.reserve(pendingStatics_.size());
     auto split = [&] {
         solids.clear();
         triggers.clear();
@@ -467,7 +479,7 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         } else {
             // Static colliders that join in one Sync are added together at its end
             // (EnterPendingStatics); their proxies are made now, while the record is at hand.
-            btDbvtProxy* proxy = MakeRestingProxy(PrepareEntry(record, role));
+            btDbvtProxy* proxy = MakeRestingProxy(restingProxies_, PrepareEntry(record, role));
             if (role == ColliderRole::Static) {
                 record.bullet.setBroadphaseHandle(proxy);
             } else {
@@ -577,14 +589,25 @@ void WorldState::RefreshBounds(ColliderRecord& record) {
     }
 }
 
+void WorldState::RemoveRestingProxy(btDbvtBroadphase& broadphase, btDbvtProxy* proxy) {
+    detail::RemoveRestingProxy(broadphase, proxy, &dispatcher_);
+    restingProxies_.Destroy(proxy);
+}
+
 void WorldState::LeaveCollider(ColliderRecord& record) {
     NoteBoxes(record);
-    if (record.queryProxy != nullptr)
-        queries_.destroyProxy(record.queryProxy, &dispatcher_);
+    // A part's query proxy is Bullet's (EnterCollider), a static collider's is a resting one.
+    if (record.queryProxy != nullptr) {
+        if (record.role == ColliderRole::BodyPart) {
+            queries_.destroyProxy(record.queryProxy, &dispatcher_);
+        } else {
+            RemoveRestingProxy(queries_, static_cast<btDbvtProxy*>(record.queryProxy));
+        }
+    }
     record.queryProxy = nullptr;
     if (btBroadphaseProxy* proxy = record.bullet.getBroadphaseHandle()) {
         broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher_);
-        broadphase_.destroyProxy(proxy, &dispatcher_);
+        RemoveRestingProxy(broadphase_, static_cast<btDbvtProxy*>(proxy));
         record.bullet.setBroadphaseHandle(nullptr);
     }
     record.inWorld = false;

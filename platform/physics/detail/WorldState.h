@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/detail/CapsuleBoxContact.h"
+#include "platform/physics/detail/Pool.h"
 #include "platform/physics/detail/Records.h"
 #include "platform/physics/detail/RestingTree.h"
 #include "platform/physics/detail/TriggerTracker.h"
@@ -138,6 +139,7 @@ class WorldState {
     // Tells the trigger tracker the boxes the record has now in the broadphases.
     void NoteBoxes(ColliderRecord& record);
     void LeaveCollider(ColliderRecord& record);
+    void RemoveRestingProxy(btDbvtBroadphase& broadphase, btDbvtProxy* proxy);
     void SetHome(ColliderRecord& record, BodyRecord* body);
     BodyRecord* FindBody(ColliderRecord& record) const;
     // The object's first RigidBody, as GetComponent<RigidBody> finds it.
@@ -164,6 +166,9 @@ class WorldState {
     btDefaultCollisionConfiguration configuration_{PoolSizes()};
     CapsuleBoxContact capsuleBoxContact_;  // registered with dispatcher_, which goes first
     btCollisionDispatcher dispatcher_{&configuration_};
+    // The proxies of static colliders (MakeRestingProxy), which never leave through Bullet's
+    // destroyProxy; ahead of the broadphases, which go first.
+    Pool<btDbvtProxy> restingProxies_;
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     KinematicAwareWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
@@ -171,8 +176,9 @@ class WorldState {
     // solid static colliders in broadphase_); never asked for pairs.
     btDbvtBroadphase queries_;
 
-    std::vector<std::unique_ptr<ColliderRecord>> colliders_;
-    std::vector<ColliderHotEntry> hot_;  // parallel to colliders_
+    Pool<ColliderRecord> records_;
+    std::vector<ColliderRecord*> colliders_;  // made in records_
+    std::vector<ColliderHotEntry> hot_;       // parallel to colliders_
     // Colliders to look at in the next Sync; a removed one leaves a null behind.
     std::vector<ColliderRecord*> dirty_;
     std::vector<ObjectId> watchedChanges_;  // scratch for the scene's list

@@ -11,9 +11,10 @@
 namespace platform::detail {
 
 // Objects of one type carved out of blocks that grow as the pool does; a slot given back is
-// the next one taken. A level adds its colliders by the ten thousand, and a heap block for each
-// record was part of what adding them cost, and freeing them. The pool frees its blocks when it
-// goes, without destroying what is still in them: the owner destroys its objects first.
+// the next one taken. A level adds its colliders by the ten thousand, and one heap block each
+// (record, broadphase proxy) was much of what adding them cost, and freeing them. The pool
+// frees its blocks when it goes, without destroying what is still in them: the owner destroys
+// its objects first.
 template <class T>
 class Pool {
   public:
@@ -41,6 +42,13 @@ class Pool {
         Give(reinterpret_cast<Slot*>(object));
     }
 
+    // Room for `count` objects more without another block after this one.
+    void Reserve(std::size_t count) {
+        const std::size_t room = static_cast<std::size_t>(freshEnd_ - fresh_) + freeCount_;
+        if (room < count)
+            AddBlock(std::max(count - room, nextBlock_));
+    }
+
   private:
     union Slot {
         Slot* next;
@@ -50,6 +58,7 @@ class Pool {
     Slot* Take() {
         if (Slot* slot = free_) {
             free_ = slot->next;
+            --freeCount_;
             return slot;
         }
         if (fresh_ == freshEnd_)
@@ -60,6 +69,7 @@ class Pool {
     void Give(Slot* slot) {
         slot->next = free_;
         free_ = slot;
+        ++freeCount_;
     }
 
     // What was left of the current block goes on the free list.
@@ -77,6 +87,7 @@ class Pool {
 
     static constexpr std::size_t kLargestBlock = 4096;
     Slot* free_ = nullptr;
+    std::size_t freeCount_ = 0;
     Slot* fresh_ = nullptr;  // never used, up to freshEnd_
     Slot* freshEnd_ = nullptr;
     std::size_t nextBlock_ = 32;

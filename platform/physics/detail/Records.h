@@ -11,7 +11,6 @@
 #include "platform/math/Vec3.h"
 #include "platform/physics/ColliderShape.h"
 #include "platform/physics/PhysicsMaterial.h"
-#include "platform/physics/detail/RestingTree.h"
 #include "platform/physics/detail/ShapeFitter.h"
 
 namespace platform {
@@ -64,9 +63,6 @@ struct ColliderRecord {
     // in the query broadphase (queryProxy).
     btCollisionObject bullet;
     btBroadphaseProxy* queryProxy = nullptr;
-    // Where the proxy is made while the collider is a static one (solid or trigger): in the
-    // record, which a level makes long before its first step, beside the object it leads to.
-    RestingProxySlot restingProxy;
     // What this part's last trigger test found (TriggerTracker): while neither the part nor any
     // collider whose box meets its box changed since, the test would find the same.
     std::vector<ColliderRecord*> lastFound;

@@ -203,9 +203,9 @@ void RemoveRestingProxy(btDbvtBroadphase& broadphase, btDbvtProxy* proxy,
     broadphase.m_needcleanup = true;
 }
 
-btDbvtProxy* MakeRestingProxy(RestingProxySlot& slot, const RestingEntry& entry) {
-    auto* proxy = new (slot.bytes)
-        btDbvtProxy(entry.aabbMin, entry.aabbMax, entry.object, entry.group, entry.mask);
+btDbvtProxy* MakeRestingProxy(Pool<btDbvtProxy>& pool, const RestingEntry& entry) {
+    btDbvtProxy* proxy =
+        pool.Make(entry.aabbMin, entry.aabbMax, entry.object, entry.group, entry.mask);
     proxy->leaf = nullptr;
     proxy->stage = btDbvtBroadphase::STAGECOUNT;
     return proxy;

@@ -4,10 +4,11 @@
 // module.
 
 #include <cstddef>
-#include <new>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/detail/Pool.h"
 
 namespace platform::detail {
 
@@ -22,18 +23,13 @@ struct RestingEntry {
 // Batches below this size go in one by one, as the broadphase's createProxy puts them.
 inline constexpr std::size_t kRestingBatchMinimum = 64;
 
-// Room for one proxy made by MakeRestingProxy. A proxy needs no destructor run.
-struct RestingProxySlot {
-    alignas(btDbvtProxy) std::byte bytes[sizeof(btDbvtProxy)];
-};
-
-// The proxy of an object that joins through AddRestingProxies: made in `slot`, not yet in the
+// The proxy of an object that joins through AddRestingProxies: made in `pool`, not yet in the
 // broadphase. Such a proxy leaves through RemoveRestingProxy, never the broadphase's
 // destroyProxy (which would free it).
-btDbvtProxy* MakeRestingProxy(RestingProxySlot& slot, const RestingEntry& entry);
+btDbvtProxy* MakeRestingProxy(Pool<btDbvtProxy>& pool, const RestingEntry& entry);
 
 // What btDbvtBroadphase::destroyProxy does, less freeing the proxy: out of its tree, its stage
-// list and its pairs. Its slot may then take another.
+// list and its pairs. The caller gives the proxy back to its pool.
 void RemoveRestingProxy(btDbvtBroadphase& broadphase, btDbvtProxy* proxy, btDispatcher* dispatcher);
 
 // Puts the proxies into the broadphase, giving them ids in their order (as createProxy would).

@@ -57,9 +57,9 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
 WorldState::~WorldState() {
     // Components may outlive the world: they forget it, and Bullet objects leave the world
     // before their memory goes. Static colliders stay in their trees, which go whole with the
-    // broadphases (without a look at the proxies in the records): each one taken out would cost
-    // a walk up the tree. Their only pairs are with bodies, which take them along as they leave
-    // below, while the records are still there.
+    // broadphases (their proxies' memory with restingProxies_, after them): each one taken out
+    // would cost a walk up the tree. Their only pairs are with bodies, which take them along as
+    // they leave below, while the records are still there.
     for (ColliderRecord* record : colliders_) {
         if (record->inWorld && record->role == ColliderRole::BodyPart)
             LeaveCollider(*record);
@@ -264,6 +264,7 @@ void WorldState::SyncColliders() {
     MarkWatchedColliders();
     if (dirty_.size() >= kRestingBatchMinimum) {
         // A level's static colliders joining: room for them all at once.
+        restingProxies_.Reserve(dirty_.size());
         pendingStatics_.reserve(dirty_.size());
     }
     // Syncing a collider lists no other; the walk goes by index all the same.
@@ -478,7 +479,7 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         } else {
             // Static colliders that join in one Sync are added together at its end
             // (EnterPendingStatics); their proxies are made now, while the record is at hand.
-            btDbvtProxy* proxy = MakeRestingProxy(record.restingProxy, PrepareEntry(record, role));
+            btDbvtProxy* proxy = MakeRestingProxy(restingProxies_, PrepareEntry(record, role));
             if (role == ColliderRole::Static) {
                 record.bullet.setBroadphaseHandle(proxy);
             } else {
@@ -588,6 +589,11 @@ void WorldState::RefreshBounds(ColliderRecord& record) {
     }
 }
 
+void WorldState::RemoveRestingProxy(btDbvtBroadphase& broadphase, btDbvtProxy* proxy) {
+    detail::RemoveRestingProxy(broadphase, proxy, &dispatcher_);
+    restingProxies_.Destroy(proxy);
+}
+
 void WorldState::LeaveCollider(ColliderRecord& record) {
     NoteBoxes(record);
     // A part's query proxy is Bullet's (EnterCollider), a static collider's is a resting one.
@@ -595,14 +601,13 @@ void WorldState::LeaveCollider(ColliderRecord& record) {
         if (record.role == ColliderRole::BodyPart) {
             queries_.destroyProxy(record.queryProxy, &dispatcher_);
         } else {
-            RemoveRestingProxy(queries_, static_cast<btDbvtProxy*>(record.queryProxy),
-                               &dispatcher_);
+            RemoveRestingProxy(queries_, static_cast<btDbvtProxy*>(record.queryProxy));
         }
     }
     record.queryProxy = nullptr;
     if (btBroadphaseProxy* proxy = record.bullet.getBroadphaseHandle()) {
         broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher_);
-        RemoveRestingProxy(broadphase_, static_cast<btDbvtProxy*>(proxy), &dispatcher_);
+        RemoveRestingProxy(broadphase_, static_cast<btDbvtProxy*>(proxy));
         record.bullet.setBroadphaseHandle(nullptr);
     }
     record.inWorld = false;

@@ -49,10 +49,13 @@ struct CentreBounds {
 
 class Builder {
   public:
-    explicit Builder(std::vector<Leaf>& leaves) : leaves_(leaves) {
-        items_.reserve(leaves.size());
-        for (std::size_t i = 0; i < leaves.size(); ++i) {
-            const btVector3 centre = leaves[i].volume.Mins() + leaves[i].volume.Maxs();
+    // Over the leaves taken from a tree and the proxies joining, in that order.
+    Builder(const std::vector<Leaf>& taken, const std::vector<btDbvtProxy*>& joining)
+        : taken_(taken), joining_(joining) {
+        items_.reserve(taken.size() + joining.size());
+        for (std::size_t i = 0; i < taken.size() + joining.size(); ++i) {
+            const btDbvtVolume volume = VolumeOf(static_cast<std::uint32_t>(i));
+            const btVector3 centre = volume.Mins() + volume.Maxs();
             items_.push_back({{centre.x(), centre.y(), centre.z()}, static_cast<std::uint32_t>(i)});
             // A NaN makes the minimum and maximum depend on the order they are taken in.
             if (std::isnan(centre.x()) || std::isnan(centre.y()) || std::isnan(centre.z()))
@@ -77,11 +80,12 @@ class Builder {
                       const CentreBounds* known) {
         btDbvtNode* node = NewNode(parent);
         if (end - begin == 1) {
-            Leaf& leaf = leaves_[items_[begin].leaf];
-            node->volume = leaf.volume;
-            node->data = leaf.proxy;
+            const std::uint32_t leaf = items_[begin].leaf;
+            btDbvtProxy* proxy = ProxyOf(leaf);
+            node->volume = VolumeOf(leaf);
+            node->data = proxy;
             node->childs[1] = nullptr;
-            leaf.proxy->leaf = node;
+            proxy->leaf = node;
             return node;
         }
         Item* const first = items_.data() + begin;
@@ -97,9 +101,9 @@ class Builder {
                 centres.Add(*item);
         }
         if (anyNaN_) {
-            btDbvtVolume bounds = leaves_[first->leaf].volume;
+            btDbvtVolume bounds = VolumeOf(first->leaf);
             for (const Item* item = first + 1; item != last; ++item)
-                Merge(bounds, leaves_[item->leaf].volume, bounds);
+                Merge(bounds, VolumeOf(item->leaf), bounds);
             node->volume = bounds;
         }
         const btVector3 extent = btVector3(centres.high[0], centres.high[1], centres.high[2]) -
@@ -157,7 +161,20 @@ class Builder {
         }
     }
 
-    std::vector<Leaf>& leaves_;
+    // A joining proxy's box is its exact one, as the broadphase would insert it; a leaf taken
+    // from a tree keeps the box it had there.
+    btDbvtVolume VolumeOf(std::uint32_t leaf) const {
+        if (leaf < taken_.size())
+            return taken_[leaf].volume;
+        const btDbvtProxy* proxy = joining_[leaf - taken_.size()];
+        return btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+    }
+    btDbvtProxy* ProxyOf(std::uint32_t leaf) const {
+        return leaf < taken_.size() ? taken_[leaf].proxy : joining_[leaf - taken_.size()];
+    }
+
+    const std::vector<Leaf>& taken_;
+    const std::vector<btDbvtProxy*>& joining_;
     std::vector<Item> items_;
     bool anyNaN_ = false;
 };
@@ -227,11 +244,11 @@ void AddRestingProxies(btDbvtBroadphase& broadphase, const std::vector<btDbvtPro
     btDbvt& resting = broadphase.m_sets[1];
     // A batch small next to the tree there joins it leaf by leaf: cheaper than a rebuild.
     const bool rebuild = proxies.size() * 4 >= static_cast<std::size_t>(resting.m_leaves);
-    std::vector<Leaf> leaves;
+    std::vector<Leaf> taken;
     if (rebuild) {
-        leaves.reserve(static_cast<std::size_t>(resting.m_leaves) + proxies.size());
+        taken.reserve(static_cast<std::size_t>(resting.m_leaves));
         if (resting.m_root != nullptr)
-            TakeLeaves(resting.m_root, leaves);
+            TakeLeaves(resting.m_root, taken);
         resting.m_root = nullptr;
     }
     for (btDbvtProxy* proxy : proxies) {
@@ -240,16 +257,14 @@ void AddRestingProxies(btDbvtBroadphase& broadphase, const std::vector<btDbvtPro
         proxy->stage = btDbvtBroadphase::STAGECOUNT;
         proxy->m_uniqueId = ++broadphase.m_gid;
         Append(proxy, broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT]);
-        const btDbvtVolume volume = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
-        if (rebuild) {
-            leaves.push_back({proxy, volume});
-        } else {
-            proxy->leaf = resting.insert(volume, proxy);
+        if (!rebuild) {
+            proxy->leaf =
+                resting.insert(btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax), proxy);
         }
     }
     if (rebuild) {
-        resting.m_root = Builder(leaves).Build();
-        resting.m_leaves = static_cast<int>(leaves.size());
+        resting.m_root = Builder(taken, proxies).Build();
+        resting.m_leaves = static_cast<int>(taken.size() + proxies.size());
     }
 }
 

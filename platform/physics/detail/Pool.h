@@ -42,13 +42,6 @@ class Pool {
         Give(reinterpret_cast<Slot*>(object));
     }
 
-    // Room for `count` objects more without another block after this one.
-    void Reserve(std::size_t count) {
-        const std::size_t room = static_cast<std::size_t>(freshEnd_ - fresh_) + freeCount_;
-        if (room < count)
-            AddBlock(std::max(count - room, nextBlock_));
-    }
-
   private:
     union Slot {
         Slot* next;
@@ -58,7 +51,6 @@ class Pool {
     Slot* Take() {
         if (Slot* slot = free_) {
             free_ = slot->next;
-            --freeCount_;
             return slot;
         }
         if (fresh_ == freshEnd_)
@@ -69,7 +61,6 @@ class Pool {
     void Give(Slot* slot) {
         slot->next = free_;
         free_ = slot;
-        ++freeCount_;
     }
 
     // What was left of the current block goes on the free list.
@@ -87,7 +78,6 @@ class Pool {
 
     static constexpr std::size_t kLargestBlock = 4096;
     Slot* free_ = nullptr;
-    std::size_t freeCount_ = 0;
     Slot* fresh_ = nullptr;  // never used, up to freshEnd_
     Slot* freshEnd_ = nullptr;
     std::size_t nextBlock_ = 32;

@@ -63,6 +63,10 @@ struct ColliderRecord {
     // in the query broadphase (queryProxy).
     btCollisionObject bullet;
     btBroadphaseProxy* queryProxy = nullptr;
+    // Where the proxy is made while the collider is a static one (solid or trigger): a slot of
+    // the world's, taken when the collider registers (before a level's first step, which then
+    // writes to memory already in use), next to those of the colliders registered beside it.
+    btDbvtProxy* restingSlot = nullptr;
     // What this part's last trigger test found (TriggerTracker): while neither the part nor any
     // collider whose box meets its box changed since, the test would find the same.
     std::vector<ColliderRecord*> lastFound;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 namespace platform::detail {
 
@@ -220,9 +221,10 @@ void RemoveRestingProxy(btDbvtBroadphase& broadphase, btDbvtProxy* proxy,
     broadphase.m_needcleanup = true;
 }
 
-btDbvtProxy* MakeRestingProxy(Pool<btDbvtProxy>& pool, const RestingEntry& entry) {
-    btDbvtProxy* proxy =
-        pool.Make(entry.aabbMin, entry.aabbMax, entry.object, entry.group, entry.mask);
+btDbvtProxy* MakeRestingProxy(btDbvtProxy& slot, const RestingEntry& entry) {
+    static_assert(std::is_trivially_destructible_v<btDbvtProxy>);
+    auto* proxy = new (&slot)
+        btDbvtProxy(entry.aabbMin, entry.aabbMax, entry.object, entry.group, entry.mask);
     proxy->leaf = nullptr;
     proxy->stage = btDbvtBroadphase::STAGECOUNT;
     return proxy;

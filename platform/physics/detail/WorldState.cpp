@@ -57,7 +57,7 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
 WorldState::~WorldState() {
     // Components may outlive the world: they forget it, and Bullet objects leave the world
     // before their memory goes. Static colliders stay in their trees, which go whole with the
-    // broadphases (their proxies' memory with restingProxies_, after them): each one taken out
+    // broadphases (their proxies' memory with restingSlots_, after them): each one taken out
     // would cost a walk up the tree. Their only pairs are with bodies, which take them along as
     // they leave below, while the records are still there.
     for (ColliderRecord* record : colliders_) {
@@ -74,6 +74,7 @@ WorldState::~WorldState() {
         body->component->world_ = nullptr;
         body->component->record_ = nullptr;
     }
+    // The proxies need no destructor run: their slots go with restingSlots_.
     for (ColliderRecord* record : colliders_)
         records_.Destroy(record);
 }
@@ -84,6 +85,7 @@ void WorldState::AddCollider(Collider& collider) {
     if (collider.record_ != nullptr)
         return;
     ColliderRecord* record = records_.Make();
+    record->restingSlot = restingSlots_.Make(btVector3(0, 0, 0), btVector3(0, 0, 0), nullptr, 0, 0);
     record->collider = &collider;
     record->object = &collider.Object();
     record->sequence = nextSequence_++;
@@ -135,6 +137,7 @@ void WorldState::RemoveCollider(Collider& collider) {
     }
     colliders_.pop_back();
     hot_.pop_back();
+    restingSlots_.Destroy(record->restingSlot);
     records_.Destroy(record);
     collider.world_ = nullptr;
     collider.record_ = nullptr;
@@ -264,7 +267,6 @@ void WorldState::SyncColliders() {
     MarkWatchedColliders();
     if (dirty_.size() >= kRestingBatchMinimum) {
         // A level's static colliders joining: room for them all at once.
-        restingProxies_.Reserve(dirty_.size());
         pendingStatics_.reserve(dirty_.size());
     }
     // Syncing a collider lists no other; the walk goes by index all the same.
@@ -479,7 +481,7 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         } else {
             // Static colliders that join in one Sync are added together at its end
             // (EnterPendingStatics); their proxies are made now, while the record is at hand.
-            btDbvtProxy* proxy = MakeRestingProxy(restingProxies_, PrepareEntry(record, role));
+            btDbvtProxy* proxy = MakeRestingProxy(*record.restingSlot, PrepareEntry(record, role));
             if (role == ColliderRole::Static) {
                 record.bullet.setBroadphaseHandle(proxy);
             } else {
@@ -589,11 +591,6 @@ void WorldState::RefreshBounds(ColliderRecord& record) {
     }
 }
 
-void WorldState::RemoveRestingProxy(btDbvtBroadphase& broadphase, btDbvtProxy* proxy) {
-    detail::RemoveRestingProxy(broadphase, proxy, &dispatcher_);
-    restingProxies_.Destroy(proxy);
-}
-
 void WorldState::LeaveCollider(ColliderRecord& record) {
     NoteBoxes(record);
     // A part's query proxy is Bullet's (EnterCollider), a static collider's is a resting one.
@@ -601,13 +598,14 @@ void WorldState::LeaveCollider(ColliderRecord& record) {
         if (record.role == ColliderRole::BodyPart) {
             queries_.destroyProxy(record.queryProxy, &dispatcher_);
         } else {
-            RemoveRestingProxy(queries_, static_cast<btDbvtProxy*>(record.queryProxy));
+            RemoveRestingProxy(queries_, static_cast<btDbvtProxy*>(record.queryProxy),
+                               &dispatcher_);
         }
     }
     record.queryProxy = nullptr;
     if (btBroadphaseProxy* proxy = record.bullet.getBroadphaseHandle()) {
         broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher_);
-        RemoveRestingProxy(broadphase_, static_cast<btDbvtProxy*>(proxy));
+        RemoveRestingProxy(broadphase_, static_cast<btDbvtProxy*>(proxy), &dispatcher_);
         record.bullet.setBroadphaseHandle(nullptr);
     }
     record.inWorld = false;

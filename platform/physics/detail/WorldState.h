@@ -139,7 +139,6 @@ class WorldState {
     // Tells the trigger tracker the boxes the record has now in the broadphases.
     void NoteBoxes(ColliderRecord& record);
     void LeaveCollider(ColliderRecord& record);
-    void RemoveRestingProxy(btDbvtBroadphase& broadphase, btDbvtProxy* proxy);
     void SetHome(ColliderRecord& record, BodyRecord* body);
     BodyRecord* FindBody(ColliderRecord& record) const;
     // The object's first RigidBody, as GetComponent<RigidBody> finds it.
@@ -166,9 +165,9 @@ class WorldState {
     btDefaultCollisionConfiguration configuration_{PoolSizes()};
     CapsuleBoxContact capsuleBoxContact_;  // registered with dispatcher_, which goes first
     btCollisionDispatcher dispatcher_{&configuration_};
-    // The proxies of static colliders (MakeRestingProxy), which never leave through Bullet's
-    // destroyProxy; ahead of the broadphases, which go first.
-    Pool<btDbvtProxy> restingProxies_;
+    // The records' slots for the proxies of static colliders (MakeRestingProxy), which never
+    // leave through Bullet's destroyProxy; ahead of the broadphases, which go first.
+    Pool<btDbvtProxy> restingSlots_;
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     KinematicAwareWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};

@@ -39,11 +39,21 @@ struct CentreBounds {
     btScalar low[3] = {SIMD_INFINITY, SIMD_INFINITY, SIMD_INFINITY};
     btScalar high[3] = {-SIMD_INFINITY, -SIMD_INFINITY, -SIMD_INFINITY};
 
+    // As btVector3::setMin and setMax: a NaN or an equal value keeps what is there.
     void Add(const Item& item) {
         for (int k = 0; k < 3; ++k) {
             const btScalar c = item.centre[k];
             low[k] = c < low[k] ? c : low[k];
             high[k] = high[k] < c ? c : high[k];
+        }
+    }
+    // The same where no NaN can be about, but an equal value (+0 against -0) may take over: one
+    // minimum and maximum instruction each, with no register to copy first.
+    void AddWithoutNaN(const Item& item) {
+        for (int k = 0; k < 3; ++k) {
+            const btScalar c = item.centre[k];
+            low[k] = low[k] < c ? low[k] : c;
+            high[k] = c < high[k] ? high[k] : c;
         }
     }
 };
@@ -131,7 +141,7 @@ class Builder {
     }
 
     // std::partition's two-ended sweep, swap for swap (the tree depends on the order it leaves),
-    // which also finds the box round each side's centres on the way.
+    // which also finds the box round each side's centres on the way (used only without a NaN).
     static Item* Partition(Item* first, Item* last, int axis, btScalar cut,
                            CentreBounds (&sides)[2]) {
         auto left = [axis, cut](const Item& item) { return item.centre[axis] < cut; };
@@ -141,23 +151,23 @@ class Builder {
                     return first;
                 if (!left(*first))
                     break;
-                sides[0].Add(*first);
+                sides[0].AddWithoutNaN(*first);
                 ++first;
             }
             --last;
             for (;;) {
                 if (first == last) {
-                    sides[1].Add(*first);
+                    sides[1].AddWithoutNaN(*first);
                     return first;
                 }
                 if (left(*last))
                     break;
-                sides[1].Add(*last);
+                sides[1].AddWithoutNaN(*last);
                 --last;
             }
             std::swap(*first, *last);
-            sides[0].Add(*first);
-            sides[1].Add(*last);
+            sides[0].AddWithoutNaN(*first);
+            sides[1].AddWithoutNaN(*last);
             ++first;
         }
     }

@@ -425,7 +425,8 @@ void WorldState::EnterPendingStatics() {
 
 const RigidBody* WorldState::BodyComponentOn(const GameObject& object) const {
     for (const auto& component : object.Components()) {
-        const std::type_info* type = &typeid(*component);
+        const Component& each = *component;
+        const std::type_info* type = &typeid(each);
         BodyType& memo =
             bodyTypes_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % std::size(bodyTypes_)];
         if (memo.type != type) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/detail/BulletMath.h"
@@ -42,13 +43,16 @@ struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
     }
 };
 
-// Walks a broadphase along the ray (the query one, then the simulation's, which holds the solid
-// static colliders) and tests each eligible collider exactly, as btCollisionWorld::rayTest does
-// for the objects of a world. The closest hit so far carries from one walk to the next.
-struct QueryRay : btBroadphaseRayCallback {
+// Tests each eligible collider that a walk of the trees hands it exactly, as
+// btCollisionWorld::rayTest does for the objects of a world. The closest hit so far carries from
+// one tree to the next.
+struct QueryRay {
     btTransform from;
     btTransform to;
     ColliderRayCallback* result = nullptr;
+    btVector3 inverseDirection;
+    unsigned int signs[3] = {0, 0, 0};
+    btScalar lambdaMax = 0;
 
     QueryRay(const btVector3& fromPoint, const btVector3& toPoint, ColliderRayCallback& callback)
         : from(btMatrix3x3::getIdentity(), fromPoint),
@@ -56,29 +60,80 @@ struct QueryRay : btBroadphaseRayCallback {
           result(&callback) {
         const btVector3 direction = (toPoint - fromPoint).normalized();
         for (int axis = 0; axis < 3; ++axis) {
-            m_rayDirectionInverse[axis] =
+            inverseDirection[axis] =
                 direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+            signs[axis] = inverseDirection[axis] < 0;
         }
-        m_signs[0] = m_rayDirectionInverse[0] < 0;
-        m_signs[1] = m_rayDirectionInverse[1] < 0;
-        m_signs[2] = m_rayDirectionInverse[2] < 0;
-        m_lambda_max = direction.dot(toPoint - fromPoint);
+        lambdaMax = direction.dot(toPoint - fromPoint);
     }
 
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (result->m_closestHitFraction == btScalar(0))
+    // Whether the ray meets the box within its length, with the same slab arithmetic as
+    // Bullet's broadphase walk, so that exactly the same leaves are looked at.
+    bool Meets(const btDbvtVolume& volume) const {
+        const btVector3* bounds[2] = {&volume.Mins(), &volume.Maxs()};
+        const btVector3& origin = from.getOrigin();
+        btScalar near = ((*bounds[signs[0]]).x() - origin.x()) * inverseDirection.x();
+        btScalar far = ((*bounds[1 - signs[0]]).x() - origin.x()) * inverseDirection.x();
+        const btScalar nearY = ((*bounds[signs[1]]).y() - origin.y()) * inverseDirection.y();
+        const btScalar farY = ((*bounds[1 - signs[1]]).y() - origin.y()) * inverseDirection.y();
+        if (near > farY || nearY > far)
             return false;
-        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (nearY > near)
+            near = nearY;
+        if (farY < far)
+            far = farY;
+        const btScalar nearZ = ((*bounds[signs[2]]).z() - origin.z()) * inverseDirection.z();
+        const btScalar farZ = ((*bounds[1 - signs[2]]).z() - origin.z()) * inverseDirection.z();
+        if (near > farZ || nearZ > far)
+            return false;
+        if (nearZ > near)
+            near = nearZ;
+        if (farZ < far)
+            far = farZ;
+        return near < lambdaMax && far > btScalar(0);
+    }
+
+    // Depth first from the root, the second child of a node before the first, as
+    // btDbvt::rayTestInternal walks: between two hits at the same distance the first one
+    // looked at stays, so the order is kept.
+    void Walk(const btDbvt& tree, std::vector<const btDbvtNode*>& stack) {
+        if (tree.m_root == nullptr)
+            return;
+        stack.clear();
+        stack.push_back(tree.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            if (!Meets(node->volume))
+                continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[0]);
+                stack.push_back(node->childs[1]);
+            } else {
+                Process(*static_cast<const btBroadphaseProxy*>(node->data));
+            }
+        }
+    }
+
+    // Both sets of a broadphase, its moving proxies first, as btDbvtBroadphase::rayTest.
+    void Walk(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>& stack) {
+        Walk(broadphase.m_sets[0], stack);
+        Walk(broadphase.m_sets[1], stack);
+    }
+
+    void Process(const btBroadphaseProxy& proxy) {
+        if (result->m_closestHitFraction == btScalar(0))
+            return;
+        auto* object = static_cast<btCollisionObject*>(proxy.m_clientObject);
         const auto* record = static_cast<const ColliderRecord*>(object->getUserPointer());
         if (record == nullptr || !result->Eligible(*record))
-            return true;
+            return;
         if (record->fitted.kind == ColliderShapeKind::Box) {
             HitBox(*record, *object);
         } else {
             btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
                                             object->getWorldTransform(), *result);
         }
-        return true;
     }
 
     // Slab test in the box's own frame: the general convex cast that Bullet uses for a box
@@ -129,6 +184,52 @@ bool IsFinite(const Vec3& v) {
 
 }  // namespace
 
+void WorldState::SyncCollidersForRay(std::uint32_t layerMask) {
+    MarkWatchedColliders();
+    // A collider of a layer the ray leaves out cannot change its answer. One that stays in the
+    // world, has a query proxy and nothing but its placement or size to apply keeps its place
+    // on the list for the step's Sync, which applies it once for both: the character (on the
+    // layer rays pass through) moves every frame between the step and the ground probe. Solid
+    // static colliders are applied at once all the same, since their boxes decide the
+    // simulation's pairs; so are those entering or leaving the world, which keeps the order in
+    // which proxies join.
+    std::size_t kept = 0;
+    try {
+        for (std::size_t i = 0; i < dirty_.size(); ++i) {
+            ColliderRecord* record = dirty_[i];
+            if (record == nullptr)
+                continue;
+            const ColliderHotEntry& hot = hot_[record->index];
+            const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
+            if (wanted && hot.inWorld && !hot.dirty && record->queryProxy != nullptr &&
+                record->role != ColliderRole::Static &&
+                (layerMask & LayerBit(hot.object->Layer())) == 0) {
+                record->dirtySlot = kept;
+                dirty_[kept++] = record;
+                continue;
+            }
+            record->dirtySlot = ColliderRecord::kNotDirty;
+            if (wanted == hot.inWorld && !hot.dirty &&
+                (!wanted || hot.object->GetTransform().ChangeStamp() == hot.stamp)) {
+                continue;
+            }
+            SyncCollider(*record);
+        }
+    } catch (...) {
+        EnterPendingStatics();
+        throw;
+    }
+    dirty_.resize(kept);
+    EnterPendingStatics();
+    if (anyCompoundDirty_) {
+        for (std::size_t i = 0; i < bodies_.size(); ++i) {
+            if (bodies_[i]->compoundDirty)
+                RebuildCompound(*bodies_[i]);
+        }
+        anyCompoundDirty_ = false;
+    }
+}
+
 std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& direction,
                                               float maxDistance, std::uint32_t layerMask) {
     const float directionLength = direction.Length();
@@ -136,7 +237,7 @@ std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& di
         !IsFinite(direction)) {
         return std::nullopt;
     }
-    SyncForQuery();
+    SyncForQuery(layerMask);
     const float length = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
     const Vec3 unit = direction / directionLength;
     const btVector3 from = ToBullet(origin);
@@ -146,8 +247,8 @@ std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& di
     callback.layerMask = layerMask;
     callback.hitTriggers = queriesHitTriggers_;
     QueryRay ray(from, to, callback);
-    queries_.rayTest(from, to, ray);
-    broadphase_.rayTest(from, to, ray);  // the solid static colliders (bodies have no record)
+    ray.Walk(queries_, rayStack_);
+    ray.Walk(broadphase_, rayStack_);  // the solid static colliders (bodies have no record)
     if (callback.hit == nullptr)
         return std::nullopt;
 

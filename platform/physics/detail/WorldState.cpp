@@ -216,7 +216,7 @@ void WorldState::Sync() {
     SyncColliders();
 }
 
-void WorldState::SyncForQuery() {
+void WorldState::SyncForQuery(std::uint32_t layerMask) {
     scene_.TakeWatchedChanges(watchedChanges_);
     // A query sees colliders only; of the bodies, it needs those that moved or were switched
     // (their parts are placed from them) and those that never synced. The others' fields are
@@ -249,7 +249,10 @@ void WorldState::SyncForQuery() {
             SyncBody(*bodies_[index]);
     }
     newBodies_.clear();
-    SyncColliders();
+    if (layerMask == kAllLayersMask)
+        SyncColliders();
+    else
+        SyncCollidersForRay(layerMask);
 }
 
 void WorldState::SyncColliders() {

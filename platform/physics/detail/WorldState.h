@@ -98,7 +98,9 @@ class WorldState {
     // Before a step: everything. Before a ray cast: the same for colliders, and of the bodies
     // those that moved, were switched on or off, or are new.
     void Sync();
-    void SyncForQuery();
+    // A ray cast with `layerMask` syncs what it may meet: the colliders of the layers it leaves
+    // out that only moved or changed size stay listed for the next step (SyncCollidersForRay).
+    void SyncForQuery(std::uint32_t layerMask = kAllLayersMask);
     void Step(float stepSeconds);
     std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                       std::uint32_t layerMask);
@@ -127,6 +129,7 @@ class WorldState {
 
     void MarkDirty(ColliderRecord& record);
     void SyncColliders();
+    void SyncCollidersForRay(std::uint32_t layerMask);
     void MarkWatchedColliders();
     void SyncCollider(ColliderRecord& record);
     void EnterCollider(ColliderRecord& record, ColliderRole role);
@@ -197,6 +200,7 @@ class WorldState {
     // The proxies of the static colliders that join in one Sync, added together at its end (see
     // EnterPendingStatics); true for a solid one. Their records count as in the world already.
     std::vector<std::pair<btDbvtProxy*, bool>> pendingStatics_;
+    std::vector<const btDbvtNode*> rayStack_;  // scratch for a ray's walk of the trees
 };
 
 }  // namespace platform::detail

@@ -20,15 +20,16 @@ struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
     const ColliderRecord* hit = nullptr;
     btVector3 normal{0, 1, 0};
 
-    bool Eligible(const ColliderRecord& record) const {
+    // The layer mask and the trigger setting.
+    bool Admits(const ColliderRecord& record) const {
         if ((layerMask & LayerBit(record.object->Layer())) == 0)
             return false;
-        if (record.isTrigger && !hitTriggers)
-            return false;
-        // Bullet's default ray caster happens to skip a convex shape around the origin too;
-        // the explicit test keeps the contract whatever caster Bullet is set to use.
-        const btVector3 local = record.bullet.getWorldTransform().invXform(origin);
-        return !ContainsPoint(record.fitted, local);
+        return !record.isTrigger || hitTriggers;
+    }
+    // Bullet's default ray caster happens to skip a convex shape around the origin too; the
+    // explicit test keeps the contract whatever caster Bullet is set to use.
+    bool Contains(const ColliderRecord& record) const {
+        return ContainsPoint(record.fitted, record.bullet.getWorldTransform().invXform(origin));
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
@@ -95,30 +96,54 @@ struct QueryRay {
 
     // Depth first from the root, the second child of a node before the first, as
     // btDbvt::rayTestInternal walks: between two hits at the same distance the first one
-    // looked at stays, so the order is kept.
-    void Walk(const btDbvt& tree, std::vector<const btDbvtNode*>& stack) {
-        if (tree.m_root == nullptr)
+    // looked at stays, so the order is kept. A child is tested before it is stacked, which
+    // looks at the same leaves in the same order.
+    void Walk(const btDbvt& tree, std::vector<const btDbvtNode*>& spill) {
+        const btDbvtNode* root = tree.m_root;
+        if (root == nullptr || !Meets(root->volume))
             return;
-        stack.clear();
-        stack.push_back(tree.m_root);
-        while (!stack.empty()) {
-            const btDbvtNode* node = stack.back();
-            stack.pop_back();
-            if (!Meets(node->volume))
-                continue;
+        constexpr std::size_t kStackSize = 128;
+        const btDbvtNode* stack[kStackSize];
+        std::size_t depth = 0;
+        spill.clear();
+        const btDbvtNode* node = root;
+        for (;;) {
             if (node->isinternal()) {
-                stack.push_back(node->childs[0]);
-                stack.push_back(node->childs[1]);
+                const btDbvtNode* first = node->childs[0];
+                const btDbvtNode* second = node->childs[1];
+                const bool meetsFirst = Meets(first->volume);
+                if (Meets(second->volume)) {
+                    if (meetsFirst) {
+                        if (depth < kStackSize)
+                            stack[depth++] = first;
+                        else
+                            spill.push_back(first);
+                    }
+                    node = second;
+                    continue;
+                }
+                if (meetsFirst) {
+                    node = first;
+                    continue;
+                }
             } else {
                 Process(*static_cast<const btBroadphaseProxy*>(node->data));
+            }
+            if (!spill.empty()) {
+                node = spill.back();
+                spill.pop_back();
+            } else if (depth > 0) {
+                node = stack[--depth];
+            } else {
+                return;
             }
         }
     }
 
     // Both sets of a broadphase, its moving proxies first, as btDbvtBroadphase::rayTest.
-    void Walk(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>& stack) {
-        Walk(broadphase.m_sets[0], stack);
-        Walk(broadphase.m_sets[1], stack);
+    void Walk(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>& spill) {
+        Walk(broadphase.m_sets[0], spill);
+        Walk(broadphase.m_sets[1], spill);
     }
 
     void Process(const btBroadphaseProxy& proxy) {
@@ -126,11 +151,11 @@ struct QueryRay {
             return;
         auto* object = static_cast<btCollisionObject*>(proxy.m_clientObject);
         const auto* record = static_cast<const ColliderRecord*>(object->getUserPointer());
-        if (record == nullptr || !result->Eligible(*record))
+        if (record == nullptr || !result->Admits(*record))
             return;
         if (record->fitted.kind == ColliderShapeKind::Box) {
             HitBox(*record, *object);
-        } else {
+        } else if (!result->Contains(*record)) {
             btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
                                             object->getWorldTransform(), *result);
         }
@@ -138,10 +163,12 @@ struct QueryRay {
 
     // Slab test in the box's own frame: the general convex cast that Bullet uses for a box
     // iterates towards the surface and costs several times more. The fraction is exact and the
-    // normal is the face's; Eligible has already left out a box around the origin.
+    // normal is the face's. A box around the origin is left out.
     void HitBox(const ColliderRecord& record, const btCollisionObject& object) {
         const btTransform& placement = object.getWorldTransform();
         const btVector3 start = placement.invXform(from.getOrigin());
+        if (ContainsPoint(record.fitted, start))
+            return;
         const btVector3 travel = (to.getOrigin() - from.getOrigin()) * placement.getBasis();
         const btVector3& half = record.fitted.halfExtents;
         btScalar enter = 0;

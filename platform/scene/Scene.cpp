@@ -278,9 +278,13 @@ void Scene::RunFirstFrames() {
     firstFramesReady_ = false;
     std::vector<Component*> batch;
     batch.swap(pendingFirstFrame_);
-    std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) {
+    // Those that wait for their object come back in order, and most passes add none that
+    // runs earlier: a sorted batch stays as it is, without the sort's buffer.
+    const auto earlier = [](Component* a, Component* b) {
         return a->ExecutionOrder() < b->ExecutionOrder();
-    });
+    };
+    if (!std::is_sorted(batch.begin(), batch.end(), earlier))
+        std::stable_sort(batch.begin(), batch.end(), earlier);
     // When a hook throws, the components it did not reach get their first frame next time,
     // ahead of those added during this pass.
     struct RestScope {

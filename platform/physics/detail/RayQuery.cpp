@@ -2,12 +2,69 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/detail/BulletMath.h"
 #include "platform/physics/detail/WorldState.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace platform::detail {
+
+// A ray cast's segment, with what Bullet's broadphase walk works out once for its box test.
+struct RaySegment {
+    btVector3 start;
+    btVector3 end;
+    btVector3 inverseDirection;
+    unsigned int signs[3] = {0, 0, 0};
+    btScalar lambdaMax = 0;
+
+    RaySegment(const btVector3& startPoint, const btVector3& endPoint)
+        : start(startPoint), end(endPoint) {
+        const btVector3 direction = (endPoint - startPoint).normalized();
+        for (int axis = 0; axis < 3; ++axis) {
+            inverseDirection[axis] =
+                direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+            signs[axis] = inverseDirection[axis] < 0;
+        }
+        lambdaMax = direction.dot(endPoint - startPoint);
+    }
+
+    // Whether the ray meets the box within its length, with the same slab arithmetic as
+    // Bullet's broadphase walk, so that exactly the same leaves are looked at.
+    bool Meets(const btDbvtVolume& volume) const {
+        const btVector3* bounds[2] = {&volume.Mins(), &volume.Maxs()};
+        const btVector3& origin = start;
+        btScalar near = ((*bounds[signs[0]]).x() - origin.x()) * inverseDirection.x();
+        btScalar far = ((*bounds[1 - signs[0]]).x() - origin.x()) * inverseDirection.x();
+        const btScalar nearY = ((*bounds[signs[1]]).y() - origin.y()) * inverseDirection.y();
+        const btScalar farY = ((*bounds[1 - signs[1]]).y() - origin.y()) * inverseDirection.y();
+        if (near > farY || nearY > far)
+            return false;
+        if (nearY > near)
+            near = nearY;
+        if (farY < far)
+            far = farY;
+        const btScalar nearZ = ((*bounds[signs[2]]).z() - origin.z()) * inverseDirection.z();
+        const btScalar farZ = ((*bounds[1 - signs[2]]).z() - origin.z()) * inverseDirection.z();
+        if (near > farZ || nearZ > far)
+            return false;
+        if (nearZ > near)
+            near = nearZ;
+        if (farZ < far)
+            far = farZ;
+        return near < lambdaMax && far > btScalar(0);
+    }
+
+    // Whether `point` lies farther than `distance` from every point of the segment.
+    bool FartherThan(const btVector3& point, btScalar distance) const {
+        const btVector3 along = end - start;
+        const btScalar lengthSquared = along.length2();
+        btScalar t = lengthSquared > btScalar(0) ? (point - start).dot(along) / lengthSquared : 0;
+        t = std::clamp(t, btScalar(0), btScalar(1));
+        return (point - (start + along * t)).length2() > distance * distance;
+    }
+};
 
 namespace {
 
@@ -47,52 +104,16 @@ struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
 // Tests each eligible collider that a walk of the trees hands it exactly, as
 // btCollisionWorld::rayTest does for the objects of a world. The closest hit so far carries from
 // one tree to the next.
-struct QueryRay {
+struct QueryRay : RaySegment {
     btTransform from;
     btTransform to;
     ColliderRayCallback* result = nullptr;
-    btVector3 inverseDirection;
-    unsigned int signs[3] = {0, 0, 0};
-    btScalar lambdaMax = 0;
 
-    QueryRay(const btVector3& fromPoint, const btVector3& toPoint, ColliderRayCallback& callback)
-        : from(btMatrix3x3::getIdentity(), fromPoint),
-          to(btMatrix3x3::getIdentity(), toPoint),
-          result(&callback) {
-        const btVector3 direction = (toPoint - fromPoint).normalized();
-        for (int axis = 0; axis < 3; ++axis) {
-            inverseDirection[axis] =
-                direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
-            signs[axis] = inverseDirection[axis] < 0;
-        }
-        lambdaMax = direction.dot(toPoint - fromPoint);
-    }
-
-    // Whether the ray meets the box within its length, with the same slab arithmetic as
-    // Bullet's broadphase walk, so that exactly the same leaves are looked at.
-    bool Meets(const btDbvtVolume& volume) const {
-        const btVector3* bounds[2] = {&volume.Mins(), &volume.Maxs()};
-        const btVector3& origin = from.getOrigin();
-        btScalar near = ((*bounds[signs[0]]).x() - origin.x()) * inverseDirection.x();
-        btScalar far = ((*bounds[1 - signs[0]]).x() - origin.x()) * inverseDirection.x();
-        const btScalar nearY = ((*bounds[signs[1]]).y() - origin.y()) * inverseDirection.y();
-        const btScalar farY = ((*bounds[1 - signs[1]]).y() - origin.y()) * inverseDirection.y();
-        if (near > farY || nearY > far)
-            return false;
-        if (nearY > near)
-            near = nearY;
-        if (farY < far)
-            far = farY;
-        const btScalar nearZ = ((*bounds[signs[2]]).z() - origin.z()) * inverseDirection.z();
-        const btScalar farZ = ((*bounds[1 - signs[2]]).z() - origin.z()) * inverseDirection.z();
-        if (near > farZ || nearZ > far)
-            return false;
-        if (nearZ > near)
-            near = nearZ;
-        if (farZ < far)
-            far = farZ;
-        return near < lambdaMax && far > btScalar(0);
-    }
+    QueryRay(const RaySegment& segment, ColliderRayCallback& callback)
+        : RaySegment(segment),
+          from(btMatrix3x3::getIdentity(), segment.start),
+          to(btMatrix3x3::getIdentity(), segment.end),
+          result(&callback) {}
 
     // Depth first from the root, the second child of a node before the first, as
     // btDbvt::rayTestInternal walks: between two hits at the same distance the first one
@@ -166,8 +187,8 @@ struct QueryRay {
     // normal is the face's. A box around the origin is left out.
     void HitBox(const ColliderRecord& record, const btCollisionObject& object) {
         const btTransform& placement = object.getWorldTransform();
-        const btVector3 start = placement.invXform(from.getOrigin());
-        if (ContainsPoint(record.fitted, start))
+        const btVector3 local = placement.invXform(from.getOrigin());
+        if (ContainsPoint(record.fitted, local))
             return;
         const btVector3 travel = (to.getOrigin() - from.getOrigin()) * placement.getBasis();
         const btVector3& half = record.fitted.halfExtents;
@@ -176,13 +197,13 @@ struct QueryRay {
         int enterAxis = -1;
         for (int axis = 0; axis < 3; ++axis) {
             if (travel[axis] == btScalar(0)) {
-                if (std::fabs(start[axis]) > half[axis])
+                if (std::fabs(local[axis]) > half[axis])
                     return;
                 continue;
             }
             const btScalar inverse = 1 / travel[axis];
-            btScalar slabIn = (-half[axis] - start[axis]) * inverse;
-            btScalar slabOut = (half[axis] - start[axis]) * inverse;
+            btScalar slabIn = (-half[axis] - local[axis]) * inverse;
+            btScalar slabOut = (half[axis] - local[axis]) * inverse;
             if (slabIn > slabOut)
                 std::swap(slabIn, slabOut);
             if (slabIn > enter) {
@@ -211,12 +232,39 @@ bool IsFinite(const Vec3& v) {
 
 }  // namespace
 
-void WorldState::SyncCollidersForRay(std::uint32_t layerMask) {
+bool WorldState::OutOfReach(const ColliderRecord& record, const RaySegment& ray) const {
+    // A static trigger whose body search still holds, as it is in the tree now.
+    if (record.body != nullptr || record.foundAtStructure != scene_.StructureVersion() ||
+        record.foundAtBodies != bodiesVersion_) {
+        return false;
+    }
+    if (ray.Meets(static_cast<const btDbvtProxy*>(record.queryProxy)->leaf->volume))
+        return false;
+    // Where a Sync would place it: the same size, around the same centre it would take.
+    const Transform& transform = record.object->GetTransform();
+    const ColliderShape shape = record.collider->Shape();
+    if (shape != record.appliedShape || transform.LossyScale() != record.appliedScale)
+        return false;
+    const btVector3 centre = ToBullet(transform.TransformPoint(shape.center));
+    const FittedShape& fitted = record.fitted;
+    btScalar reach = fitted.radius;
+    if (fitted.kind == ColliderShapeKind::Box)
+        reach = fitted.halfExtents.length();
+    else if (fitted.kind == ColliderShapeKind::Capsule)
+        reach += fitted.halfHeight;
+    // Far beyond the rounding of the tests that would decide a hit.
+    const btScalar slack = btScalar(0.05) + btScalar(1e-4) * (centre.length() + reach);
+    return ray.FartherThan(centre, reach + slack);
+}
+
+void WorldState::SyncCollidersForRay(std::uint32_t layerMask, const RaySegment& ray) {
     MarkWatchedColliders();
-    // A collider of a layer the ray leaves out cannot change its answer. One that stays in the
-    // world, has a query proxy and nothing but its placement or size to apply keeps its place
-    // on the list for the step's Sync, which applies it once for both: the character (on the
-    // layer rays pass through) moves every frame between the step and the ground probe. Solid
+    // A collider that cannot change the ray's answer may wait: one of a layer the ray leaves
+    // out, or a static trigger that the ray meets neither where its box is in the tree nor
+    // where it has moved to. One that stays in the world, has a query proxy and nothing but its
+    // placement to apply keeps its place on the list for the step's Sync, which applies it once
+    // for all its moves: the character (on the layer rays pass through) moves every frame
+    // between the step and the ground probe, and moving traps in frames without a step. Solid
     // static colliders are applied at once all the same, since their boxes decide the
     // simulation's pairs; so are those entering or leaving the world, which keeps the order in
     // which proxies join.
@@ -230,7 +278,7 @@ void WorldState::SyncCollidersForRay(std::uint32_t layerMask) {
             const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
             if (wanted && hot.inWorld && !hot.dirty && record->queryProxy != nullptr &&
                 record->role != ColliderRole::Static &&
-                (layerMask & LayerBit(hot.object->Layer())) == 0) {
+                ((layerMask & LayerBit(hot.object->Layer())) == 0 || OutOfReach(*record, ray))) {
                 record->dirtySlot = kept;
                 dirty_[kept++] = record;
                 continue;
@@ -264,16 +312,17 @@ std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& di
         !IsFinite(direction)) {
         return std::nullopt;
     }
-    SyncForQuery(layerMask);
     const float length = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
     const Vec3 unit = direction / directionLength;
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + unit * length);
+    const RaySegment segment(from, to);
+    SyncForQuery(layerMask, &segment);
     ColliderRayCallback callback;
     callback.origin = from;
     callback.layerMask = layerMask;
     callback.hitTriggers = queriesHitTriggers_;
-    QueryRay ray(from, to, callback);
+    QueryRay ray(segment, callback);
     ray.Walk(queries_, rayStack_);
     ray.Walk(broadphase_, rayStack_);  // the solid static colliders (bodies have no record)
     if (callback.hit == nullptr)

@@ -216,7 +216,7 @@ void WorldState::Sync() {
     SyncColliders();
 }
 
-void WorldState::SyncForQuery(std::uint32_t layerMask) {
+void WorldState::SyncForQuery(std::uint32_t layerMask, const RaySegment* ray) {
     scene_.TakeWatchedChanges(watchedChanges_);
     // A query sees colliders only; of the bodies, it needs those that moved or were switched
     // (their parts are placed from them) and those that never synced. The others' fields are
@@ -249,10 +249,10 @@ void WorldState::SyncForQuery(std::uint32_t layerMask) {
             SyncBody(*bodies_[index]);
     }
     newBodies_.clear();
-    if (layerMask == kAllLayersMask)
-        SyncColliders();
+    if (ray != nullptr)
+        SyncCollidersForRay(layerMask, *ray);
     else
-        SyncCollidersForRay(layerMask);
+        SyncColliders();
 }
 
 void WorldState::SyncColliders() {

@@ -20,6 +20,8 @@ class Scene;
 
 namespace platform::detail {
 
+struct RaySegment;  // RayQuery.cpp
+
 // Everything behind PhysicsWorld: the Bullet world, the records of the registered colliders and
 // bodies, and the passes that keep Bullet in step with the scene.
 //
@@ -98,9 +100,9 @@ class WorldState {
     // Before a step: everything. Before a ray cast: the same for colliders, and of the bodies
     // those that moved, were switched on or off, or are new.
     void Sync();
-    // A ray cast with `layerMask` syncs what it may meet: the colliders of the layers it leaves
-    // out that only moved or changed size stay listed for the next step (SyncCollidersForRay).
-    void SyncForQuery(std::uint32_t layerMask = kAllLayersMask);
+    // With a ray, only what may change its answer: some of the colliders it cannot meet stay
+    // listed for the next step (SyncCollidersForRay).
+    void SyncForQuery(std::uint32_t layerMask = kAllLayersMask, const RaySegment* ray = nullptr);
     void Step(float stepSeconds);
     std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                       std::uint32_t layerMask);
@@ -129,7 +131,8 @@ class WorldState {
 
     void MarkDirty(ColliderRecord& record);
     void SyncColliders();
-    void SyncCollidersForRay(std::uint32_t layerMask);
+    void SyncCollidersForRay(std::uint32_t layerMask, const RaySegment& ray);
+    bool OutOfReach(const ColliderRecord& record, const RaySegment& ray) const;
     void MarkWatchedColliders();
     void SyncCollider(ColliderRecord& record);
     void EnterCollider(ColliderRecord& record, ColliderRole role);

@@ -18,20 +18,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "flow/LevelListOverride.h"
-#include "flow/RegisterGameComponents.h"
-#include "platform/assets/AssetLoader.h"
-#include "platform/engine/Engine.h"
-#include "platform/input/ScriptedInput.h"
+#include "app/runner/SteeredGame.h"
 #include "platform/render/GlWindow.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/MeshRenderer.h"
-#include "player/PlayerController.h"
 
 namespace {
 
@@ -59,7 +56,7 @@ std::string LargestLevel() {
 // The window, the renderer and the game, made once for every benchmark.
 class DrawnGame {
   public:
-    DrawnGame() : engine_(Options()) {
+    DrawnGame() {
         platform::GlWindowOptions windowOptions;
         windowOptions.width = kWidth;
         windowOptions.height = kHeight;
@@ -83,57 +80,34 @@ class DrawnGame {
         renderer_ = std::move(created.renderer);
 
         level_ = LargestLevel();
-        RegisterGameComponents(engine_.Registry());
-        levels_.levelPaths = {level_};
-        engine_.GetScene().Services().Provide(&levels_);
-        const platform::AssetResult scene = engine_.Assets().LoadBlocking("Scenes/Main.json");
-        if (!scene) {
-            error_ = scene.ErrorText();
+        game_.emplace(RUNNER_ASSETS_DIR, std::vector<std::string>{level_});
+        if (!game_->Error().empty()) {
+            error_ = game_->Error();
             return;
         }
-        engine_.GetScene().Instantiate(*scene.prefab);
-        engine_.StepFrame();
-        platform::ScriptedInput& input = engine_.Script();
-        input.SetJoystick(0.0f, 1.0f);
-        engine_.StepFrame();
-        input.SetJoystick(0.0f, 0.0f);
-        input.Down(540.0f, 1500.0f);
         for (int i = 0; i < 30; ++i)
-            engine_.StepFrame();
-        if (PlayerController::Instance() == nullptr)
-            error_ = "the run did not start";
+            game_->Frame();
     }
 
     const std::string& Error() const { return error_; }
     const std::string& Level() const { return level_; }
 
     void StepGame() {
-        // Steering left and right, as in play.
-        const float direction = (frames_++ / 45) % 2 == 0 ? 1.0f : -1.0f;
-        engine_.Script().Move(direction * 6.0f, 0.0f);
-        engine_.StepFrame();
-        if (platform::Camera* camera = platform::Camera::Main(engine_.GetScene()))
+        game_->Frame();
+        if (platform::Camera* camera = platform::Camera::Main(game_->GetEngine().GetScene()))
             camera->SetScreenSize(kWidth, kHeight);
     }
-    platform::RenderStats Draw() { return renderer_->Draw(engine_.GetScene(), kWidth, kHeight); }
-
-  private:
-    static platform::EngineOptions Options() {
-        platform::EngineOptions options;
-        options.runtime.headlessFrameSeconds = 1.0 / 60.0;
-        options.assetsFolder = RUNNER_ASSETS_DIR;
-        options.storePath = ":memory:";
-        return options;
+    platform::RenderStats Draw() {
+        return renderer_->Draw(game_->GetEngine().GetScene(), kWidth, kHeight);
     }
 
+  private:
     // The window (and its GL context) outlives the renderer, which outlives nothing else.
     std::unique_ptr<platform::GlWindow> window_;
     std::unique_ptr<platform::SceneRenderer> renderer_;
-    platform::Engine engine_;
-    LevelListOverride levels_;
+    std::optional<SteeredGame> game_;
     std::string level_;
     std::string error_;
-    int frames_ = 0;
 };
 
 DrawnGame& Game() {

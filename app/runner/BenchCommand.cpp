@@ -15,13 +15,11 @@
 #include <vector>
 
 #include "app/runner/PlayCommand.h"
+#include "app/runner/SteeredGame.h"
 #include "flow/LevelControllerScript.h"
-#include "flow/LevelListOverride.h"
-#include "flow/RegisterGameComponents.h"
 #include "flow/SavedKeys.h"
 #include "platform/assets/AssetLoader.h"
 #include "platform/engine/Engine.h"
-#include "platform/input/ScriptedInput.h"
 #include "platform/loop/Runtime.h"
 #include "platform/scene/Scene.h"
 #include "platform/tween/TweenEngine.h"
@@ -30,11 +28,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int kUsageError = 2;
-// The finger swings left and right as in play: this far each frame, turning every kSwingFrames.
-constexpr float kSwingPixelsPerFrame = 6.0f;
-constexpr int kSwingFrames = 45;
 
 double MicrosecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -64,81 +58,27 @@ double PeakMemoryMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// The main scene with the given levels in rotation, the run started and a finger steering.
-class RunningGame {
-  public:
-    RunningGame(const std::filesystem::path& assets, std::vector<std::string> levels)
-        : engine_(Options(assets)) {
-        RegisterGameComponents(engine_.Registry());
-        // A level that does not load would leave an empty track to measure.
-        for (const std::string& level : levels) {
-            const platform::AssetResult loaded = engine_.Assets().LoadBlocking(level);
-            if (!loaded) {
-                error_ = loaded.ErrorText();
-                return;
-            }
-        }
-        levels_.levelPaths = std::move(levels);
-        engine_.GetScene().Services().Provide(&levels_);
-        const platform::AssetResult scene = engine_.Assets().LoadBlocking("Scenes/Main.json");
-        if (!scene) {
-            error_ = scene.ErrorText();
+// One frame of the steered game; returns its wall-clock microseconds.
+double TimedFrame(SteeredGame& game) {
+    const Clock::time_point start = Clock::now();
+    game.Frame();
+    return MicrosecondsSince(start);
+}
+
+// World positions of every active object of the scene.
+std::vector<platform::Vec3> ActivePositions(const platform::Scene& scene) {
+    std::vector<platform::Vec3> positions;
+    std::function<void(const platform::Transform&)> visit = [&](const platform::Transform& t) {
+        if (!t.Owner().ActiveInHierarchy())
             return;
-        }
-        engine_.GetScene().Instantiate(*scene.prefab);
-        engine_.StepFrame();
-        platform::ScriptedInput& input = engine_.Script();
-        input.SetJoystick(0.0f, 1.0f);
-        engine_.StepFrame();
-        input.SetJoystick(0.0f, 0.0f);
-        input.Down(540.0f, 1500.0f);
-        engine_.StepFrame();
-        if (PlayerController::Instance() == nullptr || PlayerController::Instance()->IsTutorial)
-            error_ = "the run did not start";
-    }
-
-    const std::string& Error() const { return error_; }
-    platform::Engine& GetEngine() { return engine_; }
-
-    // One frame; returns its wall-clock microseconds.
-    double Frame() {
-        const float direction = (frame_ / kSwingFrames) % 2 == 0 ? 1.0f : -1.0f;
-        engine_.Script().Move(direction * kSwingPixelsPerFrame, 0.0f);
-        const Clock::time_point start = Clock::now();
-        engine_.StepFrame();
-        ++frame_;
-        return MicrosecondsSince(start);
-    }
-
-    // World positions of every active object of the scene.
-    std::vector<platform::Vec3> ActivePositions() const {
-        std::vector<platform::Vec3> positions;
-        std::function<void(const platform::Transform&)> visit = [&](const platform::Transform& t) {
-            if (!t.Owner().ActiveInHierarchy())
-                return;
-            positions.push_back(t.Position());
-            for (const platform::Transform* child : t.Children())
-                visit(*child);
-        };
-        for (const platform::Transform* root : engine_.GetScene().Roots())
-            visit(*root);
-        return positions;
-    }
-
-  private:
-    static platform::EngineOptions Options(const std::filesystem::path& assets) {
-        platform::EngineOptions options;
-        options.runtime.headlessFrameSeconds = kFrameSeconds;
-        options.assetsFolder = assets;
-        options.storePath = ":memory:";
-        return options;
-    }
-
-    mutable platform::Engine engine_;
-    LevelListOverride levels_;
-    std::string error_;
-    int frame_ = 0;
-};
+        positions.push_back(t.Position());
+        for (const platform::Transform* child : t.Children())
+            visit(*child);
+    };
+    for (const platform::Transform* root : scene.Roots())
+        visit(*root);
+    return positions;
+}
 
 // Game seconds per wall second of `runner play` on one level, with a finger steering.
 std::optional<double> RunLevel(const BenchOptions& options, const std::string& level) {
@@ -174,7 +114,7 @@ struct FrameCost {
 
 std::optional<FrameCost> MeasureFrames(const BenchOptions& options, const std::string& level,
                                        std::string& error) {
-    RunningGame game(options.assets, {level});
+    SteeredGame game(options.assets, {level});
     if (!game.Error().empty()) {
         error = game.Error();
         return std::nullopt;
@@ -186,7 +126,7 @@ std::optional<FrameCost> MeasureFrames(const BenchOptions& options, const std::s
     std::vector<double> frames;
     std::vector<double> logic;
     for (int i = 0; i < options.frames; ++i) {
-        frames.push_back(game.Frame());
+        frames.push_back(TimedFrame(game));
         const platform::FrameProfile& profile = runtime.LastProfile();
         logic.push_back(static_cast<double>(profile.ticksNs + profile.lateTicksNs +
                                             profile.tweensAndRoutinesNs) /
@@ -200,7 +140,7 @@ std::optional<FrameCost> MeasureFrames(const BenchOptions& options, const std::s
 
     // Every active object's straight-line distance to the character against a radius, over a
     // plain array, once a frame.
-    const std::vector<platform::Vec3> positions = game.ActivePositions();
+    const std::vector<platform::Vec3> positions = ActivePositions(game.GetEngine().GetScene());
     std::vector<unsigned char> shown(positions.size(), 0);
     const platform::Vec3 player = PlayerController::Instance()->GetTransform().Position();
     const Clock::time_point start = Clock::now();
@@ -227,7 +167,7 @@ struct LevelChange {
 std::optional<LevelChange> MeasureLevelChange(const BenchOptions& options,
                                               const std::vector<std::string>& levels,
                                               std::string& error) {
-    RunningGame game(options.assets, levels);
+    SteeredGame game(options.assets, levels);
     if (!game.Error().empty()) {
         error = game.Error();
         return std::nullopt;
@@ -276,7 +216,7 @@ struct LoadStall {
 
 std::optional<LoadStall> MeasureLoadStall(const BenchOptions& options, const std::string& level,
                                           std::string& error) {
-    RunningGame game(options.assets, {level});
+    SteeredGame game(options.assets, {level});
     if (!game.Error().empty()) {
         error = game.Error();
         return std::nullopt;
@@ -286,7 +226,7 @@ std::optional<LoadStall> MeasureLoadStall(const BenchOptions& options, const std
     LoadStall stall;
     std::vector<double> steady;
     for (int i = 0; i < 120; ++i)
-        steady.push_back(game.Frame());
+        steady.push_back(TimedFrame(game));
     stall.steadyUs = Median(steady);
     for (int load = 0; load < 5; ++load) {
         engine.Assets().ClearCache();  // parsed afresh, not taken from the cache
@@ -295,7 +235,7 @@ std::optional<LoadStall> MeasureLoadStall(const BenchOptions& options, const std
         // However slow the machine (a sanitizer build), the load gets half a minute.
         const Clock::time_point loadStart = Clock::now();
         while (!request.IsDone() && MicrosecondsSince(loadStart) < 30e6) {
-            stall.longestUs = std::max(stall.longestUs, game.Frame());
+            stall.longestUs = std::max(stall.longestUs, TimedFrame(game));
             ++stall.framesDuringLoads;
         }
         if (!request.IsDone() || !request.Prefab()) {

@@ -398,6 +398,32 @@ TEST_F(PhysicsTest, APartMovedToAnotherBodyPairsAsPartOfIt) {
     EXPECT_EQ(log, (Log{"sensor enter bumper", "sensor exit bumper", "sensor enter bumper"}));
 }
 
+// Of two bodies' parts the earlier registered one tests their pair; when it leaves its body the
+// other one tests it. The pair touches all along: no exit, no second enter.
+TEST_F(PhysicsTest, APairStaysWhenTheOtherSideTakesOverItsTest) {
+    GameObject& van = Make("van", {0, 0, 0});
+    van.AddComponent<RigidBody>().isKinematic = true;
+    GameObject& sensor = Make("sensor", {0, 0, 0}, &van.GetTransform());
+    AddTrigger<BoxCollider>(sensor).SetSize({3, 3, 3});
+    sensor.AddComponent<TriggerLog>(&log);
+    GameObject& cart = Make("cart", {0, 0, 0});
+    cart.AddComponent<BoxCollider>();
+    cart.AddComponent<RigidBody>().isKinematic = true;
+    cart.AddComponent<TriggerLog>(&log);
+    Frames(2);
+    EXPECT_EQ(log, (Log{"sensor enter cart", "cart enter sensor"}));
+
+    log.clear();
+    sensor.GetTransform().SetParent(nullptr);  // a static trigger now: the cart tests the pair
+    Frames(2);
+    sensor.GetTransform().SetParent(&van.GetTransform());  // and back
+    Frames(2);
+    EXPECT_TRUE(log.empty());
+    cart.GetTransform().SetPosition({0, 0, 10});
+    Frames(1);
+    EXPECT_EQ(log, (Log{"sensor exit cart", "cart exit sensor"}));
+}
+
 TEST_F(PhysicsTest, AThrowingTriggerCallCostsTheOtherCallsOfTheStepNothing) {
     GameObject& gate = Make("gate", {0, 0, 0});
     AddTrigger<BoxCollider>(gate);

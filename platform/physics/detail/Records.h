@@ -68,6 +68,10 @@ struct ColliderRecord {
     std::vector<ColliderRecord*> lastFound;
     std::uint64_t lastFoundEpoch = 0;  // the tracker's epoch of that test; 0: none
     bool changedSinceTest = true;      // placed, resized, switched or moved to another body
+    // Whether the tracker counts this part among those whose pairs it holds (lastFound is then
+    // what it holds for the part), and the tracker's Update that last looked at it.
+    bool holdsPairs = false;
+    std::uint64_t visitedAt = 0;
     btTransform localToBody = btTransform::getIdentity();  // parts only
     // The body found above the collider (WorldState::FindBody) and the scene's structure and
     // the world's bodies as they were then: while both stay, the search would find the same.

@@ -32,9 +32,11 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     // Pairs are never asked of the query broadphase, so moving a proxy must not look for them.
     queries_.m_deferedcollide = true;
     // What moves in the query tree (the character, crushers) moves a little each step: a box
-    // that reaches ahead of the motion by its own half size stays valid for a few steps instead
-    // of leaving and re-entering the tree each step. Queries test the exact boxes.
-    queries_.m_prediction = 1.0f;
+    // that reaches ahead of the motion by twice its own size stays valid for several steps
+    // instead of leaving and re-entering the tree every two or three (a crusher's block at its
+    // full speed, with a reach of its half size). Queries test the exact boxes, so only the
+    // tree's shape depends on it; a longer reach gained little more on the real levels.
+    queries_.m_prediction = 4.0f;
     // Pairs are looked for once per step, tree against tree, rather than by a query for each
     // object as it joins or moves: a level's thousands of static colliders then join without
     // a search each (a third of their cost), and a body still meets a collider made beside it.
@@ -180,8 +182,10 @@ void WorldState::RemoveBody(RigidBody& body) {
     BodyRecord* record = body.record_;
     if (record == nullptr)
         return;
-    if (record->inWorld)
+    if (record->inWorld) {
         world_.removeRigidBody(record->rigid.get());
+        SetBodyInWorld(*record, false);
+    }
     // Its colliders find their new home (static, or an outer body) at the next Sync.
     for (ColliderRecord* part : record->parts) {
         if (part->inWorld)
@@ -199,6 +203,8 @@ void WorldState::RemoveBody(RigidBody& body) {
     if (index + 1 != bodies_.size()) {
         bodies_[index] = std::move(bodies_.back());
         bodies_[index]->index = index;
+        std::sort(liveBodies_.begin(), liveBodies_.end(),
+                  [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; });
     }
     bodies_.pop_back();
     body.world_ = nullptr;
@@ -209,10 +215,27 @@ void WorldState::RemoveBody(RigidBody& body) {
 // ---- sync ----
 
 void WorldState::Sync() {
-    for (std::size_t i = 0; i < bodies_.size(); ++i)
-        SyncBody(*bodies_[i]);
-    newBodies_.clear();
+    // Syncing a body lists no watched change, so they can be taken first.
     scene_.TakeWatchedChanges(watchedChanges_);
+    if (liveBodies_.size() == bodies_.size()) {
+        // All of them are in the world (and none is new): a pass over them all is the shortest.
+        for (std::size_t i = 0; i < bodies_.size(); ++i)
+            SyncBody(*bodies_[i]);
+    } else if (CollectBodiesToSync(true)) {
+        if (bodiesToSync_.empty()) {
+            // A copy: a body switched off leaves liveBodies_.
+            liveSnapshot_.assign(liveBodies_.begin(), liveBodies_.end());
+            for (BodyRecord* body : liveSnapshot_)
+                SyncBody(*body);
+        } else {
+            for (std::size_t index : bodiesToSync_)
+                SyncBody(*bodies_[index]);
+        }
+    } else {
+        for (std::size_t i = 0; i < bodies_.size(); ++i)
+            SyncBody(*bodies_[i]);
+    }
+    newBodies_.clear();
     SyncColliders();
 }
 
@@ -221,38 +244,74 @@ void WorldState::SyncForQuery(std::uint32_t layerMask, const RaySegment* ray) {
     // A query sees colliders only; of the bodies, it needs those that moved or were switched
     // (their parts are placed from them) and those that never synced. The others' fields are
     // applied before the next step, as ever.
-    bodiesToSync_.clear();
-    bool every = false;
-    for (const BodyRecord* body : newBodies_)
-        bodiesToSync_.push_back(body->index);
-    for (ObjectId id : watchedChanges_) {
-        if (id.index >= bodiesBySlot_.size())
-            continue;
-        const ObjectBodies& onObject = bodiesBySlot_[id.index];
-        if (onObject.count == 0 || scene_.Resolve(id) == nullptr)
-            continue;
-        if (onObject.only == nullptr) {
-            every = true;
-            break;
-        }
-        bodiesToSync_.push_back(onObject.only->index);
-    }
-    if (every) {
-        for (std::size_t i = 0; i < bodies_.size(); ++i)
-            SyncBody(*bodies_[i]);
-    } else {
-        // In the order a full Sync takes them: bodies join Bullet's world in that order.
-        std::sort(bodiesToSync_.begin(), bodiesToSync_.end());
-        bodiesToSync_.erase(std::unique(bodiesToSync_.begin(), bodiesToSync_.end()),
-                            bodiesToSync_.end());
+    if (CollectBodiesToSync(false)) {
         for (std::size_t index : bodiesToSync_)
             SyncBody(*bodies_[index]);
+    } else {
+        for (std::size_t i = 0; i < bodies_.size(); ++i)
+            SyncBody(*bodies_[i]);
     }
     newBodies_.clear();
     if (ray != nullptr)
         SyncCollidersForRay(layerMask, *ray);
     else
         SyncColliders();
+}
+
+bool WorldState::CollectBodiesToSync(bool live) {
+    bodiesToSync_.clear();
+    // With `live`, the bodies in the world are visited anyway: of the others, only those listed
+    // need a look (the character, moved by code every step, is in the world already).
+    auto add = [&](const BodyRecord& body) {
+        if (!live || !body.inWorld)
+            bodiesToSync_.push_back(body.index);
+    };
+    for (const BodyRecord* body : newBodies_)
+        add(*body);
+    for (ObjectId id : watchedChanges_) {
+        if (id.index >= bodiesBySlot_.size())
+            continue;
+        const ObjectBodies& onObject = bodiesBySlot_[id.index];
+        if (onObject.count == 0 || scene_.Resolve(id) == nullptr)
+            continue;
+        if (onObject.only == nullptr)
+            return false;
+        add(*onObject.only);
+    }
+    // In the order a pass over all bodies takes them: bodies join Bullet's world in that order.
+    if (bodiesToSync_.size() > 1) {
+        std::sort(bodiesToSync_.begin(), bodiesToSync_.end());
+        bodiesToSync_.erase(std::unique(bodiesToSync_.begin(), bodiesToSync_.end()),
+                            bodiesToSync_.end());
+    }
+    if (live && bodiesToSync_.empty())
+        return true;  // the caller goes by liveBodies_ alone
+    if (live && !liveBodies_.empty()) {
+        mergedBodies_.clear();
+        auto extra = bodiesToSync_.begin();
+        for (const BodyRecord* body : liveBodies_) {
+            for (; extra != bodiesToSync_.end() && *extra < body->index; ++extra)
+                mergedBodies_.push_back(*extra);
+            mergedBodies_.push_back(body->index);
+        }
+        mergedBodies_.insert(mergedBodies_.end(), extra, bodiesToSync_.end());
+        bodiesToSync_.swap(mergedBodies_);
+    }
+    return true;
+}
+
+void WorldState::SetBodyInWorld(BodyRecord& body, bool inWorld) {
+    if (body.inWorld == inWorld)
+        return;
+    body.inWorld = inWorld;
+    auto byIndex = [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; };
+    auto at = std::lower_bound(liveBodies_.begin(), liveBodies_.end(), &body, byIndex);
+    if (inWorld) {
+        liveBodies_.insert(at, &body);
+    } else {
+        assert(at != liveBodies_.end() && *at == &body);
+        liveBodies_.erase(at);
+    }
 }
 
 void WorldState::SyncColliders() {
@@ -381,6 +440,7 @@ void WorldState::SetHome(ColliderRecord& record, BodyRecord* body) {
 
 void WorldState::SyncCollider(ColliderRecord& record) {
     ColliderHotEntry& hot = hot_[record.index];
+    const bool wasDirty = hot.dirty;
     hot.dirty = false;
     if (!hot.enabled || !record.object->ActiveInHierarchy()) {
         if (record.inWorld)
@@ -388,10 +448,19 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         return;
     }
     BodyRecord* body = FindBody(record);
+    const Transform& transform = record.object->GetTransform();
+    if (record.inWorld && !wasDirty && body == record.body) {
+        // No setter ran since the last sync and the collider has the same home: only its
+        // placement, or its scale, can have changed.
+        const Vec3 scale = transform.LossyScale();
+        if (scale == record.appliedScale) {
+            Place(record, body, transform, false);
+            return;
+        }
+    }
     if (body != record.body)
         SetHome(record, body);
 
-    const Transform& transform = record.object->GetTransform();
     const ColliderShape shape = record.collider->Shape();
     const Vec3 scale = transform.LossyScale();
     bool geometryChanged = false;
@@ -427,20 +496,24 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         LeaveCollider(record);
     const bool triggerChanged = trigger != record.isTrigger;
     record.isTrigger = trigger;
+    Place(record, body, transform, geometryChanged || triggerChanged, role);
+}
 
+void WorldState::Place(ColliderRecord& record, BodyRecord* body, const Transform& transform,
+                       bool partChanged, ColliderRole role) {
     btTransform placement =
-        MakeTransform(transform.TransformPoint(shape.center), transform.Rotation());
+        MakeTransform(transform.TransformPoint(record.appliedShape.center), transform.Rotation());
     if (body != nullptr) {
         const btTransform& bodyPlacement = body->rigid->getWorldTransform();
         const btTransform local = bodyPlacement.inverseTimes(placement);
-        if (geometryChanged || triggerChanged || !record.inWorld ||
-            !NearlyEqual(local, record.localToBody)) {
+        if (partChanged || !record.inWorld || !NearlyEqual(local, record.localToBody)) {
             record.localToBody = local;
             MarkCompoundDirty(*body);
         }
         placement = bodyPlacement * record.localToBody;
     }
     record.bullet.setWorldTransform(placement);
+    ColliderHotEntry& hot = hot_[record.index];
     if (!record.inWorld) {
         if (role == ColliderRole::BodyPart) {
             EnterCollider(record, role);
@@ -586,16 +659,24 @@ void WorldState::SyncBody(BodyRecord& body) {
         return;
     }
     const RigidBody& component = *body.component;
-    const BodyRecord::Fields fields{component.mass,
-                                    component.isKinematic,
-                                    component.useGravity,
-                                    component.freezeRotationX,
-                                    component.freezeRotationY,
-                                    component.freezeRotationZ,
-                                    component.drag,
-                                    component.angularDrag,
-                                    stepSeconds_};
-    if (!(fields == body.seen)) {
+    const BodyRecord::Fields& seen = body.seen;
+    // The same test as comparing a Fields of the component's values with `seen`, without
+    // making one first: this runs for every body in the world on every step.
+    if (component.mass != seen.mass || component.isKinematic != seen.isKinematic ||
+        component.useGravity != seen.useGravity ||
+        component.freezeRotationX != seen.freezeRotationX ||
+        component.freezeRotationY != seen.freezeRotationY ||
+        component.freezeRotationZ != seen.freezeRotationZ || component.drag != seen.drag ||
+        component.angularDrag != seen.angularDrag || stepSeconds_ != seen.stepSeconds) {
+        const BodyRecord::Fields fields{component.mass,
+                                        component.isKinematic,
+                                        component.useGravity,
+                                        component.freezeRotationX,
+                                        component.freezeRotationY,
+                                        component.freezeRotationZ,
+                                        component.drag,
+                                        component.angularDrag,
+                                        stepSeconds_};
         ApplySettings(body, false);
         body.seen = fields;
     }
@@ -621,7 +702,7 @@ void WorldState::EnterBody(BodyRecord& body) {
 
 void WorldState::LeaveBody(BodyRecord& body) {
     world_.removeRigidBody(body.rigid.get());
-    body.inWorld = false;
+    SetBodyInWorld(body, false);
     // Switched on again, it starts at rest (what pooled objects expect).
     body.component->restingVelocity_ = {};
     body.component->restingAngularVelocity_ = {};
@@ -635,7 +716,7 @@ void WorldState::AddRigidToWorld(BodyRecord& body) {
         world_.addRigidBody(body.rigid.get(), kGroupDynamic,
                             kGroupStatic | kGroupDynamic | kGroupKinematic);
     }
-    body.inWorld = true;
+    SetBodyInWorld(body, true);
 }
 
 void WorldState::TeleportBody(BodyRecord& body) {

@@ -30,8 +30,9 @@ struct RaySegment;  // RayQuery.cpp
 // and the scene's watched changes (each collider's object is watched: a move, also through an
 // ancestor, and a switch on or off) put there. A listed collider whose object's active flag and
 // ChangeStamp still match what was applied costs that check only. Bodies are few; before a step
-// each is compared, fields included; before a ray cast only those on the scene's watched list
-// (bodies' objects are watched too) and new ones.
+// each one in the world is compared, fields included, and of the others those on the scene's
+// watched list (bodies' objects are watched too: a switch on lists them) and new ones; before a
+// ray cast only those listed and new ones.
 // Bullet's world, but a kinematic body that did not move since the last step (the common case:
 // code teleports kinematic bodies, which leaves them no velocity) skips the velocity worked out
 // from its two poses, which costs a rotation difference per body and step, and keeps its place
@@ -44,6 +45,12 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // update would keep it among the moving objects, which are paired against the rest every
     // step, though it stands still.
     void updateAabbs() override;
+
+    // Bullet's, with this step's lists of bodies made first (see PrepareStep).
+    int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override;
+    // Bullet's two, over this step's simulated bodies only.
+    void applyGravity() override;
+    void clearForces() override;
 
     // A kinematic body's box and velocities are worked out again only after this: its
     // placement or its shape changed, or it joined the world. Bullet does not move kinematic
@@ -73,8 +80,28 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // and Bullet's pass would only look at each body to find that out.
     void synchronizeMotionStates() override {}
 
+  protected:
+    // Bullet's, over this step's simulated bodies only: for a kinematic body that never sleeps
+    // it changes nothing.
+    void updateActivationState(btScalar timeStep) override;
+
   private:
     bool BulletIntegratesThisStep() const;
+    // Sorts the bodies once a step for the passes that follow. A kinematic body that never
+    // sleeps (they all are: WorldState::ApplySettings) is left to Bullet's broadphase and
+    // solver: gravity, forces (the game applies none to it), motion, sleep and hit fractions
+    // (only continuous collision detection changes those) are nothing to it. Each list keeps
+    // Bullet's order of the bodies, so the results stay those of Bullet's own passes.
+    void PrepareStep();
+
+    bool stepping_ = false;          // within stepSimulation, where the lists below hold
+    bool bulletIntegrates_ = false;  // BulletIntegratesThisStep, worked out once
+    // Whether Bullet's collision objects are its moving bodies, in the same order: then the
+    // box updates can go by boxCandidates_.
+    bool objectsAreBodies_ = false;
+    std::vector<btRigidBody*> simulated_;       // all but the never-sleeping kinematic ones
+    std::vector<btRigidBody*> boxCandidates_;   // those updateAabbs may move
+    std::vector<btRigidBody*> kinematicMoved_;  // awake kinematic bodies with stale velocity
 };
 
 inline void MarkBoxStale(btCollisionObject& body) {
@@ -122,6 +149,13 @@ class WorldState {
     void ApplyMass(BodyRecord& body);
     void ApplyDamping(BodyRecord& body);
     void AddRigidToWorld(BodyRecord& body);
+    // Keeps liveBodies_ in step with a body's inWorld flag.
+    void SetBodyInWorld(BodyRecord& body, bool inWorld);
+    // Fills bodiesToSync_ with the indices of the bodies a Sync must look at, in index order:
+    // those in the world (with `live`), the new ones and those on objects the scene listed as
+    // changed. False when an object with several bodies changed: then every body is looked at.
+    // With `live`, an empty list means the bodies in the world and no others.
+    bool CollectBodiesToSync(bool live);
     void TeleportBody(BodyRecord& body);
     void RebuildCompound(BodyRecord& body);
     void MarkCompoundDirty(BodyRecord& body) {
@@ -135,6 +169,11 @@ class WorldState {
     bool OutOfReach(const ColliderRecord& record, const RaySegment& ray) const;
     void MarkWatchedColliders();
     void SyncCollider(ColliderRecord& record);
+    // Places a collider whose shape, trigger flag and home are applied: a part (`partChanged`:
+    // its shape or trigger flag just changed) also where it sits on its body. One out of the
+    // world joins it in `role`.
+    void Place(ColliderRecord& record, BodyRecord* body, const Transform& transform,
+               bool partChanged, ColliderRole role = ColliderRole::Static);
     void EnterCollider(ColliderRecord& record, ColliderRole role);
     RestingEntry PrepareEntry(ColliderRecord& record, ColliderRole role);
     void Entered(ColliderRecord& record);
@@ -196,8 +235,14 @@ class WorldState {
     std::vector<ObjectBodies> bodiesBySlot_;
     std::vector<BodyRecord*> newBodies_;
     std::vector<std::size_t> bodiesToSync_;
+    std::vector<std::size_t> mergedBodies_;
+    std::vector<BodyRecord*> liveSnapshot_;
     bool anyCompoundDirty_ = false;  // whether a Sync must look for compounds to rebuild
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    // The bodies in Bullet's world, in index order: what a step's passes over bodies visit. A
+    // body out of the world changes only when the scene lists its object (switched on or off)
+    // or when it is new, so the rest of bodies_ needs no look each step.
+    std::vector<BodyRecord*> liveBodies_;
     TriggerTracker triggers_;
     std::vector<TriggerChange> changes_;
     // The proxies of the static colliders that join in one Sync, added together at its end (see

@@ -721,7 +721,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // Boxes of every kind of owner, some on the layer rays pass through, moved by code between the
-// rays with and without steps in between: each ray reports what a search of every box finds.
+// rays with and without steps in between: each ray reports what a search of every box finds,
+// and RaycastAny whether there is a hit.
 TEST_F(PhysicsTest, RaysFindWhatASearchOfEveryBoxFindsWhileBoxesMove) {
     enum class Kind { Solid, Trigger, KinematicPart, IgnoredTrigger };
     struct Item {
@@ -819,8 +820,10 @@ TEST_F(PhysicsTest, RaysFindWhatASearchOfEveryBoxFindsWhileBoxesMove) {
             if (expected.object != nullptr && expected.next - expected.distance < 1e-3f)
                 continue;  // two boxes at about the same distance: either may come first
             SCOPED_TRACE(testing::Message() << "round " << round << " ray " << ray);
+            const bool any = world.RaycastAny(origin, direction, length);
             const auto hit = world.Raycast(origin, direction, length);
             ASSERT_EQ(hit ? &hit->collider->Object() : nullptr, expected.object);
+            EXPECT_EQ(any, hit.has_value());
             if (hit) {
                 EXPECT_NEAR(hit->distance, expected.distance, 1e-3f);
             }

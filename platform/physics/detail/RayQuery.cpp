@@ -108,6 +108,7 @@ struct QueryRay : RaySegment {
     btTransform from;
     btTransform to;
     ColliderRayCallback* result = nullptr;
+    bool firstHitEnds = false;  // a search for whether anything is hit at all
 
     QueryRay(const RaySegment& segment, ColliderRayCallback& callback)
         : RaySegment(segment),
@@ -149,6 +150,8 @@ struct QueryRay : RaySegment {
                 }
             } else {
                 Process(*static_cast<const btBroadphaseProxy*>(node->data));
+                if (firstHitEnds && result->hit != nullptr)
+                    return;
             }
             if (!spill.empty()) {
                 node = spill.back();
@@ -164,7 +167,8 @@ struct QueryRay : RaySegment {
     // Both sets of a broadphase, its moving proxies first, as btDbvtBroadphase::rayTest.
     void Walk(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>& spill) {
         Walk(broadphase.m_sets[0], spill);
-        Walk(broadphase.m_sets[1], spill);
+        if (!firstHitEnds || result->hit == nullptr)
+            Walk(broadphase.m_sets[1], spill);
     }
 
     void Process(const btBroadphaseProxy& proxy) {
@@ -305,15 +309,29 @@ void WorldState::SyncCollidersForRay(std::uint32_t layerMask, const RaySegment& 
     }
 }
 
-std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& direction,
-                                              float maxDistance, std::uint32_t layerMask) {
+namespace {
+
+// The ray a cast of these arguments follows, or false when it gives no hit at all.
+bool RayOf(const Vec3& origin, const Vec3& direction, float maxDistance, float& length,
+           Vec3& unit) {
     const float directionLength = direction.Length();
     if (!(directionLength > 1e-12f) || !(maxDistance > 0.0f) || !IsFinite(origin) ||
         !IsFinite(direction)) {
-        return std::nullopt;
+        return false;
     }
-    const float length = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
-    const Vec3 unit = direction / directionLength;
+    length = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
+    unit = direction / directionLength;
+    return true;
+}
+
+}  // namespace
+
+std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& direction,
+                                              float maxDistance, std::uint32_t layerMask) {
+    float length = 0.0f;
+    Vec3 unit;
+    if (!RayOf(origin, direction, maxDistance, length, unit))
+        return std::nullopt;
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + unit * length);
     const RaySegment segment(from, to);
@@ -335,6 +353,29 @@ std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& di
     const btScalar normalLength = callback.normal.length();
     hit.normal = normalLength > 1e-12f ? FromBullet(callback.normal / normalLength) : -unit;
     return hit;
+}
+
+bool WorldState::RaycastAny(const Vec3& origin, const Vec3& direction, float maxDistance,
+                            std::uint32_t layerMask) {
+    float length = 0.0f;
+    Vec3 unit;
+    if (!RayOf(origin, direction, maxDistance, length, unit))
+        return false;
+    const btVector3 from = ToBullet(origin);
+    const btVector3 to = ToBullet(origin + unit * length);
+    const RaySegment segment(from, to);
+    SyncForQuery(layerMask, &segment);
+    ColliderRayCallback callback;
+    callback.origin = from;
+    callback.layerMask = layerMask;
+    callback.hitTriggers = queriesHitTriggers_;
+    QueryRay ray(segment, callback);
+    ray.firstHitEnds = true;
+    // Whichever is hit first will do: the solid static colliders, the ground mostly, first.
+    ray.Walk(broadphase_, rayStack_);
+    if (callback.hit == nullptr)
+        ray.Walk(queries_, rayStack_);
+    return callback.hit != nullptr;
 }
 
 }  // namespace platform::detail

@@ -133,6 +133,8 @@ class WorldState {
     void Step(float stepSeconds);
     std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                       std::uint32_t layerMask);
+    bool RaycastAny(const Vec3& origin, const Vec3& direction, float maxDistance,
+                    std::uint32_t layerMask);
 
     Vec3 Gravity() const { return gravity_; }
     void SetGravity(const Vec3& gravity);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -1203,6 +1204,64 @@ TEST_F(PhysicsStaticBatch, BodiesMeetTheCollidersOfALargeBatch) {
     EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.02f);
     EXPECT_NEAR(ball.GetTransform().Position().z, TileAt(150).z, 0.02f);
     EXPECT_EQ(log, (Log{"ball enter crystal 150", "ball exit crystal 150"}));
+}
+
+// A box placed at NaN (a bad value from game code) in a large batch costs only itself: the
+// tree is still built over the others, which rays find.
+TEST_F(PhysicsStaticBatch, ANaNPlacedColliderLeavesTheRestOfItsBatchFound) {
+    MakeRow(0, 100);
+    tiles[40]->GetTransform().SetPosition({std::nanf(""), -0.5f, TileAt(40).z});
+    Frames(1);
+    EXPECT_EQ(FirstMissing(0, 40), "");
+    EXPECT_EQ(FirstMissing(41, 100), "");
+    EXPECT_EQ(CrystalHit(40), "crystal 40");
+}
+
+// A world that goes while a body rests on a large batch (their contact still open) leaves the
+// colliders to the next world of the scene, which finds them all and holds the body up again;
+// a collider destroyed between the two worlds is simply gone.
+TEST(PhysicsWorldLifetime, ALargeBatchOutlivesItsWorldAndJoinsTheNextOne) {
+    Scene scene;
+    auto world = std::make_unique<PhysicsWorld>(scene);
+    std::vector<GameObject*> tiles;
+    for (int i = 0; i < 300; ++i) {
+        GameObject& tile = scene.CreateObject("tile " + std::to_string(i));
+        tile.GetTransform().SetLocalPosition({0, -0.5f, 2.0f * static_cast<float>(i)});
+        tile.AddComponent<BoxCollider>().SetSize({2, 1, 2});
+        GameObject& crystal = scene.CreateObject("crystal " + std::to_string(i));
+        crystal.GetTransform().SetLocalPosition({0, 2.5f, 2.0f * static_cast<float>(i)});
+        crystal.AddComponent<SphereCollider>().SetTrigger(true);
+        tiles.push_back(&tile);
+    }
+    GameObject& ball = scene.CreateObject("ball");
+    ball.GetTransform().SetLocalPosition({0, 1, 300});
+    ball.AddComponent<SphereCollider>().SetRadius(0.5f);
+    ball.AddComponent<RigidBody>();
+    auto settle = [&] {
+        for (int i = 0; i < 50; ++i)
+            world->StepPhysics(kStep);
+        EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.02f);
+        EXPECT_NEAR(ball.GetTransform().Position().z, 300.0f, 0.02f);
+    };
+    settle();
+    scene.Destroy(*tiles[10]);
+    scene.FlushDestroyed();
+    world.reset();
+    scene.Destroy(*tiles[20]);
+    scene.FlushDestroyed();
+
+    world = std::make_unique<PhysicsWorld>(scene);
+    EXPECT_EQ(world->ColliderCount(), 2u * 300u - 2u + 1u);
+    settle();
+    auto hitBelow = [&](int i) {
+        auto hit = world->Raycast({0.6f, 5, 2.0f * static_cast<float>(i)}, Vec3::Down(), 10.0f,
+                                  kDefaultRaycastMask);
+        return hit ? hit->collider->Object().Name() : "";
+    };
+    EXPECT_EQ(hitBelow(10), "");
+    EXPECT_EQ(hitBelow(20), "");
+    EXPECT_EQ(hitBelow(30), "tile 30");
+    EXPECT_EQ(hitBelow(299), "tile 299");
 }
 
 TEST_F(PhysicsTest, ComponentsMadeBeforeTheWorldJoinIt) {

@@ -272,6 +272,8 @@ void WorldState::SyncCollidersForRay(std::uint32_t layerMask, const RaySegment& 
     // static colliders are applied at once all the same, since their boxes decide the
     // simulation's pairs; so are those entering or leaving the world, which keeps the order in
     // which proxies join.
+    if (dirty_.size() >= kRestingBatchMinimum)
+        pendingStatics_.reserve(dirty_.size());  // a level's static colliders joining
     std::size_t kept = 0;
     try {
         for (std::size_t i = 0; i < dirty_.size(); ++i) {

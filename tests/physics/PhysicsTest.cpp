@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -719,6 +720,119 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{
             "CapsuleFromBelow", {-10, -3, 0}, {0, 1, 0}, kDefaultRaycastMask, true, "pill", 2.0f}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Boxes of every kind of owner, some on the layer rays pass through, moved by code between the
+// rays with and without steps in between: each ray reports what a search of every box finds,
+// and RaycastAny whether there is a hit.
+TEST_F(PhysicsTest, RaysFindWhatASearchOfEveryBoxFindsWhileBoxesMove) {
+    enum class Kind { Solid, Trigger, KinematicPart, IgnoredTrigger };
+    struct Item {
+        GameObject* object;
+        Kind kind;
+    };
+    std::uint32_t random = 2024u;
+    auto uniform = [&random](float low, float high) {
+        random = random * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(random >> 8) / 16777216.0f;
+    };
+    auto place = [&](GameObject& object) {
+        object.GetTransform().SetPosition(
+            {uniform(-6.0f, 6.0f), uniform(-1.0f, 3.0f), uniform(-6.0f, 6.0f)});
+        object.GetTransform().SetRotation(
+            Quat::AngleAxis(uniform(0.0f, 90.0f), Vec3{uniform(-1, 1), 1.0f, uniform(-1, 1)}));
+    };
+    std::vector<Item> items;
+    for (int i = 0; i < 80; ++i) {
+        const auto kind = static_cast<Kind>(i % 4);
+        GameObject& object = Make(std::string(1, 'b') += std::to_string(i), {});
+        object.GetTransform().SetLocalScale(
+            {uniform(0.3f, 2.5f), uniform(0.2f, 1.5f), uniform(0.3f, 2.5f)});
+        place(object);
+        BoxCollider& box = object.AddComponent<BoxCollider>();
+        box.SetTrigger(kind == Kind::Trigger || kind == Kind::IgnoredTrigger);
+        if (kind == Kind::KinematicPart)
+            AddFloatingBody(object).isKinematic = true;
+        if (kind == Kind::IgnoredTrigger)
+            object.SetLayer(kIgnoreRaycastLayer);
+        items.push_back({&object, kind});
+    }
+    // The closest box along the ray by a slab test in its own frame, and the distance of the
+    // next closest, or nothing.
+    struct Found {
+        const GameObject* object = nullptr;
+        float distance = 0.0f;
+        float next = std::numeric_limits<float>::infinity();
+    };
+    auto search = [&](const Vec3& origin, const Vec3& direction, float length) {
+        Found found;
+        float best = std::numeric_limits<float>::infinity();
+        for (const Item& item : items) {
+            if (item.kind == Kind::IgnoredTrigger || !item.object->ActiveInHierarchy())
+                continue;
+            const Transform& t = item.object->GetTransform();
+            const Quat back = t.Rotation().Conjugate();
+            const Vec3 scale = t.LossyScale();
+            const Vec3 from = back.Rotate(origin - t.Position());
+            const Vec3 along = back.Rotate(direction);
+            const float start[3] = {from.x / scale.x, from.y / scale.y, from.z / scale.z};
+            const float travel[3] = {along.x / scale.x, along.y / scale.y, along.z / scale.z};
+            if (std::fabs(start[0]) < 0.5f && std::fabs(start[1]) < 0.5f &&
+                std::fabs(start[2]) < 0.5f) {
+                continue;  // the ray looks out of it
+            }
+            float enter = 0.0f;
+            float leave = length;
+            for (int axis = 0; axis < 3 && enter <= leave; ++axis) {
+                float in = (-0.5f - start[axis]) / travel[axis];
+                float out = (0.5f - start[axis]) / travel[axis];
+                if (in > out)
+                    std::swap(in, out);
+                enter = std::max(enter, in);
+                leave = std::min(leave, out);
+            }
+            if (enter > leave)
+                continue;
+            if (enter < best) {
+                found.next = best;
+                best = enter;
+                found.object = item.object;
+                found.distance = enter;
+            } else {
+                found.next = std::min(found.next, enter);
+            }
+        }
+        return found;
+    };
+    Frames(1);
+    int compared = 0;
+    for (int round = 0; round < 200; ++round) {
+        for (int moved = 0; moved < 6; ++moved)
+            place(*items[static_cast<std::size_t>(uniform(0.0f, 79.99f))].object);
+        if (round % 3 == 0)
+            Frames(1);
+        for (int ray = 0; ray < 12; ++ray) {
+            // Mostly straight down from above the boxes, as the ground probe looks.
+            const Vec3 origin{uniform(-7.0f, 7.0f), uniform(1.0f, 6.0f), uniform(-7.0f, 7.0f)};
+            const Vec3 direction =
+                ray % 3 == 0 ? Vec3{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)}.Normalized()
+                             : Vec3::Down();
+            const float length = ray % 2 == 0 ? 2.0f : 20.0f;
+            const Found expected = search(origin, direction, length);
+            if (expected.object != nullptr && expected.next - expected.distance < 1e-3f)
+                continue;  // two boxes at about the same distance: either may come first
+            SCOPED_TRACE(testing::Message() << "round " << round << " ray " << ray);
+            const bool any = world.RaycastAny(origin, direction, length);
+            const auto hit = world.Raycast(origin, direction, length);
+            ASSERT_EQ(hit ? &hit->collider->Object() : nullptr, expected.object);
+            EXPECT_EQ(any, hit.has_value());
+            if (hit) {
+                EXPECT_NEAR(hit->distance, expected.distance, 1e-3f);
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 2000);
+}
 
 TEST_F(PhysicsTest, RaycastRejectsDegenerateRays) {
     Make("wall", {0, 0, 5}).AddComponent<BoxCollider>();

@@ -250,7 +250,7 @@ void WorldState::Sync() {
     SyncColliders();
 }
 
-void WorldState::SyncForQuery() {
+void WorldState::SyncForQuery(std::uint32_t layerMask, const RaySegment* ray) {
     scene_.TakeWatchedChanges(watchedChanges_);
     // A query sees colliders only; of the bodies, it needs those that moved or were switched
     // (their parts are placed from them) and those that never synced. The others' fields are
@@ -263,7 +263,10 @@ void WorldState::SyncForQuery() {
             SyncBody(*bodies_[i]);
     }
     newBodies_.clear();
-    SyncColliders();
+    if (ray != nullptr)
+        SyncCollidersForRay(layerMask, *ray);
+    else
+        SyncColliders();
 }
 
 bool WorldState::CollectBodiesToSync(bool live) {

@@ -22,6 +22,8 @@ class Scene;
 
 namespace platform::detail {
 
+struct RaySegment;  // RayQuery.cpp
+
 // Everything behind PhysicsWorld: the Bullet world, the records of the registered colliders and
 // bodies, and the passes that keep Bullet in step with the scene.
 //
@@ -127,10 +129,14 @@ class WorldState {
     // Before a step: everything. Before a ray cast: the same for colliders, and of the bodies
     // those that moved, were switched on or off, or are new.
     void Sync();
-    void SyncForQuery();
+    // With a ray, only what may change its answer: some of the colliders it cannot meet stay
+    // listed for the next step (SyncCollidersForRay).
+    void SyncForQuery(std::uint32_t layerMask = kAllLayersMask, const RaySegment* ray = nullptr);
     void Step(float stepSeconds);
     std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                       std::uint32_t layerMask);
+    bool RaycastAny(const Vec3& origin, const Vec3& direction, float maxDistance,
+                    std::uint32_t layerMask);
 
     Vec3 Gravity() const { return gravity_; }
     void SetGravity(const Vec3& gravity);
@@ -163,6 +169,8 @@ class WorldState {
 
     void MarkDirty(ColliderRecord& record);
     void SyncColliders();
+    void SyncCollidersForRay(std::uint32_t layerMask, const RaySegment& ray);
+    bool OutOfReach(const ColliderRecord& record, const RaySegment& ray) const;
     void MarkWatchedColliders();
     void SyncCollider(ColliderRecord& record);
     // Places a collider whose shape, trigger flag and home are applied: a part (`partChanged`:
@@ -259,6 +267,7 @@ class WorldState {
     // The proxies of the static colliders that join in one Sync, added together at its end (see
     // EnterPendingStatics); true for a solid one. Their records count as in the world already.
     std::vector<std::pair<btDbvtProxy*, bool>> pendingStatics_;
+    std::vector<const btDbvtNode*> rayStack_;  // scratch for a ray's walk of the trees
 };
 
 }  // namespace platform::detail

@@ -56,18 +56,26 @@ struct ColliderRecord {
     Vec3 appliedScale;
     FittedShape fitted;
     PhysicsMaterial material;  // as applied to Bullet, in range
-    std::unique_ptr<btConvexInternalShape> shape;
+    ShapeSlot shape;           // made at the first sync
     // The collider's own object: the solid or trigger itself when static, a query copy of the
     // part when it belongs to a body. Its user pointer leads back here. Solid static colliders
     // have a handle in the simulation's broadphase (the object's own handle), the others one
     // in the query broadphase (queryProxy).
     btCollisionObject bullet;
     btBroadphaseProxy* queryProxy = nullptr;
+    // Where the proxy is made while the collider is a static one (solid or trigger): a slot of
+    // the world's, taken when the collider registers (before a level's first step, which then
+    // writes to memory already in use), next to those of the colliders registered beside it.
+    btDbvtProxy* restingSlot = nullptr;
     // What this part's last trigger test found (TriggerTracker): while neither the part nor any
     // collider whose box meets its box changed since, the test would find the same.
     std::vector<ColliderRecord*> lastFound;
     std::uint64_t lastFoundEpoch = 0;  // the tracker's epoch of that test; 0: none
     bool changedSinceTest = true;      // placed, resized, switched or moved to another body
+    // Whether the tracker counts this part among those whose pairs it holds (lastFound is then
+    // what it holds for the part), and the tracker's Update that last looked at it.
+    bool holdsPairs = false;
+    std::uint64_t visitedAt = 0;
     btTransform localToBody = btTransform::getIdentity();  // parts only
     // The body found above the collider (WorldState::FindBody) and the scene's structure and
     // the world's bodies as they were then: while both stay, the search would find the same.

@@ -270,12 +270,15 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
     const btBroadphaseProxy* proxy = part.queryProxy;
     if (proxy == nullptr)
         return;
-    if (MayReuse(part)) {
-        for (ColliderRecord* other : part.lastFound) {
-            next_.push_back(TriggerPair::Of(part, *other));
-        }
-        return;
+    part.visitedAt = visit_;
+    if (!part.holdsPairs) {
+        part.holdsPairs = true;
+        part.lastFound.clear();
+        holders_.push_back(&part);
     }
+    if (MayReuse(part))
+        return;  // it finds what it found: its pairs stay
+    previous_.swap(part.lastFound);
     part.lastFound.clear();
     part.lastFoundEpoch = epoch_;
     part.changedSinceTest = false;
@@ -301,16 +304,35 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
             !ExactTouch(world, part, *other)) {
             continue;
         }
-        next_.push_back(TriggerPair::Of(part, *other));
         part.lastFound.push_back(other);
+    }
+    auto has = [](const std::vector<ColliderRecord*>& list, const ColliderRecord* record) {
+        return std::find(list.begin(), list.end(), record) != list.end();
+    };
+    for (ColliderRecord* other : previous_) {
+        if (!has(part.lastFound, other))
+            lost_.push_back(TriggerPair::Of(part, *other));
+    }
+    for (ColliderRecord* other : part.lastFound) {
+        if (!has(previous_, other))
+            found_.push_back(TriggerPair::Of(part, *other));
     }
 }
 
+bool TriggerTracker::StillFound(const TriggerPair& pair) {
+    auto finds = [](const ColliderRecord& part, const ColliderRecord* other) {
+        return part.holdsPairs && std::find(part.lastFound.begin(), part.lastFound.end(), other) !=
+                                      part.lastFound.end();
+    };
+    return finds(*pair.low, pair.high) || finds(*pair.high, pair.low);
+}
+
 void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& queries,
-                            btBroadphaseInterface& statics,
-                            const std::vector<std::unique_ptr<BodyRecord>>& bodies,
+                            btBroadphaseInterface& statics, const std::vector<BodyRecord*>& bodies,
                             std::vector<TriggerChange>& changes) {
-    next_.clear();
+    ++visit_;
+    found_.clear();
+    lost_.clear();
     for (const auto& body : bodies) {
         if (!body->inWorld)
             continue;
@@ -319,44 +341,85 @@ void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& quer
                 TestPart(world, queries, statics, *part);
         }
     }
-    if (!std::is_sorted(next_.begin(), next_.end()))  // it mostly is: bodies come in order
-        std::sort(next_.begin(), next_.end());
-    next_.erase(std::unique(next_.begin(), next_.end()), next_.end());
-
-    // Both lists are sorted: one merge finds what ended and what began.
-    entered_.clear();
-    auto a = current_.begin();
-    auto b = next_.begin();
-    while (a != current_.end() || b != next_.end()) {
-        if (b == next_.end() || (a != current_.end() && *a < *b)) {
-            changes.push_back({false, *a++});
-        } else if (a == current_.end() || *b < *a) {
-            entered_.push_back(*b++);
-        } else {
-            ++a;
-            ++b;
+    // A part not looked at this time (switched off, out of the world, no longer on a body)
+    // finds nothing.
+    for (std::size_t i = 0; i < holders_.size();) {
+        ColliderRecord& holder = *holders_[i];
+        if (holder.visitedAt == visit_) {
+            ++i;
+            continue;
         }
+        for (ColliderRecord* other : holder.lastFound)
+            lost_.push_back(TriggerPair::Of(holder, *other));
+        holder.lastFound.clear();
+        holder.lastFoundEpoch = 0;
+        holder.holdsPairs = false;
+        holders_[i] = holders_.back();
+        holders_.pop_back();
     }
-    for (const TriggerPair& pair : entered_)
-        changes.push_back({true, pair});
-    current_.swap(next_);
     changedBoxes_.clear();
     tooManyChanges_ = false;
+    if (found_.empty() && lost_.empty())
+        return;
+
+    // The exits, then the enters, each in pair order. A pair one part let go and another (or the
+    // same) found is no change; nor is one found that was held already.
+    std::sort(found_.begin(), found_.end());
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+    std::sort(lost_.begin(), lost_.end());
+    lost_.erase(std::unique(lost_.begin(), lost_.end()), lost_.end());
+    const std::size_t firstExit = changes.size();
+    for (const TriggerPair& pair : lost_) {
+        if (std::binary_search(found_.begin(), found_.end(), pair) ||
+            !std::binary_search(current_.begin(), current_.end(), pair) || StillFound(pair)) {
+            continue;
+        }
+        changes.push_back({false, pair});
+    }
+    const std::size_t firstEnter = changes.size();
+    for (const TriggerPair& pair : found_) {
+        if (!std::binary_search(current_.begin(), current_.end(), pair))
+            changes.push_back({true, pair});
+    }
+    // current_ less the exits, with the enters: both runs are sorted.
+    next_.clear();
+    auto exit = changes.begin() + static_cast<std::ptrdiff_t>(firstExit);
+    const auto exitsEnd = changes.begin() + static_cast<std::ptrdiff_t>(firstEnter);
+    auto enter = exitsEnd;
+    for (const TriggerPair& pair : current_) {
+        if (exit != exitsEnd && exit->pair == pair) {
+            ++exit;
+            continue;
+        }
+        for (; enter != changes.end() && enter->pair < pair; ++enter)
+            next_.push_back(enter->pair);
+        next_.push_back(pair);
+    }
+    for (; enter != changes.end(); ++enter)
+        next_.push_back(enter->pair);
+    current_.swap(next_);
 }
 
-void TriggerTracker::Forget(const ColliderRecord& record, std::vector<ColliderRecord*>& partners) {
+void TriggerTracker::Forget(ColliderRecord& record, std::vector<ColliderRecord*>& partners) {
     ++epoch_;
     std::erase_if(current_, [&](const TriggerPair& pair) {
+        ColliderRecord* other = nullptr;
         if (pair.low == &record) {
-            partners.push_back(pair.high);
-            return true;
+            other = pair.high;
+        } else if (pair.high == &record) {
+            other = pair.low;
+        } else {
+            return false;
         }
-        if (pair.high == &record) {
-            partners.push_back(pair.low);
-            return true;
-        }
-        return false;
+        partners.push_back(other);
+        std::erase(other->lastFound, &record);  // what the other side found names it no more
+        return true;
     });
+    if (record.holdsPairs) {
+        std::erase(holders_, &record);
+        record.holdsPairs = false;
+    }
+    record.lastFound.clear();
 }
 
 }  // namespace platform::detail

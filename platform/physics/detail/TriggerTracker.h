@@ -36,18 +36,22 @@ struct TriggerChange {
 // Only the parts of bodies are tested: each part's bounding box is looked up in the broadphase
 // and the few candidates get an exact contact test (touching or overlapping, distance <= 0), so
 // the cost grows with the bodies, not with the level's static colliders and triggers.
+//
+// Each pair is found by one part (the one that tests it), and the pairs that touch are those
+// that the parts looked at in the last Update found. A part that may keep what it found (see
+// MayReuse), such as a resting brick, costs that check only: its pairs stay as they are. Only
+// the pairs of parts tested again, or no longer looked at, are compared with the held ones.
 class TriggerTracker {
   public:
     // Appends the exits, then the enters, each in pair order, relative to the last Update.
     // `queries` holds the parts and the static triggers, `statics` the solid static colliders
     // (and the bodies, which have no record); `world` runs the contact tests.
     void Update(btCollisionWorld& world, btBroadphaseInterface& queries,
-                btBroadphaseInterface& statics,
-                const std::vector<std::unique_ptr<BodyRecord>>& bodies,
+                btBroadphaseInterface& statics, const std::vector<BodyRecord*>& bodies,
                 std::vector<TriggerChange>& changes);
     // Drops every pair of a record that is going away and appends its partners to `partners`,
     // and forgets what every part found (it may name the record).
-    void Forget(const ColliderRecord& record, std::vector<ColliderRecord*>& partners);
+    void Forget(ColliderRecord& record, std::vector<ColliderRecord*>& partners);
     std::size_t PairCount() const { return current_.size(); }
 
     // A collider with a box in either broadphase changes: it is placed or resized (called with
@@ -73,10 +77,18 @@ class TriggerTracker {
     bool tooManyChanges_ = false;
     std::uint64_t epoch_ = 1;
 
-    std::vector<TriggerPair> current_;  // sorted
+    // Whether a part other than the one that let it go still finds this pair.
+    static bool StillFound(const TriggerPair& pair);
+
+    std::uint64_t visit_ = 0;               // counts the Updates
+    std::vector<TriggerPair> current_;      // sorted
+    std::vector<ColliderRecord*> holders_;  // the parts looked at in the last Update
+    // Within an Update: pairs a tested part found anew, and pairs a part found no more.
+    std::vector<TriggerPair> found_;
+    std::vector<TriggerPair> lost_;
     std::vector<TriggerPair> next_;
-    std::vector<TriggerPair> entered_;
     std::vector<ColliderRecord*> candidates_;
+    std::vector<ColliderRecord*> previous_;  // scratch: a tested part's earlier finds
 };
 
 }  // namespace platform::detail

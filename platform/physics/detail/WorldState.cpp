@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <typeinfo>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -32,9 +35,11 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     // Pairs are never asked of the query broadphase, so moving a proxy must not look for them.
     queries_.m_deferedcollide = true;
     // What moves in the query tree (the character, crushers) moves a little each step: a box
-    // that reaches ahead of the motion by its own half size stays valid for a few steps instead
-    // of leaving and re-entering the tree each step. Queries test the exact boxes.
-    queries_.m_prediction = 1.0f;
+    // that reaches ahead of the motion by twice its own size stays valid for several steps
+    // instead of leaving and re-entering the tree every two or three (a crusher's block at its
+    // full speed, with a reach of its half size). Queries test the exact boxes, so only the
+    // tree's shape depends on it; a longer reach gained little more on the real levels.
+    queries_.m_prediction = 4.0f;
     // Pairs are looked for once per step, tree against tree, rather than by a query for each
     // object as it joins or moves: a level's thousands of static colliders then join without
     // a search each (a third of their cost), and a body still meets a collider made beside it.
@@ -53,9 +58,12 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
 
 WorldState::~WorldState() {
     // Components may outlive the world: they forget it, and Bullet objects leave the world
-    // before their memory goes.
-    for (auto& record : colliders_) {
-        if (record->inWorld)
+    // before their memory goes. Static colliders stay in their trees, which go whole with the
+    // broadphases (their proxies' memory with restingSlots_, after them): each one taken out
+    // would cost a walk up the tree. Their only pairs are with bodies, which take them along as
+    // they leave below, while the records are still there.
+    for (ColliderRecord* record : colliders_) {
+        if (record->inWorld && record->role == ColliderRole::BodyPart)
             LeaveCollider(*record);
         scene_.UnwatchChanges(*record->object);
         record->collider->world_ = nullptr;
@@ -68,6 +76,9 @@ WorldState::~WorldState() {
         body->component->world_ = nullptr;
         body->component->record_ = nullptr;
     }
+    // The proxies need no destructor run: their slots go with restingSlots_.
+    for (ColliderRecord* record : colliders_)
+        records_.Destroy(record);
 }
 
 // ---- registration ----
@@ -75,24 +86,24 @@ WorldState::~WorldState() {
 void WorldState::AddCollider(Collider& collider) {
     if (collider.record_ != nullptr)
         return;
-    auto record = std::make_unique<ColliderRecord>();
+    ColliderRecord* record = records_.Make();
+    record->restingSlot = restingSlots_.Make(btVector3(0, 0, 0), btVector3(0, 0, 0), nullptr, 0, 0);
     record->collider = &collider;
     record->object = &collider.Object();
     record->sequence = nextSequence_++;
     record->index = colliders_.size();
-    record->bullet.setUserPointer(record.get());
+    record->bullet.setUserPointer(record);
     collider.world_ = this;
-    collider.record_ = record.get();
-    hot_.push_back(
-        {.object = record->object, .record = record.get(), .enabled = collider.Enabled()});
+    collider.record_ = record;
+    hot_.push_back({.object = record->object, .record = record, .enabled = collider.Enabled()});
     scene_.WatchChanges(*record->object);
     const std::uint32_t slot = record->object->Id().index;
     if (slot >= collidersBySlot_.size())
         collidersBySlot_.resize(slot + 1);
     ObjectColliders& onObject = collidersBySlot_[slot];
-    onObject.only = ++onObject.count == 1 ? record.get() : nullptr;
+    onObject.only = ++onObject.count == 1 ? record : nullptr;
     MarkDirty(*record);
-    colliders_.push_back(std::move(record));
+    colliders_.push_back(record);
 }
 
 void WorldState::MarkDirty(ColliderRecord& record) {
@@ -122,12 +133,14 @@ void WorldState::RemoveCollider(Collider& collider) {
     onObject.only = nullptr;  // with one left, the look through the components finds it
     const std::size_t index = record->index;
     if (index + 1 != colliders_.size()) {
-        colliders_[index] = std::move(colliders_.back());
+        colliders_[index] = colliders_.back();
         hot_[index] = hot_.back();
         colliders_[index]->index = index;
     }
     colliders_.pop_back();
     hot_.pop_back();
+    restingSlots_.Destroy(record->restingSlot);
+    records_.Destroy(record);
     collider.world_ = nullptr;
     collider.record_ = nullptr;
     // Only a destroy that the frame carries out tells the other side; the scene's own teardown
@@ -180,8 +193,10 @@ void WorldState::RemoveBody(RigidBody& body) {
     BodyRecord* record = body.record_;
     if (record == nullptr)
         return;
-    if (record->inWorld)
+    if (record->inWorld) {
         world_.removeRigidBody(record->rigid.get());
+        SetBodyInWorld(*record, false);
+    }
     // Its colliders find their new home (static, or an outer body) at the next Sync.
     for (ColliderRecord* part : record->parts) {
         if (part->inWorld)
@@ -199,6 +214,8 @@ void WorldState::RemoveBody(RigidBody& body) {
     if (index + 1 != bodies_.size()) {
         bodies_[index] = std::move(bodies_.back());
         bodies_[index]->index = index;
+        std::sort(liveBodies_.begin(), liveBodies_.end(),
+                  [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; });
     }
     bodies_.pop_back();
     body.world_ = nullptr;
@@ -209,51 +226,111 @@ void WorldState::RemoveBody(RigidBody& body) {
 // ---- sync ----
 
 void WorldState::Sync() {
-    for (std::size_t i = 0; i < bodies_.size(); ++i)
-        SyncBody(*bodies_[i]);
-    newBodies_.clear();
+    // Syncing a body lists no watched change, so they can be taken first.
     scene_.TakeWatchedChanges(watchedChanges_);
+    if (liveBodies_.size() == bodies_.size()) {
+        // All of them are in the world (and none is new): a pass over them all is the shortest.
+        for (std::size_t i = 0; i < bodies_.size(); ++i)
+            SyncBody(*bodies_[i]);
+    } else if (CollectBodiesToSync(true)) {
+        if (bodiesToSync_.empty()) {
+            // A copy: a body switched off leaves liveBodies_.
+            liveSnapshot_.assign(liveBodies_.begin(), liveBodies_.end());
+            for (BodyRecord* body : liveSnapshot_)
+                SyncBody(*body);
+        } else {
+            for (std::size_t index : bodiesToSync_)
+                SyncBody(*bodies_[index]);
+        }
+    } else {
+        for (std::size_t i = 0; i < bodies_.size(); ++i)
+            SyncBody(*bodies_[i]);
+    }
+    newBodies_.clear();
     SyncColliders();
 }
 
-void WorldState::SyncForQuery() {
+void WorldState::SyncForQuery(std::uint32_t layerMask, const RaySegment* ray) {
     scene_.TakeWatchedChanges(watchedChanges_);
     // A query sees colliders only; of the bodies, it needs those that moved or were switched
     // (their parts are placed from them) and those that never synced. The others' fields are
     // applied before the next step, as ever.
+    if (CollectBodiesToSync(false)) {
+        for (std::size_t index : bodiesToSync_)
+            SyncBody(*bodies_[index]);
+    } else {
+        for (std::size_t i = 0; i < bodies_.size(); ++i)
+            SyncBody(*bodies_[i]);
+    }
+    newBodies_.clear();
+    if (ray != nullptr)
+        SyncCollidersForRay(layerMask, *ray);
+    else
+        SyncColliders();
+}
+
+bool WorldState::CollectBodiesToSync(bool live) {
     bodiesToSync_.clear();
-    bool every = false;
+    // With `live`, the bodies in the world are visited anyway: of the others, only those listed
+    // need a look (the character, moved by code every step, is in the world already).
+    auto add = [&](const BodyRecord& body) {
+        if (!live || !body.inWorld)
+            bodiesToSync_.push_back(body.index);
+    };
     for (const BodyRecord* body : newBodies_)
-        bodiesToSync_.push_back(body->index);
+        add(*body);
     for (ObjectId id : watchedChanges_) {
         if (id.index >= bodiesBySlot_.size())
             continue;
         const ObjectBodies& onObject = bodiesBySlot_[id.index];
         if (onObject.count == 0 || scene_.Resolve(id) == nullptr)
             continue;
-        if (onObject.only == nullptr) {
-            every = true;
-            break;
-        }
-        bodiesToSync_.push_back(onObject.only->index);
+        if (onObject.only == nullptr)
+            return false;
+        add(*onObject.only);
     }
-    if (every) {
-        for (std::size_t i = 0; i < bodies_.size(); ++i)
-            SyncBody(*bodies_[i]);
-    } else {
-        // In the order a full Sync takes them: bodies join Bullet's world in that order.
+    // In the order a pass over all bodies takes them: bodies join Bullet's world in that order.
+    if (bodiesToSync_.size() > 1) {
         std::sort(bodiesToSync_.begin(), bodiesToSync_.end());
         bodiesToSync_.erase(std::unique(bodiesToSync_.begin(), bodiesToSync_.end()),
                             bodiesToSync_.end());
-        for (std::size_t index : bodiesToSync_)
-            SyncBody(*bodies_[index]);
     }
-    newBodies_.clear();
-    SyncColliders();
+    if (live && bodiesToSync_.empty())
+        return true;  // the caller goes by liveBodies_ alone
+    if (live && !liveBodies_.empty()) {
+        mergedBodies_.clear();
+        auto extra = bodiesToSync_.begin();
+        for (const BodyRecord* body : liveBodies_) {
+            for (; extra != bodiesToSync_.end() && *extra < body->index; ++extra)
+                mergedBodies_.push_back(*extra);
+            mergedBodies_.push_back(body->index);
+        }
+        mergedBodies_.insert(mergedBodies_.end(), extra, bodiesToSync_.end());
+        bodiesToSync_.swap(mergedBodies_);
+    }
+    return true;
+}
+
+void WorldState::SetBodyInWorld(BodyRecord& body, bool inWorld) {
+    if (body.inWorld == inWorld)
+        return;
+    body.inWorld = inWorld;
+    auto byIndex = [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; };
+    auto at = std::lower_bound(liveBodies_.begin(), liveBodies_.end(), &body, byIndex);
+    if (inWorld) {
+        liveBodies_.insert(at, &body);
+    } else {
+        assert(at != liveBodies_.end() && *at == &body);
+        liveBodies_.erase(at);
+    }
 }
 
 void WorldState::SyncColliders() {
     MarkWatchedColliders();
+    if (dirty_.size() >= kRestingBatchMinimum) {
+        // A level's static colliders joining: room for them all at once.
+        pendingStatics_.reserve(dirty_.size());
+    }
     // Syncing a collider lists no other; the walk goes by index all the same.
     try {
         for (std::size_t i = 0; i < dirty_.size(); ++i) {
@@ -317,6 +394,8 @@ void WorldState::EnterPendingStatics() {
     // row: 160 ms to add in track order, 5 ms shuffled).
     std::vector<btDbvtProxy*> solids;
     std::vector<btDbvtProxy*> triggers;
+    solids.reserve(pendingStatics_.size());
+    triggers.reserve(pendingStatics_.size());
     auto split = [&] {
         solids.clear();
         triggers.clear();
@@ -347,11 +426,32 @@ void WorldState::EnterPendingStatics() {
     AddRestingProxies(queries_, triggers);
 }
 
+const RigidBody* WorldState::BodyComponentOn(const GameObject& object) const {
+    for (const auto& component : object.Components()) {
+        const Component& each = *component;
+        const std::type_info* type = &typeid(each);
+        BodyType& memo =
+            bodyTypes_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % std::size(bodyTypes_)];
+        if (memo.type != type) {
+            memo.type = type;
+            memo.isBody = dynamic_cast<const RigidBody*>(component.get()) != nullptr;
+        }
+        if (memo.isBody)
+            return dynamic_cast<const RigidBody*>(component.get());
+    }
+    return nullptr;
+}
+
 BodyRecord* WorldState::FindBody(ColliderRecord& record) const {
     const std::uint64_t structure = scene_.StructureVersion();
     if (record.foundAtStructure == structure && record.foundAtBodies == bodiesVersion_)
         return record.foundBody;
-    const RigidBody* body = record.object->GetComponentInParent<RigidBody>();
+    // GetComponentInParent<RigidBody>, with the types' answers kept.
+    const RigidBody* body = nullptr;
+    for (const Transform* t = &record.object->GetTransform(); t != nullptr && body == nullptr;
+         t = t->Parent()) {
+        body = BodyComponentOn(t->Owner());
+    }
     record.foundBody = body == nullptr || body->world_ != this ? nullptr : body->record_;
     record.foundAtStructure = structure;
     record.foundAtBodies = bodiesVersion_;
@@ -378,6 +478,7 @@ void WorldState::SetHome(ColliderRecord& record, BodyRecord* body) {
 
 void WorldState::SyncCollider(ColliderRecord& record) {
     ColliderHotEntry& hot = hot_[record.index];
+    const bool wasDirty = hot.dirty;
     hot.dirty = false;
     if (!hot.enabled || !record.object->ActiveInHierarchy()) {
         if (record.inWorld)
@@ -385,17 +486,26 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         return;
     }
     BodyRecord* body = FindBody(record);
+    const Transform& transform = record.object->GetTransform();
+    if (record.inWorld && !wasDirty && body == record.body) {
+        // No setter ran since the last sync and the collider has the same home: only its
+        // placement, or its scale, can have changed.
+        const Vec3 scale = transform.LossyScale();
+        if (scale == record.appliedScale) {
+            Place(record, body, transform, false);
+            return;
+        }
+    }
     if (body != record.body)
         SetHome(record, body);
 
-    const Transform& transform = record.object->GetTransform();
     const ColliderShape shape = record.collider->Shape();
     const Vec3 scale = transform.LossyScale();
     bool geometryChanged = false;
     if (!record.shape || shape != record.appliedShape || scale != record.appliedScale) {
         const FittedShape fitted = FitShape(shape, scale);
         if (!record.shape) {
-            record.shape = MakeShape(fitted);
+            record.shape.Make(fitted);
             record.bullet.setCollisionShape(record.shape.get());
             geometryChanged = true;
         } else if (!(fitted == record.fitted)) {
@@ -424,27 +534,31 @@ void WorldState::SyncCollider(ColliderRecord& record) {
         LeaveCollider(record);
     const bool triggerChanged = trigger != record.isTrigger;
     record.isTrigger = trigger;
+    Place(record, body, transform, geometryChanged || triggerChanged, role);
+}
 
+void WorldState::Place(ColliderRecord& record, BodyRecord* body, const Transform& transform,
+                       bool partChanged, ColliderRole role) {
     btTransform placement =
-        MakeTransform(transform.TransformPoint(shape.center), transform.Rotation());
+        MakeTransform(transform.TransformPoint(record.appliedShape.center), transform.Rotation());
     if (body != nullptr) {
         const btTransform& bodyPlacement = body->rigid->getWorldTransform();
         const btTransform local = bodyPlacement.inverseTimes(placement);
-        if (geometryChanged || triggerChanged || !record.inWorld ||
-            !NearlyEqual(local, record.localToBody)) {
+        if (partChanged || !record.inWorld || !NearlyEqual(local, record.localToBody)) {
             record.localToBody = local;
             MarkCompoundDirty(*body);
         }
         placement = bodyPlacement * record.localToBody;
     }
     record.bullet.setWorldTransform(placement);
+    ColliderHotEntry& hot = hot_[record.index];
     if (!record.inWorld) {
         if (role == ColliderRole::BodyPart) {
             EnterCollider(record, role);
         } else {
             // Static colliders that join in one Sync are added together at its end
             // (EnterPendingStatics); their proxies are made now, while the record is at hand.
-            btDbvtProxy* proxy = MakeRestingProxy(PrepareEntry(record, role));
+            btDbvtProxy* proxy = MakeRestingProxy(*record.restingSlot, PrepareEntry(record, role));
             if (role == ColliderRole::Static) {
                 record.bullet.setBroadphaseHandle(proxy);
             } else {
@@ -556,12 +670,19 @@ void WorldState::RefreshBounds(ColliderRecord& record) {
 
 void WorldState::LeaveCollider(ColliderRecord& record) {
     NoteBoxes(record);
-    if (record.queryProxy != nullptr)
-        queries_.destroyProxy(record.queryProxy, &dispatcher_);
+    // A part's query proxy is Bullet's (EnterCollider), a static collider's is a resting one.
+    if (record.queryProxy != nullptr) {
+        if (record.role == ColliderRole::BodyPart) {
+            queries_.destroyProxy(record.queryProxy, &dispatcher_);
+        } else {
+            RemoveRestingProxy(queries_, static_cast<btDbvtProxy*>(record.queryProxy),
+                               &dispatcher_);
+        }
+    }
     record.queryProxy = nullptr;
     if (btBroadphaseProxy* proxy = record.bullet.getBroadphaseHandle()) {
         broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher_);
-        broadphase_.destroyProxy(proxy, &dispatcher_);
+        RemoveRestingProxy(broadphase_, static_cast<btDbvtProxy*>(proxy), &dispatcher_);
         record.bullet.setBroadphaseHandle(nullptr);
     }
     record.inWorld = false;
@@ -583,16 +704,24 @@ void WorldState::SyncBody(BodyRecord& body) {
         return;
     }
     const RigidBody& component = *body.component;
-    const BodyRecord::Fields fields{component.mass,
-                                    component.isKinematic,
-                                    component.useGravity,
-                                    component.freezeRotationX,
-                                    component.freezeRotationY,
-                                    component.freezeRotationZ,
-                                    component.drag,
-                                    component.angularDrag,
-                                    stepSeconds_};
-    if (!(fields == body.seen)) {
+    const BodyRecord::Fields& seen = body.seen;
+    // The same test as comparing a Fields of the component's values with `seen`, without
+    // making one first: this runs for every body in the world on every step.
+    if (component.mass != seen.mass || component.isKinematic != seen.isKinematic ||
+        component.useGravity != seen.useGravity ||
+        component.freezeRotationX != seen.freezeRotationX ||
+        component.freezeRotationY != seen.freezeRotationY ||
+        component.freezeRotationZ != seen.freezeRotationZ || component.drag != seen.drag ||
+        component.angularDrag != seen.angularDrag || stepSeconds_ != seen.stepSeconds) {
+        const BodyRecord::Fields fields{component.mass,
+                                        component.isKinematic,
+                                        component.useGravity,
+                                        component.freezeRotationX,
+                                        component.freezeRotationY,
+                                        component.freezeRotationZ,
+                                        component.drag,
+                                        component.angularDrag,
+                                        stepSeconds_};
         ApplySettings(body, false);
         body.seen = fields;
     }
@@ -618,7 +747,7 @@ void WorldState::EnterBody(BodyRecord& body) {
 
 void WorldState::LeaveBody(BodyRecord& body) {
     world_.removeRigidBody(body.rigid.get());
-    body.inWorld = false;
+    SetBodyInWorld(body, false);
     // Switched on again, it starts at rest (what pooled objects expect).
     body.component->restingVelocity_ = {};
     body.component->restingAngularVelocity_ = {};
@@ -632,7 +761,7 @@ void WorldState::AddRigidToWorld(BodyRecord& body) {
         world_.addRigidBody(body.rigid.get(), kGroupDynamic,
                             kGroupStatic | kGroupDynamic | kGroupKinematic);
     }
-    body.inWorld = true;
+    SetBodyInWorld(body, true);
 }
 
 void WorldState::TeleportBody(BodyRecord& body) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -10,6 +11,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/detail/CapsuleBoxContact.h"
+#include "platform/physics/detail/Pool.h"
 #include "platform/physics/detail/Records.h"
 #include "platform/physics/detail/RestingTree.h"
 #include "platform/physics/detail/TriggerTracker.h"
@@ -20,6 +22,8 @@ class Scene;
 
 namespace platform::detail {
 
+struct RaySegment;  // RayQuery.cpp
+
 // Everything behind PhysicsWorld: the Bullet world, the records of the registered colliders and
 // bodies, and the passes that keep Bullet in step with the scene.
 //
@@ -28,8 +32,9 @@ namespace platform::detail {
 // and the scene's watched changes (each collider's object is watched: a move, also through an
 // ancestor, and a switch on or off) put there. A listed collider whose object's active flag and
 // ChangeStamp still match what was applied costs that check only. Bodies are few; before a step
-// each is compared, fields included; before a ray cast only those on the scene's watched list
-// (bodies' objects are watched too) and new ones.
+// each one in the world is compared, fields included, and of the others those on the scene's
+// watched list (bodies' objects are watched too: a switch on lists them) and new ones; before a
+// ray cast only those listed and new ones.
 // Bullet's world, but a kinematic body that did not move since the last step (the common case:
 // code teleports kinematic bodies, which leaves them no velocity) skips the velocity worked out
 // from its two poses, which costs a rotation difference per body and step, and keeps its place
@@ -42,6 +47,12 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // update would keep it among the moving objects, which are paired against the rest every
     // step, though it stands still.
     void updateAabbs() override;
+
+    // Bullet's, with this step's lists of bodies made first (see PrepareStep).
+    int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override;
+    // Bullet's two, over this step's simulated bodies only.
+    void applyGravity() override;
+    void clearForces() override;
 
     // A kinematic body's box and velocities are worked out again only after this: its
     // placement or its shape changed, or it joined the world. Bullet does not move kinematic
@@ -71,8 +82,28 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // and Bullet's pass would only look at each body to find that out.
     void synchronizeMotionStates() override {}
 
+  protected:
+    // Bullet's, over this step's simulated bodies only: for a kinematic body that never sleeps
+    // it changes nothing.
+    void updateActivationState(btScalar timeStep) override;
+
   private:
     bool BulletIntegratesThisStep() const;
+    // Sorts the bodies once a step for the passes that follow. A kinematic body that never
+    // sleeps (they all are: WorldState::ApplySettings) is left to Bullet's broadphase and
+    // solver: gravity, forces (the game applies none to it), motion, sleep and hit fractions
+    // (only continuous collision detection changes those) are nothing to it. Each list keeps
+    // Bullet's order of the bodies, so the results stay those of Bullet's own passes.
+    void PrepareStep();
+
+    bool stepping_ = false;          // within stepSimulation, where the lists below hold
+    bool bulletIntegrates_ = false;  // BulletIntegratesThisStep, worked out once
+    // Whether Bullet's collision objects are its moving bodies, in the same order: then the
+    // box updates can go by boxCandidates_.
+    bool objectsAreBodies_ = false;
+    std::vector<btRigidBody*> simulated_;       // all but the never-sleeping kinematic ones
+    std::vector<btRigidBody*> boxCandidates_;   // those updateAabbs may move
+    std::vector<btRigidBody*> kinematicMoved_;  // awake kinematic bodies with stale velocity
 };
 
 inline void MarkBoxStale(btCollisionObject& body) {
@@ -98,10 +129,14 @@ class WorldState {
     // Before a step: everything. Before a ray cast: the same for colliders, and of the bodies
     // those that moved, were switched on or off, or are new.
     void Sync();
-    void SyncForQuery();
+    // With a ray, only what may change its answer: some of the colliders it cannot meet stay
+    // listed for the next step (SyncCollidersForRay).
+    void SyncForQuery(std::uint32_t layerMask = kAllLayersMask, const RaySegment* ray = nullptr);
     void Step(float stepSeconds);
     std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                       std::uint32_t layerMask);
+    bool RaycastAny(const Vec3& origin, const Vec3& direction, float maxDistance,
+                    std::uint32_t layerMask);
 
     Vec3 Gravity() const { return gravity_; }
     void SetGravity(const Vec3& gravity);
@@ -118,6 +153,13 @@ class WorldState {
     void ApplyMass(BodyRecord& body);
     void ApplyDamping(BodyRecord& body);
     void AddRigidToWorld(BodyRecord& body);
+    // Keeps liveBodies_ in step with a body's inWorld flag.
+    void SetBodyInWorld(BodyRecord& body, bool inWorld);
+    // Fills bodiesToSync_ with the indices of the bodies a Sync must look at, in index order:
+    // those in the world (with `live`), the new ones and those on objects the scene listed as
+    // changed. False when an object with several bodies changed: then every body is looked at.
+    // With `live`, an empty list means the bodies in the world and no others.
+    bool CollectBodiesToSync(bool live);
     void TeleportBody(BodyRecord& body);
     void RebuildCompound(BodyRecord& body);
     void MarkCompoundDirty(BodyRecord& body) {
@@ -127,8 +169,15 @@ class WorldState {
 
     void MarkDirty(ColliderRecord& record);
     void SyncColliders();
+    void SyncCollidersForRay(std::uint32_t layerMask, const RaySegment& ray);
+    bool OutOfReach(const ColliderRecord& record, const RaySegment& ray) const;
     void MarkWatchedColliders();
     void SyncCollider(ColliderRecord& record);
+    // Places a collider whose shape, trigger flag and home are applied: a part (`partChanged`:
+    // its shape or trigger flag just changed) also where it sits on its body. One out of the
+    // world joins it in `role`.
+    void Place(ColliderRecord& record, BodyRecord* body, const Transform& transform,
+               bool partChanged, ColliderRole role = ColliderRole::Static);
     void EnterCollider(ColliderRecord& record, ColliderRole role);
     RestingEntry PrepareEntry(ColliderRecord& record, ColliderRole role);
     void Entered(ColliderRecord& record);
@@ -139,6 +188,8 @@ class WorldState {
     void LeaveCollider(ColliderRecord& record);
     void SetHome(ColliderRecord& record, BodyRecord* body);
     BodyRecord* FindBody(ColliderRecord& record) const;
+    // The object's first RigidBody, as GetComponent<RigidBody> finds it.
+    const RigidBody* BodyComponentOn(const GameObject& object) const;
 
     void WriteBack();
     void DeliverChanges();
@@ -161,6 +212,9 @@ class WorldState {
     btDefaultCollisionConfiguration configuration_{PoolSizes()};
     CapsuleBoxContact capsuleBoxContact_;  // registered with dispatcher_, which goes first
     btCollisionDispatcher dispatcher_{&configuration_};
+    // The records' slots for the proxies of static colliders (MakeRestingProxy), which never
+    // leave through Bullet's destroyProxy; ahead of the broadphases, which go first.
+    Pool<btDbvtProxy> restingSlots_;
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     KinematicAwareWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
@@ -168,8 +222,9 @@ class WorldState {
     // solid static colliders in broadphase_); never asked for pairs.
     btDbvtBroadphase queries_;
 
-    std::vector<std::unique_ptr<ColliderRecord>> colliders_;
-    std::vector<ColliderHotEntry> hot_;  // parallel to colliders_
+    Pool<ColliderRecord> records_;
+    std::vector<ColliderRecord*> colliders_;  // made in records_
+    std::vector<ColliderHotEntry> hot_;       // parallel to colliders_
     // Colliders to look at in the next Sync; a removed one leaves a null behind.
     std::vector<ColliderRecord*> dirty_;
     std::vector<ObjectId> watchedChanges_;  // scratch for the scene's list
@@ -181,6 +236,15 @@ class WorldState {
     };
     std::vector<ObjectColliders> collidersBySlot_;
     std::uint64_t bodiesVersion_ = 0;  // increases as bodies join and leave
+    // Whether components of a type are RigidBodies, by the address of the type's type_info: a
+    // level's thousands of colliders sit on objects of a few component types, and a dynamic_cast
+    // per component and ancestor was most of each collider's search for its body. A type whose
+    // slot another took is asked again.
+    struct BodyType {
+        const std::type_info* type = nullptr;
+        bool isBody = false;
+    };
+    mutable BodyType bodyTypes_[64];
     // The bodies on each object, by its slot in the scene (bodies' objects are watched too),
     // the bodies made since the last Sync, and scratch for SyncForQuery.
     struct ObjectBodies {
@@ -190,13 +254,20 @@ class WorldState {
     std::vector<ObjectBodies> bodiesBySlot_;
     std::vector<BodyRecord*> newBodies_;
     std::vector<std::size_t> bodiesToSync_;
+    std::vector<std::size_t> mergedBodies_;
+    std::vector<BodyRecord*> liveSnapshot_;
     bool anyCompoundDirty_ = false;  // whether a Sync must look for compounds to rebuild
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    // The bodies in Bullet's world, in index order: what a step's passes over bodies visit. A
+    // body out of the world changes only when the scene lists its object (switched on or off)
+    // or when it is new, so the rest of bodies_ needs no look each step.
+    std::vector<BodyRecord*> liveBodies_;
     TriggerTracker triggers_;
     std::vector<TriggerChange> changes_;
     // The proxies of the static colliders that join in one Sync, added together at its end (see
     // EnterPendingStatics); true for a solid one. Their records count as in the world already.
     std::vector<std::pair<btDbvtProxy*, bool>> pendingStatics_;
+    std::vector<const btDbvtNode*> rayStack_;  // scratch for a ray's walk of the trees
 };
 
 }  // namespace platform::detail

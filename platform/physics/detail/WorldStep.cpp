@@ -56,6 +56,8 @@ void IntegrateTransform(const btTransform& current, const btVector3& linearVeloc
 }  // namespace
 
 bool KinematicAwareWorld::BulletIntegratesThisStep() const {
+    if (stepping_)
+        return bulletIntegrates_;
     if (m_applySpeculativeContactRestitution)
         return true;
     if (!getDispatchInfo().m_useContinuous)
@@ -67,19 +69,110 @@ bool KinematicAwareWorld::BulletIntegratesThisStep() const {
     return false;
 }
 
+void KinematicAwareWorld::PrepareStep() {
+    simulated_.clear();
+    boxCandidates_.clear();
+    kinematicMoved_.clear();
+    const bool continuous = getDispatchInfo().m_useContinuous;
+    bulletIntegrates_ = m_applySpeculativeContactRestitution;
+    objectsAreBodies_ = m_collisionObjects.size() == m_nonStaticRigidBodies.size();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (objectsAreBodies_ && m_collisionObjects[i] != body)
+            objectsAreBodies_ = false;
+        if (continuous && body->getCcdSquareMotionThreshold() != 0)
+            bulletIntegrates_ = true;
+        if (!body->isKinematicObject()) {
+            simulated_.push_back(body);
+            boxCandidates_.push_back(body);
+            continue;
+        }
+        const int state = body->getActivationState();
+        const int stale = body->getUserIndex3();
+        if (state != DISABLE_DEACTIVATION)
+            simulated_.push_back(body);
+        if ((stale & kBoxStale) != 0)
+            boxCandidates_.push_back(body);
+        if (state != ISLAND_SLEEPING && (stale & kVelocityStale) != 0)
+            kinematicMoved_.push_back(body);
+    }
+}
+
+int KinematicAwareWorld::stepSimulation(btScalar timeStep, int maxSubSteps,
+                                        btScalar fixedTimeStep) {
+    PrepareStep();
+    stepping_ = true;
+    struct Done {
+        bool& stepping;
+        ~Done() { stepping = false; }
+    } done{stepping_};
+    return btDiscreteDynamicsWorld::stepSimulation(timeStep, maxSubSteps, fixedTimeStep);
+}
+
+void KinematicAwareWorld::applyGravity() {
+    if (!stepping_) {
+        btDiscreteDynamicsWorld::applyGravity();
+        return;
+    }
+    for (btRigidBody* body : simulated_) {
+        if (body->isActive())
+            body->applyGravity();
+    }
+}
+
+void KinematicAwareWorld::clearForces() {
+    if (!stepping_) {
+        btDiscreteDynamicsWorld::clearForces();
+        return;
+    }
+    for (btRigidBody* body : simulated_)
+        body->clearForces();
+}
+
+void KinematicAwareWorld::updateActivationState(btScalar timeStep) {
+    if (!stepping_) {
+        btDiscreteDynamicsWorld::updateActivationState(timeStep);
+        return;
+    }
+    // Bullet's pass, body by body.
+    for (btRigidBody* body : simulated_) {
+        body->updateDeactivation(timeStep);
+        if (body->wantsSleeping()) {
+            if (body->isStaticOrKinematicObject()) {
+                body->setActivationState(ISLAND_SLEEPING);
+            } else {
+                if (body->getActivationState() == ACTIVE_TAG)
+                    body->setActivationState(WANTS_DEACTIVATION);
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0, 0, 0));
+                    body->setLinearVelocity(btVector3(0, 0, 0));
+                }
+            }
+        } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+            body->setActivationState(ACTIVE_TAG);
+        }
+    }
+}
+
 void KinematicAwareWorld::predictUnconstraintMotion(btScalar timeStep) {
     if (BulletIntegratesThisStep()) {
         btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
         return;
     }
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
+    auto predict = [&](btRigidBody* body) {
         if (body->isStaticOrKinematicObject())
-            continue;
+            return;
         body->applyDamping(timeStep);
         IntegrateTransform(body->getWorldTransform(), body->getLinearVelocity(),
                            body->getAngularVelocity(), timeStep,
                            body->getInterpolationWorldTransform());
+    };
+    if (stepping_) {
+        for (btRigidBody* body : simulated_)
+            predict(body);
+    } else {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            predict(m_nonStaticRigidBodies[i]);
     }
 }
 
@@ -89,14 +182,20 @@ void KinematicAwareWorld::integrateTransforms(btScalar timeStep) {
         return;
     }
     btTransform predicted;
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
+    auto integrate = [&](btRigidBody* body) {
         body->setHitFraction(1.f);
         if (!body->isActive() || body->isStaticOrKinematicObject())
-            continue;
+            return;
         IntegrateTransform(body->getWorldTransform(), body->getLinearVelocity(),
                            body->getAngularVelocity(), timeStep, predicted);
         body->proceedToTransform(predicted);
+    };
+    if (stepping_) {
+        for (btRigidBody* body : simulated_)
+            integrate(body);
+    } else {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            integrate(m_nonStaticRigidBodies[i]);
     }
 }
 
@@ -106,20 +205,17 @@ void KinematicAwareWorld::createPredictiveContacts(btScalar timeStep) {
         return;
     }
     releasePredictiveContacts();
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-        m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+    if (stepping_) {
+        for (btRigidBody* body : simulated_)
+            body->setHitFraction(1.f);
+    } else {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+    }
 }
 
 void KinematicAwareWorld::saveKinematicState(btScalar timeStep) {
-    // Kinematic bodies are kept out of the static list (WorldState::ApplyMass), so the moving
-    // bodies are all there is to look at, not every collision object of the world.
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) {
-            continue;
-        }
-        if ((body->getUserIndex3() & kVelocityStale) == 0)
-            continue;  // as the last pass left it
+    auto save = [&](btRigidBody* body) {
         body->setUserIndex3(body->getUserIndex3() & ~kVelocityStale);
         if (body->getWorldTransform() == body->getInterpolationWorldTransform()) {
             // Still: no velocity (what the pose difference would give, without its rounding).
@@ -131,19 +227,34 @@ void KinematicAwareWorld::saveKinematicState(btScalar timeStep) {
         } else {
             body->saveKinematicState(timeStep);
         }
+    };
+    if (stepping_) {
+        for (btRigidBody* body : kinematicMoved_)
+            save(body);
+        return;
+    }
+    // Kinematic bodies are kept out of the static list (WorldState::ApplyMass), so the moving
+    // bodies are all there is to look at, not every collision object of the world.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) {
+            continue;
+        }
+        if ((body->getUserIndex3() & kVelocityStale) == 0)
+            continue;  // as the last pass left it
+        save(body);
     }
 }
 
 void KinematicAwareWorld::updateAabbs() {
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                               gContactBreakingThreshold);
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btCollisionObject* object = m_collisionObjects[i];
+    auto update = [&](btCollisionObject* object) {
         if (!m_forceUpdateAllAabbs && !object->isActive())
-            continue;
+            return;
         if (object->isKinematicObject()) {
             if ((object->getUserIndex3() & kBoxStale) == 0)
-                continue;  // the box is where its last update left it
+                return;  // the box is where its last update left it
             object->setUserIndex3(object->getUserIndex3() & ~kBoxStale);
             // The box Bullet would set, to the bit.
             btVector3 aabbMin;
@@ -153,10 +264,18 @@ void KinematicAwareWorld::updateAabbs() {
             aabbMax += threshold;
             const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
             if (proxy != nullptr && proxy->m_aabbMin == aabbMin && proxy->m_aabbMax == aabbMax)
-                continue;
+                return;
         }
         updateSingleAabb(object);
+    };
+    if (stepping_ && objectsAreBodies_ && !m_forceUpdateAllAabbs) {
+        // The same objects in the same order, less those the loop below would pass over.
+        for (btRigidBody* body : boxCandidates_)
+            update(body);
+        return;
     }
+    for (int i = 0; i < m_collisionObjects.size(); ++i)
+        update(m_collisionObjects[i]);
 }
 
 void WorldState::SetGravity(const Vec3& gravity) {
@@ -178,7 +297,7 @@ void WorldState::ApplySettings(BodyRecord& body, bool force) {
         const bool wasInWorld = body.inWorld;
         if (wasInWorld)
             world_.removeRigidBody(&rigid);
-        body.inWorld = false;
+        SetBodyInWorld(body, false);
         body.kinematic = component.isKinematic;
         if (switching) {  // either way the body starts at rest
             rigid.setLinearVelocity({0, 0, 0});
@@ -277,14 +396,14 @@ void WorldState::Step(float stepSeconds) {
     broadphase_.m_fixedleft = 0;
     WriteBack();
     changes_.clear();
-    triggers_.Update(world_, queries_, broadphase_, bodies_, changes_);
+    triggers_.Update(world_, queries_, broadphase_, liveBodies_, changes_);
     DeliverChanges();
 }
 
 void WorldState::WriteBack() {
-    for (auto& bodyPointer : bodies_) {
-        BodyRecord& body = *bodyPointer;
-        if (!body.inWorld || body.kinematic || !body.rigid->isActive())
+    for (BodyRecord* live : liveBodies_) {
+        BodyRecord& body = *live;
+        if (body.kinematic || !body.rigid->isActive())
             continue;
         const btTransform& placement = body.rigid->getWorldTransform();
         const Vec3 position = FromBullet(placement.getOrigin());

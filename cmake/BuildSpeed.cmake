@@ -89,6 +89,9 @@ set(RUNNER_UNITY_BUILD_ALONE
     track/EnemyController.cpp
     tests/app/RealLevelsTest.cpp
     tests/app/RunnerAdsTest.cpp)
+# Targets built file by file even in a unity build: their files share too many local names
+# (json aliases of different types, helpers of the same name) to sort out one by one.
+set(RUNNER_UNITY_BUILD_OFF platform_assets)
 
 # RUNNER_UNITY_TESTS (on in the ci preset) makes unity builds of the GoogleTest programs only:
 # the libraries' files still compile one by one there, and the tests' in the dev build.
@@ -100,6 +103,10 @@ function(runner_unity_build_alone)
     endif()
     runner_collect_targets(${CMAKE_SOURCE_DIR} targets)
     foreach(target ${targets})
+        if(target IN_LIST RUNNER_UNITY_BUILD_OFF)
+            set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+            continue()
+        endif()
         if(RUNNER_UNITY_TESTS)
             get_target_property(type ${target} TYPE)
             get_target_property(libs ${target} LINK_LIBRARIES)

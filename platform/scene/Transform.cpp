@@ -15,28 +15,42 @@ Vec3 SafeInverse(const Vec3& s) {
 }
 }  // namespace
 
+// One transform's share of a change: its world values go stale, its stamp moves on, the scene's
+// cached position of it is dropped and its watchers hear of it (once until they take the list).
+inline void Transform::MarkNode(Scene& scene) {
+    worldDirty_ = true;
+    ++changeStamp_;
+    if (positionCached_)
+        DropCachedPosition(scene);
+    if (watchers_ != 0 && !listedChange_)
+        scene.NoteWatchedChange(*this);
+}
+
 void Transform::MarkSubtreeChanged() {
-    // Iterative walk: a deep level must not cost stack depth.
-    std::vector<Transform*>& stack = cold_->owner->GetScene().scratchTransforms_;
+    Scene& scene = cold_->owner->GetScene();
+    MarkNode(scene);
+    if (!hasChildren_)
+        return;
+    // Iterative walk: a deep level must not cost stack depth. The nodes are marked in the same
+    // order as a walk that starts from this one (pre-order, the last child first), so watchers
+    // hear of the changes in that order.
+    std::vector<Transform*>& stack = scene.scratchTransforms_;
     const std::size_t base = stack.size();
-    stack.push_back(this);
+    for (Transform* child : cold_->children)
+        stack.push_back(child);
     while (stack.size() > base) {
         Transform* t = stack.back();
         stack.pop_back();
-        t->worldDirty_ = true;
-        ++t->changeStamp_;
-        if (t->positionCached_)
-            t->DropCachedPosition();
-        if (t->watchers_ != 0)
-            cold_->owner->GetScene().NoteWatchedChange(*t);
-        for (Transform* child : t->cold_->children)
-            stack.push_back(child);
+        t->MarkNode(scene);
+        if (t->hasChildren_) {
+            for (Transform* child : t->cold_->children)
+                stack.push_back(child);
+        }
     }
 }
 
-void Transform::DropCachedPosition() {
+void Transform::DropCachedPosition(Scene& scene) {
     positionCached_ = false;
-    Scene& scene = cold_->owner->GetScene();
     scene.objectSlots_[cold_->slot].positionCached = false;
     ++scene.positionVersions_[cold_->slot];
 }

@@ -105,7 +105,8 @@ class Transform {
     // Marks this transform's world placement (and its subtree's) as changed.
     void MarkChanged();
     void MarkSubtreeChanged();
-    void DropCachedPosition();
+    void MarkNode(Scene& scene);
+    void DropCachedPosition(Scene& scene);
     // The children list changed: keeps hasChildren_ equal to !cold_->children.empty().
     void NoteChildren() { hasChildren_ = !cold_->children.empty(); }
 

@@ -27,25 +27,28 @@ inline void Transform::MarkNode(Scene& scene) {
 }
 
 void Transform::MarkSubtreeChanged() {
+    // Pre-order, the last child first, so watchers hear of the changes in that order. The
+    // children that are leaves at the end of a list are marked on the spot (a walk would take
+    // them next anyway); the list up to its last inner node waits on a stack: a deep level must
+    // not cost call depth.
     Scene& scene = cold_->owner->GetScene();
-    MarkNode(scene);
-    if (!hasChildren_)
-        return;
-    // Iterative walk: a deep level must not cost stack depth. The nodes are marked in the same
-    // order as a walk that starts from this one (pre-order, the last child first), so watchers
-    // hear of the changes in that order.
     std::vector<Transform*>& stack = scene.scratchTransforms_;
     const std::size_t base = stack.size();
-    for (Transform* child : cold_->children)
-        stack.push_back(child);
-    while (stack.size() > base) {
-        Transform* t = stack.back();
-        stack.pop_back();
+    Transform* t = this;
+    for (;;) {
         t->MarkNode(scene);
         if (t->hasChildren_) {
-            for (Transform* child : t->cold_->children)
-                stack.push_back(child);
+            const std::vector<Transform*>& children = t->cold_->children;
+            std::size_t rest = children.size();
+            while (rest > 0 && !children[rest - 1]->hasChildren_)
+                children[--rest]->MarkNode(scene);
+            stack.insert(stack.end(), children.begin(),
+                         children.begin() + static_cast<std::ptrdiff_t>(rest));
         }
+        if (stack.size() == base)
+            return;
+        t = stack.back();
+        stack.pop_back();
     }
 }
 
@@ -102,9 +105,13 @@ Vec3 Transform::TransformPoint(const Vec3& localPoint) const {
 
 Vec3 Transform::InverseTransformPoint(const Vec3& worldPoint) const {
     RefreshWorld();
-    return cold_->worldRotation.Conjugate()
-        .Rotate(worldPoint - worldPosition_)
-        .Scaled(SafeInverse(cold_->worldScale));
+    const Cold& cold = *cold_;
+    const Vec3 unscaled = cold.worldRotation.Conjugate().Rotate(worldPoint - worldPosition_);
+    // At a scale of one, v * (1 / 1) is v to the bit: most parents are not scaled.
+    const Vec3& s = cold.worldScale;
+    if (s.x == 1.0f && s.y == 1.0f && s.z == 1.0f)
+        return unscaled;
+    return unscaled.Scaled(SafeInverse(s));
 }
 
 Vec3 Transform::TransformDirection(const Vec3& localDirection) const {

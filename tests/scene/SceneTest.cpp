@@ -495,6 +495,52 @@ TEST(SceneTransform, CachedWorldPositionsFollowMovesParentsAndDestroys) {
     EXPECT_FALSE(ObjectRef().TryGetWorldPosition(fresh));
 }
 
+TEST(SceneTransform, AMoveReachesEveryNodeOfAMixedTreeAndListsWatchersOnceInWalkOrder) {
+    // Inner nodes before, between and after leaves, two levels deep.
+    Scene scene;
+    GameObject& root = scene.CreateObject("root");
+    const auto make = [&](const char* name, GameObject& parent) -> GameObject& {
+        return scene.CreateObject(name, &parent.GetTransform());
+    };
+    GameObject& a = make("a", root);
+    GameObject& b = make("b", root);
+    GameObject& b1 = make("b1", b);
+    GameObject& b2 = make("b2", b);
+    GameObject& b2x = make("b2x", b2);
+    GameObject& c = make("c", root);
+    GameObject& d = make("d", root);
+    const std::vector<GameObject*> all{&root, &a, &b, &b1, &b2, &b2x, &c, &d};
+    std::vector<std::uint64_t> stamps;
+    std::vector<ObjectRef> refs;
+    for (GameObject* object : all) {
+        scene.WatchChanges(*object);
+        stamps.push_back(object->GetTransform().ChangeStamp());
+        refs.emplace_back(*object);
+        Vec3 cached;
+        ASSERT_TRUE(refs.back().TryGetWorldPosition(cached));
+    }
+    std::vector<ObjectId> changed;
+    scene.TakeWatchedChanges(changed);
+
+    root.GetTransform().SetPosition({1.0f, 2.0f, 3.0f});
+    b.GetTransform().SetLocalPosition({0.0f, 1.0f, 0.0f});  // listed already: not again
+    scene.TakeWatchedChanges(changed);
+    std::vector<std::string> names;
+    for (ObjectId id : changed)
+        names.push_back(scene.Resolve(id)->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"root", "d", "c", "b", "b2", "b2x", "b1", "a"}));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(all[i]->Name());
+        EXPECT_NE(all[i]->GetTransform().ChangeStamp(), stamps[i]);
+        Vec3 cached;
+        ASSERT_TRUE(refs[i].TryGetWorldPosition(cached));
+        EXPECT_EQ(cached, all[i]->GetTransform().Position());
+        EXPECT_EQ(cached.x, 1.0f);
+    }
+    for (GameObject* object : all)
+        scene.UnwatchChanges(*object);
+}
+
 TEST(SceneRandom, SameSeedSameSequenceAndRangesStayInside) {
     Random a(42);
     Random b(42);

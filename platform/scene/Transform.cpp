@@ -59,14 +59,22 @@ void Transform::DropCachedPosition(Scene& scene) {
 }
 
 void Transform::SetLocalRotation(const Quat& rotation) {
-    cold_->localRotation = rotation.Normalized();
+    const Quat normalized = rotation.Normalized();
+    if (SameBits(normalized, cold_->localRotation))
+        return;
+    cold_->localRotation = normalized;
     MarkChanged();
 }
 
 void Transform::SetLocalPlacement(const Vec3& position, const Quat& rotation, const Vec3& scale) {
+    Cold& cold = *cold_;
+    const Quat normalized = rotation.Normalized();
+    if (SameBits(position, localPosition_) && SameBits(normalized, cold.localRotation) &&
+        SameBits(scale, cold.localScale))
+        return;
     localPosition_ = position;
-    cold_->localRotation = rotation.Normalized();
-    cold_->localScale = scale;
+    cold.localRotation = normalized;
+    cold.localScale = scale;
     MarkChanged();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -137,12 +139,28 @@ inline void Transform::MarkChanged() {
     ++changeStamp_;
 }
 
+// Bit for bit the same value: writing it again would leave every world value as it is, so such a
+// write is no change (no stamp, no watcher, no walk of the subtree).
+inline bool SameBits(const Vec3& a, const Vec3& b) {
+    return std::bit_cast<std::array<std::uint32_t, 3>>(a) ==
+           std::bit_cast<std::array<std::uint32_t, 3>>(b);
+}
+
 inline void Transform::SetLocalPosition(const Vec3& position) {
+    if (SameBits(position, localPosition_))
+        return;
     localPosition_ = position;
     MarkChanged();
 }
 
+inline bool SameBits(const Quat& a, const Quat& b) {
+    return std::bit_cast<std::array<std::uint32_t, 4>>(a) ==
+           std::bit_cast<std::array<std::uint32_t, 4>>(b);
+}
+
 inline void Transform::SetLocalScale(const Vec3& scale) {
+    if (SameBits(scale, cold_->localScale))
+        return;
     cold_->localScale = scale;
     MarkChanged();
 }

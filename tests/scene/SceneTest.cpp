@@ -128,6 +128,48 @@ TEST(SceneTransform, ChangeStampMovesWithEveryChangeOfTheObjectsOwnWorldPlacemen
               (Changed{false, false, false}));
 }
 
+TEST(SceneTransform, WritingTheSameBitsAgainIsNoChangeButASignOfZeroIs) {
+    Scene scene;
+    GameObject& parent = scene.CreateObject("parent");
+    Transform& child = scene.CreateObject("child", &parent.GetTransform()).GetTransform();
+    Transform& p = parent.GetTransform();
+    scene.WatchChanges(child.Owner());
+    p.SetLocalPlacement({1, 2, 3}, Quat::AngleAxis(40, Vec3::Up()), Vec3::Uniform(2));
+    child.SetLocalPlacement({0, 1, 0}, Quat::AngleAxis(20, Vec3::Right()), Vec3::Uniform(1));
+    const Vec3 world = child.Position();
+    const Quat worldRotation = child.Rotation();
+    std::vector<ObjectId> changed;
+    scene.TakeWatchedChanges(changed);
+
+    const auto changes = [&](auto&& write) {
+        const std::uint64_t before = child.ChangeStamp();
+        write();
+        scene.TakeWatchedChanges(changed);
+        EXPECT_EQ(child.ChangeStamp() != before, !changed.empty());
+        return child.ChangeStamp() != before;
+    };
+    const Quat localRotation = child.LocalRotation();
+    EXPECT_FALSE(changes([&] { child.SetLocalPosition({0, 1, 0}); }));
+    EXPECT_FALSE(changes([&] { child.SetLocalRotation(localRotation); }));
+    EXPECT_FALSE(changes([&] { child.SetLocalScale(Vec3::Uniform(1)); }));
+    EXPECT_FALSE(changes([&] {
+        child.SetLocalPlacement({0, 1, 0}, localRotation, Vec3::Uniform(1));
+    }));
+    EXPECT_FALSE(changes([&] { p.SetLocalPosition({1, 2, 3}); }));
+    EXPECT_EQ(child.Position(), world);
+    EXPECT_EQ(child.Rotation(), worldRotation);
+
+    // Any other bits are a change, a zero of the other sign too; so is a move of the parent.
+    EXPECT_TRUE(changes([&] { child.SetLocalPosition({-0.0f, 1, 0}); }));
+    EXPECT_TRUE(changes([&] { child.SetLocalScale({1, 1, 1.0000001f}); }));
+    EXPECT_TRUE(changes([&] {
+        child.SetLocalPlacement({-0.0f, 1, 0}, localRotation, Vec3::Uniform(3));
+    }));
+    EXPECT_TRUE(changes([&] { p.SetLocalPosition({1, 2, 4}); }));
+    EXPECT_EQ(child.Position(), p.TransformPoint({-0.0f, 1, 0}));
+    scene.UnwatchChanges(child.Owner());
+}
+
 class Boss : public Manager<Boss> {
   public:
     void Created() override {

@@ -13,6 +13,11 @@ Vec3 SafeInverse(const Vec3& s) {
     auto inv = [](float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; };
     return {inv(s.x), inv(s.y), inv(s.z)};
 }
+// A scale of one on every axis: scaling by it (or by its inverse) gives the same bits, v * 1 == v,
+// so the products can be left out. Most objects are not scaled.
+bool IsUnit(const Vec3& s) {
+    return s.x == 1.0f && s.y == 1.0f && s.z == 1.0f;
+}
 }  // namespace
 
 // One transform's share of a change: its world values go stale, its stamp moves on, the scene's
@@ -22,7 +27,7 @@ inline void Transform::MarkNode(Scene& scene) {
     ++changeStamp_;
     if (positionCached_)
         DropCachedPosition(scene);
-    if (watchers_ != 0 && !listedChange_)
+    if (watchers_ != 0)
         scene.NoteWatchedChange(*this);
 }
 
@@ -88,10 +93,15 @@ void Transform::ComputeWorld() const {
         const Transform& p = *cold.parent;
         p.RefreshWorld();
         const Cold& parentCold = *p.cold_;
-        worldPosition_ = p.worldPosition_ + parentCold.worldRotation.Rotate(
-                                                parentCold.worldScale.Scaled(localPosition_));
+        if (IsUnit(parentCold.worldScale)) {
+            worldPosition_ = p.worldPosition_ + parentCold.worldRotation.Rotate(localPosition_);
+            cold.worldScale = cold.localScale;
+        } else {
+            worldPosition_ = p.worldPosition_ + parentCold.worldRotation.Rotate(
+                                                    parentCold.worldScale.Scaled(localPosition_));
+            cold.worldScale = parentCold.worldScale.Scaled(cold.localScale);
+        }
         cold.worldRotation = (parentCold.worldRotation * cold.localRotation).Normalized();
-        cold.worldScale = parentCold.worldScale.Scaled(cold.localScale);
     }
     worldDirty_ = false;
 }
@@ -108,18 +118,19 @@ void Transform::SetRotation(const Quat& worldRotation) {
 
 Vec3 Transform::TransformPoint(const Vec3& localPoint) const {
     RefreshWorld();
-    return worldPosition_ + cold_->worldRotation.Rotate(cold_->worldScale.Scaled(localPoint));
+    const Cold& cold = *cold_;
+    if (IsUnit(cold.worldScale))
+        return worldPosition_ + cold.worldRotation.Rotate(localPoint);
+    return worldPosition_ + cold.worldRotation.Rotate(cold.worldScale.Scaled(localPoint));
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& worldPoint) const {
     RefreshWorld();
     const Cold& cold = *cold_;
     const Vec3 unscaled = cold.worldRotation.Conjugate().Rotate(worldPoint - worldPosition_);
-    // At a scale of one, v * (1 / 1) is v to the bit: most parents are not scaled.
-    const Vec3& s = cold.worldScale;
-    if (s.x == 1.0f && s.y == 1.0f && s.z == 1.0f)
+    if (IsUnit(cold.worldScale))
         return unscaled;
-    return unscaled.Scaled(SafeInverse(s));
+    return unscaled.Scaled(SafeInverse(cold.worldScale));
 }
 
 Vec3 Transform::TransformDirection(const Vec3& localDirection) const {

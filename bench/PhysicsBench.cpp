@@ -226,6 +226,36 @@ BENCHMARK(BM_StepsAfterStaticCollidersJoined)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// Tearing down the world of such a level after its first step (the scene stays, untimed).
+void BM_TeardownOfWorldWithStaticColliders(benchmark::State& state) {
+    const int colliders = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            auto scene = std::make_unique<Scene>();
+            auto world = std::make_unique<PhysicsWorld>(*scene);
+            for (int i = 0; i < colliders; ++i) {
+                GameObject& object = scene->CreateObject("static");
+                object.GetTransform().SetLocalPosition(
+                    {static_cast<float>(i % 3), 0, 2.0f * static_cast<float>(i / 3)});
+                auto& box = object.AddComponent<BoxCollider>();
+                box.SetSize({2, 1, 2});
+                box.SetTrigger(i % 2 == 0);
+            }
+            world->StepPhysics(kStep);
+            state.ResumeTiming();
+            world.reset();
+            state.PauseTiming();
+            scene.reset();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TeardownOfWorldWithStaticColliders)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -220,7 +220,7 @@ void PlayerController::PhysicsStep(float stepSeconds) {
     if (target.x > 0.0f || target.x < 0.0f) {
         const float side = target.x > 0.0f ? kLedgeOffset : -kLedgeOffset;
         const Vec3 probe = GetTransform().Position() + Vec3{side, kRayLift, 0.0f};
-        if (!physics_->Raycast(probe, Vec3::Down(), kRayLength)) {
+        if (!physics_->RaycastAny(probe, Vec3::Down(), kRayLength)) {
             target.x = 0.0f;
             turnAngle = 0.0f;
             turnTimer = 1.0f;

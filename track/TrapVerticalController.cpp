@@ -12,9 +12,12 @@ void TrapVerticalController::Created() {
 
 void TrapVerticalController::FirstFrame() {
     platform::StartRoutine(*this, MoveAfterDelay());
+    // The tick has work only in the frame after an arrival, which switches it back on.
+    SetTickEnabled(false);
 }
 
 void TrapVerticalController::Tick(float) {
+    SetTickEnabled(false);
     if (!isArrived)
         return;
     isArrived = false;
@@ -40,5 +43,6 @@ void TrapVerticalController::MoveTo(const platform::ObjectRef& nextPoint) {
         .AppendCallback([this, arrivedAt] {
             isArrived = true;
             lastPoint = arrivedAt;
+            SetTickEnabled(true);
         });
 }

@@ -258,7 +258,7 @@ std::variant<RunScript, std::string> RunScript::Load(const std::filesystem::path
     // Read in pieces up to one byte past the limit: a buffer of the whole limit would be
     // cleared on every load, a cost far above that of the few hundred bytes of a usual script.
     std::string text;
-    std::array<char, 64 * 1024> piece{};
+    std::array<char, 64 * 1024> piece;  // not cleared: read() writes what is used
     while (text.size() <= RunLimits::kMaxScriptBytes &&
            in.read(piece.data(), static_cast<std::streamsize>(piece.size())).gcount() > 0) {
         text.append(piece.data(), static_cast<std::size_t>(in.gcount()));

@@ -9,9 +9,10 @@ namespace platform {
 
 namespace {
 
-using json = AssetJson;
+using json = AssetValue;
 
 using Keys = std::span<const std::string_view>;
+using Members = std::span<const json>;
 constexpr std::string_view kObjectKeys[] = {
     "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
 constexpr std::string_view kInstanceKeys[] = {"prefab",   "name",     "tag",   "layer",    "active",
@@ -29,21 +30,18 @@ std::string KeyList(Keys keys) {
     return text;
 }
 
-std::string JoinPath(const std::string& parent, const std::string& name) {
-    return parent.empty() ? name : parent + "/" + name;
-}
-
 // Object names are parts of reference paths; a longer one is refused rather than copied into
 // every path and message that names the object.
 constexpr std::size_t kMaxNameLength = 256;
 
 // The name a node gives, when it is a string of a usable length.
-const std::string* GivenName(const json& node) {
-    auto name = node.find("name");
-    if (name == node.end() || !name->is_string())
-        return nullptr;
-    const auto& text = name->get_ref<const std::string&>();
-    return text.size() <= kMaxNameLength ? &text : nullptr;
+std::optional<std::string_view> GivenName(const json* name) {
+    if (name == nullptr || !name->IsString())
+        return std::nullopt;
+    const std::string_view text = name->String();
+    if (text.size() > kMaxNameLength)
+        return std::nullopt;
+    return text;
 }
 
 // "Prefabs/Enemy.json" -> "Enemy": the name an object gets when its file gives none.
@@ -57,6 +55,61 @@ std::string StemOf(std::string_view path) {
 }
 
 }  // namespace
+
+struct AssetFileParser::NodeKeys {
+    const json* name = nullptr;
+    const json* tag = nullptr;
+    const json* layer = nullptr;
+    const json* active = nullptr;
+    const json* position = nullptr;
+    const json* rotation = nullptr;
+    const json* scale = nullptr;
+    const json* components = nullptr;
+    const json* children = nullptr;
+    const json* prefab = nullptr;
+    const json* overrides = nullptr;
+    bool other = false;  // a key that is none of these
+
+    explicit NodeKeys(const json& node) {
+        for (const json& member : node.Entries()) {
+            const std::string_view key = member.Key();
+            const json** slot = nullptr;
+            switch (key.size()) {
+                case 3:
+                    slot = key == "tag" ? &tag : nullptr;
+                    break;
+                case 4:
+                    slot = key == "name" ? &name : nullptr;
+                    break;
+                case 5:
+                    slot = key == "layer" ? &layer : key == "scale" ? &scale : nullptr;
+                    break;
+                case 6:
+                    slot = key == "active" ? &active : key == "prefab" ? &prefab : nullptr;
+                    break;
+                case 8:
+                    slot = key == "position"   ? &position
+                           : key == "rotation" ? &rotation
+                           : key == "children" ? &children
+                                               : nullptr;
+                    break;
+                case 9:
+                    slot = key == "overrides" ? &overrides : nullptr;
+                    break;
+                case 10:
+                    slot = key == "components" ? &components : nullptr;
+                    break;
+                default:
+                    break;
+            }
+            if (slot != nullptr) {
+                *slot = &member;
+            } else {
+                other = true;
+            }
+        }
+    }
+};
 
 AssetFileParser::AssetFileParser(std::string fileName, const ComponentRegistry& registry,
                                  NestedAssets& nested, std::vector<AssetError>& errors,
@@ -83,13 +136,13 @@ AssetFileParser::AssetFileParser(std::string fileName, const ComponentRegistry& 
 
 std::shared_ptr<const Blueprint> AssetFileParser::Parse(const json& root) {
     const std::size_t errorsBefore = errors_->size();
-    if (!root.is_object()) {
+    if (!root.IsObject()) {
         reader_.Report(AssetError::In(file_),
                        "the file must hold one JSON object (its root object), got " +
                            ValueReader::Describe(root));
         return nullptr;
     }
-    ParseNode(root, -1, "", baseDepth_);
+    ParseNode(root, -1, kRoot, baseDepth_);
     resolver_.Resolve(pending_);
     if (errors_->size() != errorsBefore)
         return nullptr;
@@ -99,7 +152,36 @@ std::shared_ptr<const Blueprint> AssetFileParser::Parse(const json& root) {
 
 AssetError AssetFileParser::Site(int objectIndex) const {
     const auto index = static_cast<std::size_t>(objectIndex);
-    return SiteFor(paths_[index], blueprint_.objects[index].name);
+    return SiteFor(PathOf(objectIndex), blueprint_.objects[index].name);
+}
+
+std::string AssetFileParser::PathOf(int objectIndex) const {
+    // The objects from just below the root down to this one.
+    chain_.clear();
+    for (int at = objectIndex; at >= 0;) {
+        const BlueprintObject& object = blueprint_.objects[static_cast<std::size_t>(at)];
+        if (object.parent < 0)
+            break;
+        chain_.push_back(at);
+        at = object.parent;
+    }
+    std::string path;
+    for (std::size_t i = chain_.size(); i-- > 0;) {
+        if (!path.empty())
+            path += '/';
+        path += blueprint_.objects[static_cast<std::size_t>(chain_[i])].name;
+    }
+    return path;
+}
+
+std::string AssetFileParser::ChildPath(int parent, std::string_view name) const {
+    if (parent < 0)
+        return {};
+    std::string path = PathOf(parent);
+    if (!path.empty())
+        path += '/';
+    path.append(name);
+    return path;
 }
 
 AssetError AssetFileParser::SiteFor(const std::string& path, const std::string& name) const {
@@ -107,7 +189,7 @@ AssetError AssetFileParser::SiteFor(const std::string& path, const std::string& 
     return AssetError::In(file_, path.empty() ? name : path);
 }
 
-int AssetFileParser::AddObject(BlueprintObject object, std::string path) {
+int AssetFileParser::AddObject(BlueprintObject object) {
     const int index = static_cast<int>(blueprint_.objects.size());
     const int depth =
         object.parent < 0 ? baseDepth_ : depths_[static_cast<std::size_t>(object.parent)] + 1;
@@ -116,92 +198,96 @@ int AssetFileParser::AddObject(BlueprintObject object, std::string path) {
     if (object.parent >= 0)
         children_[static_cast<std::size_t>(object.parent)].push_back(index);
     blueprint_.objects.push_back(std::move(object));
-    paths_.push_back(std::move(path));
     children_.emplace_back();
     return index;
 }
 
-void AssetFileParser::ParseNode(const json& node, int parent, const std::string& slot, int depth) {
-    if (!node.is_object()) {
+void AssetFileParser::ParseNode(const json& node, int parent, std::size_t child, int depth) {
+    // Where the node sits in its parent, for messages: "children[3]".
+    const auto slot = [child] {
+        return child == kRoot ? std::string() : "children[" + std::to_string(child) + "]";
+    };
+    if (!node.IsObject()) {
         AssetError site = Site(parent);
-        site.field = slot;
+        site.field = slot();
         reader_.Report(site, "expected an object, got " + ValueReader::Describe(node));
         return;
     }
     if (depth > kMaxDepth) {
         AssetError site = Site(parent);
-        site.field = slot;
+        site.field = slot();
         reader_.Report(site, "objects are nested deeper than " + std::to_string(kMaxDepth) +
                                  " levels, counting those of placed prefabs and of assets that "
                                  "fields name; flatten the tree");
         return;
     }
-    if (node.contains("prefab")) {
-        ParseInstance(node, parent, depth);
+    const NodeKeys keys(node);
+    if (keys.prefab != nullptr) {
+        ParseInstance(node, keys, parent, depth);
     } else {
-        ParsePlainObject(node, parent, depth);
+        ParsePlainObject(node, keys, parent, depth);
     }
 }
 
-void AssetFileParser::ReadPlacement(const json& node, BlueprintObject& object,
-                                    const AssetError& site) {
+void AssetFileParser::ReadPlacement(const NodeKeys& keys, BlueprintObject& object,
+                                    LazySite& lazySite) {
     static const FieldSchema kBool = FieldSchema::Of(FieldKind::Bool);
     static const FieldSchema kInt = FieldSchema::Of(FieldKind::Int);
     static const FieldSchema kString = FieldSchema::Of(FieldKind::String);
     static const FieldSchema kVec3 = FieldSchema::Of(FieldKind::Vec3);
     static const FieldSchema kQuat = FieldSchema::Of(FieldKind::Quat);
     static const FieldSchema kFloat = FieldSchema::Of(FieldKind::Float);
-    auto read = [&](const char* key, const FieldSchema& schema) -> std::optional<Value> {
-        auto found = node.find(key);
-        if (found == node.end())
+    auto read = [&](const char* key, const json* found,
+                    const FieldSchema& schema) -> std::optional<Value> {
+        if (found == nullptr)
             return std::nullopt;
         Value value;
-        AssetError where = site;
+        if (reader_.ReadPlain(*found, schema, value))
+            return value;
+        AssetError where = lazySite.Get();
         where.field = key;
         if (!reader_.Read(*found, schema, value, where))
             return std::nullopt;
         return value;
     };
-    if (auto found = node.find("name");
-        found != node.end() && found->is_string() &&
-        found->get_ref<const std::string&>().size() > kMaxNameLength) {
-        AssetError where = site;
+    if (const json* found = keys.name;
+        found != nullptr && found->IsString() && found->String().size() > kMaxNameLength) {
+        AssetError where = lazySite.Get();
         where.field = "name";
         reader_.Report(where, "object names are at most " + std::to_string(kMaxNameLength) +
                                   " characters long (this one has " +
-                                  std::to_string(found->get_ref<const std::string&>().size()) +
-                                  ")");
-    } else if (auto v = read("name", kString)) {
+                                  std::to_string(found->String().size()) + ")");
+    } else if (auto v = read("name", keys.name, kString)) {
         auto& name = std::get<std::string>(v->data);
         if (name.find('/') != std::string::npos) {
-            AssetError where = site;
+            AssetError where = lazySite.Get();
             where.field = "name";
             reader_.Report(where, "object names cannot hold '/' (it separates reference paths)");
         } else {
             object.name = std::move(name);
         }
     }
-    if (auto v = read("tag", kString))
+    if (auto v = read("tag", keys.tag, kString))
         object.tag = std::move(std::get<std::string>(v->data));
-    if (auto v = read("layer", kInt)) {
+    if (auto v = read("layer", keys.layer, kInt)) {
         const int layer = std::get<int>(v->data);
         if (layer < 0 || layer > 31) {
-            AssetError where = site;
+            AssetError where = lazySite.Get();
             where.field = "layer";
             reader_.Report(where, "layer " + std::to_string(layer) + " is out of range 0..31");
         } else {
             object.layer = layer;
         }
     }
-    if (auto v = read("active", kBool))
+    if (auto v = read("active", keys.active, kBool))
         object.active = std::get<bool>(v->data);
-    if (auto v = read("position", kVec3))
+    if (auto v = read("position", keys.position, kVec3))
         object.localPosition = std::get<Vec3>(v->data);
-    if (auto v = read("rotation", kQuat))
+    if (auto v = read("rotation", keys.rotation, kQuat))
         object.localRotation = std::get<Quat>(v->data);
     // A number is a uniform scale.
-    const bool uniform = node.contains("scale") && node["scale"].is_number();
-    if (auto v = read("scale", uniform ? kFloat : kVec3)) {
+    const bool uniform = keys.scale != nullptr && keys.scale->IsNumber();
+    if (auto v = read("scale", keys.scale, uniform ? kFloat : kVec3)) {
         object.localScale =
             uniform ? Vec3::Uniform(std::get<float>(v->data)) : std::get<Vec3>(v->data);
     }
@@ -218,125 +304,134 @@ bool AssetFileParser::RoomFor(std::size_t objects, const AssetError& site) {
     return false;
 }
 
-void AssetFileParser::ParsePlainObject(const json& node, int parent, int depth) {
-    if (!RoomFor(1, parent < 0 ? AssetError::In(file_) : Site(parent)))
+void AssetFileParser::ParsePlainObject(const json& node, const NodeKeys& keys, int parent,
+                                       int depth) {
+    if (blueprint_.objects.size() >= kMaxObjects) {
+        RoomFor(1, parent < 0 ? AssetError::In(file_) : Site(parent));
         return;
+    }
     BlueprintObject object;
     object.parent = parent;
     object.name = parent < 0 ? StemOf(file_) : "GameObject";
-    if (const std::string* name = GivenName(node)) {
+    if (const std::optional<std::string_view> name = GivenName(keys.name)) {
         object.name = *name;
     }
-    const std::string path =
-        parent < 0 ? "" : JoinPath(paths_[static_cast<std::size_t>(parent)], object.name);
-    const AssetError site = SiteFor(path, object.name);
-    for (const auto& [key, unused] : node.items()) {
-        if (!Contains(kObjectKeys, key)) {
-            AssetError where = site;
-            where.field = key;
+    // Its own copy: reading the placement may set the name again.
+    const std::string name = object.name;
+    LazySite site(*this, parent, name);
+    for (const json& member : keys.other || keys.overrides ? node.Entries() : Members{}) {
+        if (!Contains(kObjectKeys, member.Key())) {
+            AssetError where = site.Get();
+            where.field = member.Key();
             reader_.Report(where, "unknown key; an object takes " + KeyList(kObjectKeys) +
                                       " (or \"prefab\" to place a prefab)");
         }
     }
-    ReadPlacement(node, object, site);
-    const int index = AddObject(std::move(object), path);
+    ReadPlacement(keys, object, site);
+    const int index = AddObject(std::move(object));
 
-    if (auto components = node.find("components"); components != node.end()) {
-        if (!components->is_array()) {
+    if (const json* components = keys.components; components != nullptr) {
+        if (!components->IsArray()) {
             AssetError where = Site(index);
             where.field = "components";
             reader_.Report(where, "expected an array of components, got " +
                                       ValueReader::Describe(*components));
         } else {
-            for (std::size_t i = 0; i < components->size(); ++i) {
+            for (std::size_t i = 0; i < components->Size(); ++i) {
                 ParseComponent((*components)[i], index, i);
             }
         }
     }
-    if (auto children = node.find("children"); children != node.end()) {
-        if (!children->is_array()) {
+    if (const json* children = keys.children; children != nullptr) {
+        if (!children->IsArray()) {
             AssetError where = Site(index);
             where.field = "children";
             reader_.Report(where,
                            "expected an array of objects, got " + ValueReader::Describe(*children));
         } else {
-            for (std::size_t i = 0; i < children->size(); ++i) {
-                ParseNode((*children)[i], index, "children[" + std::to_string(i) + "]", depth + 1);
+            for (std::size_t i = 0; i < children->Size(); ++i) {
+                ParseNode((*children)[i], index, i, depth + 1);
             }
         }
     }
 }
 
 void AssetFileParser::ParseComponent(const json& entry, int objectIndex, std::size_t position) {
-    AssetError site = Site(objectIndex);
-    if (!entry.is_object()) {
+    if (!entry.IsObject()) {
+        AssetError site = Site(objectIndex);
         site.field = "components[" + std::to_string(position) + "]";
         reader_.Report(site, "expected a component {\"type\": \"Type\", \"fields\": {...}}, got " +
                                  ValueReader::Describe(entry));
         return;
     }
-    auto typeName = entry.find("type");
-    if (typeName == entry.end() || !typeName->is_string()) {
+    const json* typeName = entry.Find("type");
+    if (typeName == nullptr || !typeName->IsString()) {
+        AssetError site = Site(objectIndex);
         site.field = "components[" + std::to_string(position) + "]";
         reader_.Report(site, "a component needs \"type\", the registered type name");
         return;
     }
-    site.component = typeName->get<std::string>();
+    LazySite site(*this, objectIndex);
+    site.component = typeName->String();
     fieldDepth_ = depths_[static_cast<std::size_t>(objectIndex)];
-    for (const auto& [key, unused] : entry.items()) {
-        if (!Contains(kComponentKeys, key)) {
-            AssetError where = site;
-            where.field = key;
+    for (const json& member : entry.Entries()) {
+        if (!Contains(kComponentKeys, member.Key())) {
+            AssetError where = site.Get();
+            where.field = member.Key();
             reader_.Report(where, "unknown key; a component takes " + KeyList(kComponentKeys));
         }
     }
     std::shared_ptr<const ComponentType> type = registry_->Find(site.component);
     if (!type) {
-        reader_.Report(site, "unknown component type \"" + site.component + "\"");
+        reader_.Report(site.Get(),
+                       "unknown component type \"" + std::string(site.component) + "\"");
         return;
     }
     BlueprintComponent component;
     component.type = type;
-    if (auto fields = entry.find("fields"); fields != entry.end()) {
-        if (!fields->is_object()) {
-            AssetError where = site;
+    if (const json* fields = entry.Find("fields"); fields != nullptr) {
+        if (!fields->IsObject()) {
+            AssetError where = site.Get();
             where.field = "fields";
             reader_.Report(
                 where, "expected an object of field values, got " + ValueReader::Describe(*fields));
         } else {
-            component.entries = ReadFields(*fields, *type, site);
+            std::vector<FieldEntry> entries = ReadFields(*fields, *type, site);
+            if (!entries.empty()) {
+                component.entries =
+                    std::make_shared<const std::vector<FieldEntry>>(std::move(entries));
+            }
         }
     }
     blueprint_.objects[static_cast<std::size_t>(objectIndex)].components.push_back(
         std::move(component));
 }
 
-void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
-    const std::string parentPath = parent < 0 ? "" : paths_[static_cast<std::size_t>(parent)];
-    const json& prefabPath = node["prefab"];
-    const std::string* givenName = GivenName(node);
-    const bool hasName = givenName != nullptr;
-    std::string name = hasName ? *givenName
-                               : (prefabPath.is_string() ? StemOf(prefabPath.get<std::string>())
-                                                         : std::string("GameObject"));
-    const std::string path = parent < 0 ? "" : JoinPath(parentPath, name);
-    const AssetError site = SiteFor(path, name);
+void AssetFileParser::ParseInstance(const json& node, const NodeKeys& keys, int parent, int depth) {
+    const json& prefabPath = *keys.prefab;
+    const std::optional<std::string_view> givenName = GivenName(keys.name);
+    const bool hasName = givenName.has_value();
+    std::string name =
+        hasName ? std::string(*givenName)
+                : (prefabPath.IsString() ? StemOf(prefabPath.String()) : std::string("GameObject"));
+    LazySite site(*this, parent, name);
 
-    for (const auto& [key, unused] : node.items()) {
-        if (!Contains(kInstanceKeys, key)) {
-            AssetError where = site;
-            where.field = key;
+    const bool unknownKeys = keys.other || keys.components || keys.children;
+    for (const json& member : unknownKeys ? node.Entries() : Members{}) {
+        if (!Contains(kInstanceKeys, member.Key())) {
+            AssetError where = site.Get();
+            where.field = member.Key();
             reader_.Report(where, "unknown key; a prefab instance takes " + KeyList(kInstanceKeys));
         }
     }
     std::shared_ptr<const Blueprint> nested;
-    AssetError prefabSite = site;
+    AssetError prefabSite = site.Get();
     prefabSite.field = "prefab";
-    if (!prefabPath.is_string()) {
+    if (!prefabPath.IsString()) {
         reader_.Report(prefabSite,
                        "expected an asset path, got " + ValueReader::Describe(prefabPath));
     } else {
-        nested = nested_->LoadBlueprint(prefabPath.get<std::string>(), prefabSite, depth);
+        nested = nested_->LoadBlueprint(prefabPath.String(), prefabSite, depth);
     }
     if (nested && !RoomFor(nested->objects.size(), prefabSite))
         nested = nullptr;
@@ -345,33 +440,30 @@ void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
         BlueprintObject standIn;
         standIn.parent = parent;
         standIn.name = name;
-        AddObject(std::move(standIn), path);
+        AddObject(std::move(standIn));
         return;
     }
 
+    if (std::find(blueprint_.uses.begin(), blueprint_.uses.end(), nested) == blueprint_.uses.end())
+        blueprint_.uses.push_back(nested);
     const int offset = static_cast<int>(blueprint_.objects.size());
     for (std::size_t k = 0; k < nested->objects.size(); ++k) {
         BlueprintObject copy = nested->objects[k];
-        for (BlueprintComponent& component : copy.components) {
-            for (FieldEntry& entry : component.entries)
-                entry.base += offset;
-        }
-        std::string objectPath;
+        for (BlueprintComponent& component : copy.components)
+            component.shift += offset;
         if (k == 0) {
             copy.parent = parent;
-            ReadPlacement(node, copy, site);
+            ReadPlacement(keys, copy, site);
             if (!hasName)
                 copy.name = nested->objects[0].name;
-            objectPath = parent < 0 ? "" : JoinPath(parentPath, copy.name);
         } else {
             copy.parent += offset;
-            objectPath = JoinPath(paths_[static_cast<std::size_t>(copy.parent)], copy.name);
         }
-        AddObject(std::move(copy), std::move(objectPath));
+        AddObject(std::move(copy));
     }
 
-    if (auto overrides = node.find("overrides"); overrides != node.end()) {
-        if (!overrides->is_object()) {
+    if (const json* overrides = keys.overrides; overrides != nullptr) {
+        if (!overrides->IsObject()) {
             AssetError where = Site(offset);
             where.field = "overrides";
             reader_.Report(where,
@@ -379,13 +471,15 @@ void AssetFileParser::ParseInstance(const json& node, int parent, int depth) {
                                ValueReader::Describe(*overrides));
             return;
         }
-        for (const auto& [key, fields] : overrides->items())
-            ApplyOverride(key, fields, offset);
+        for (const json& fields : overrides->Entries())
+            ApplyOverride(fields.Key(), fields, offset);
     }
 }
 
-void AssetFileParser::ApplyOverride(const std::string& key, const json& fields, int instanceRoot) {
+void AssetFileParser::ApplyOverride(std::string_view keyText, const json& fields,
+                                    int instanceRoot) {
     // "Type" targets the instance's root; "Child/Path/Type" a component of an object inside it.
+    const std::string key(keyText);
     const std::size_t slash = key.rfind('/');
     const std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
     const std::string inner = slash == std::string::npos ? "" : key.substr(0, slash);
@@ -399,6 +493,7 @@ void AssetFileParser::ApplyOverride(const std::string& key, const json& fields, 
     }
     site = Site(target);
     site.component = typeName;
+    LazySite fieldSite(site);
     std::shared_ptr<const ComponentType> type = registry_->Find(typeName);
     if (!type) {
         reader_.Report(site, "unknown component type \"" + typeName + "\" in overrides");
@@ -411,37 +506,72 @@ void AssetFileParser::ApplyOverride(const std::string& key, const json& fields, 
         reader_.Report(site, "the prefab's object has no " + typeName + " component to override");
         return;
     }
-    if (!fields.is_object()) {
+    if (!fields.IsObject()) {
         reader_.Report(site,
                        "expected an object of field values, got " + ValueReader::Describe(fields));
         return;
     }
     // The override's references count from this file's root (base 0), not the prefab's.
     fieldDepth_ = depths_[static_cast<std::size_t>(target)];
-    for (FieldEntry& entry : ReadFields(fields, *type, site)) {
-        std::erase_if(component->entries,
-                      [&entry](const FieldEntry& e) { return e.field == entry.field; });
-        component->entries.push_back(std::move(entry));
+    // The copy's own list from here on; its entries count from base 0 once shifted.
+    auto entries = std::make_shared<std::vector<FieldEntry>>(component->Entries().begin(),
+                                                             component->Entries().end());
+    for (FieldEntry& entry : ReadFields(fields, *type, fieldSite)) {
+        std::erase_if(*entries, [&entry](const FieldEntry& e) { return e.field == entry.field; });
+        entry.base -= component->shift;
+        entries->push_back(entry);
     }
+    component->entries = std::move(entries);
 }
 
 std::vector<FieldEntry> AssetFileParser::ReadFields(const json& fields, const ComponentType& type,
-                                                    const AssetError& site) {
+                                                    LazySite& site) {
     std::vector<FieldEntry> entries;
-    for (const auto& [name, value] : fields.items()) {
-        AssetError where = site;
-        where.field = name;
+    entries.reserve(fields.Size());
+    for (const json& value : fields.Entries()) {
+        const std::string_view name = value.Key();
         const int index = type.fields.Find(name);
+        auto where = [&] {
+            AssetError at = site.Get();
+            at.field = name;
+            return at;
+        };
         if (index < 0) {
-            reader_.Report(where, ValueReader::UnknownFieldMessage(name, type.fields));
+            reader_.Report(where(), ValueReader::UnknownFieldMessage(name, type.fields));
             continue;
         }
-        auto parsed = std::make_shared<Value>();
+        // A value dropped for an error stays unused in the list.
+        Value& parsed = blueprint_.values.emplace_back();
         const FieldInfo& field = type.fields.fields[static_cast<std::size_t>(index)];
-        if (reader_.Read(value, field.schema, *parsed, where))
-            entries.push_back(FieldEntry{index, std::move(parsed), 0});
+        if (reader_.ReadPlain(value, field.schema, parsed) ||
+            reader_.Read(value, field.schema, parsed, where())) {
+            entries.push_back(FieldEntry{index, &parsed, 0});
+        }
     }
     return entries;
+}
+
+AssetFileParser::LazySite::LazySite(const AssetFileParser& parser, int parent,
+                                    std::string_view name)
+    : parser_(&parser), parent_(parent), name_(name) {}
+
+AssetFileParser::LazySite::LazySite(const AssetFileParser& parser, int object)
+    : parser_(&parser), object_(object) {}
+
+AssetFileParser::LazySite::LazySite(const AssetError& site) : site_(site) {}
+
+const AssetError& AssetFileParser::LazySite::Get() {
+    if (!site_) {
+        if (object_ >= 0) {
+            site_ = parser_->Site(object_);
+        } else {
+            // The root is shown by its name: an empty path would read as "no object".
+            const std::string path = parser_->ChildPath(parent_, name_);
+            site_ = parser_->SiteFor(path, std::string(name_));
+        }
+        site_->component = component;
+    }
+    return *site_;
 }
 
 }  // namespace platform

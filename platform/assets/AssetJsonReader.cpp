@@ -1,7 +1,10 @@
 #include "platform/assets/AssetJsonReader.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -160,6 +163,221 @@ class TreeBuilder {
     std::vector<Level> open_;
 };
 
+}  // namespace
+
+// Builds a document's values: from the quick reader's events, entries of a container gathered
+// on a stack and moved into the document's blocks when it closes, so each container's entries
+// sit side by side; or from the library's finished tree. The quick reader's builder only says
+// no (a key twice, a limit passed): the library then reads the text again and names the problem.
+class AssetValueBuilder {
+  public:
+    AssetValueBuilder(AssetDocument& document, const AssetJsonLimits& limits)
+        : document_(document), limits_(limits) {}
+
+    // The file's text, kept in the document so that strings without escapes can point into it.
+    std::string_view KeepText(std::string_view text) {
+        document_.text_ = std::make_unique<char[]>(text.size() + 1);
+        std::memcpy(document_.text_.get(), text.data(), text.size());
+        document_.text_[text.size()] = '\0';
+        return {document_.text_.get(), text.size()};
+    }
+    // A string with escapes, copied into the document.
+    std::string_view KeepString(const std::string& text) {
+        auto& copy = document_.strings_.emplace_back(std::make_unique<char[]>(text.size() + 1));
+        std::memcpy(copy.get(), text.data(), text.size());
+        return {copy.get(), text.size()};
+    }
+
+    bool Null() { return Add(AssetValue::Kind::Null) != nullptr; }
+    bool Bool(bool value) {
+        AssetValue* added = Add(AssetValue::Kind::Bool);
+        return added != nullptr && (added->bool_ = value, true);
+    }
+    bool Unsigned(std::uint64_t value) {
+        AssetValue* added = Add(AssetValue::Kind::Unsigned);
+        return added != nullptr && (added->unsigned_ = value, true);
+    }
+    bool Signed(std::int64_t value) {
+        AssetValue* added = Add(AssetValue::Kind::Signed);
+        return added != nullptr && (added->signed_ = value, true);
+    }
+    bool Float(double value) {
+        AssetValue* added = Add(AssetValue::Kind::Float);
+        return added != nullptr && (added->float_ = value, true);
+    }
+    bool String(std::string_view text) {
+        AssetValue* added = Add(AssetValue::Kind::String);
+        if (added == nullptr)
+            return false;
+        added->text_ = text.data();
+        added->size_ = static_cast<std::uint32_t>(text.size());
+        return true;
+    }
+    bool StartObject() { return Open(AssetValue::Kind::Object); }
+    bool StartArray() { return Open(AssetValue::Kind::Array); }
+
+    bool Key(std::string_view name) {
+        Level& level = open_.back();
+        if (level.keys) {
+            if (!level.keys->insert(name).second)
+                return false;
+        } else {
+            const std::size_t members = stack_.size() - level.start;
+            for (std::size_t i = level.start; i < stack_.size(); ++i) {
+                const AssetValue& member = stack_[i];
+                if (member.keySize_ == name.size() && (name.empty() || member.key_[0] == name[0]) &&
+                    member.Key() == name) {
+                    return false;
+                }
+            }
+            if (members + 1 > kLinearKeySearch) {
+                level.keys = std::make_unique<std::unordered_set<std::string_view>>();
+                for (std::size_t i = level.start; i < stack_.size(); ++i)
+                    level.keys->insert(stack_[i].Key());
+                level.keys->insert(name);
+            }
+        }
+        key_ = name;
+        return true;
+    }
+
+    bool End() {
+        const std::size_t start = open_.back().start;
+        const std::size_t count = stack_.size() - start;
+        AssetValue& container = stack_[start - 1];
+        AssetValue* entries = Allocate(count);
+        std::copy(stack_.begin() + static_cast<std::ptrdiff_t>(start), stack_.end(), entries);
+        container.entries_ = entries;
+        container.size_ = static_cast<std::uint32_t>(count);
+        stack_.resize(start);
+        open_.pop_back();
+        return true;
+    }
+
+    // After the quick reader's last event: the root goes into the document.
+    void Finish() { document_.root_ = stack_.front(); }
+
+    // The library's tree, which the document keeps: every value points into it.
+    void FromLibrary(AssetJson&& tree) {
+        document_.blocks_.clear();
+        document_.strings_.clear();
+        document_.library_ = std::move(tree);
+        Convert(document_.library_, document_.root_);
+    }
+
+  private:
+    struct Level {
+        std::size_t start = 0;                                       // first entry on the stack
+        std::unique_ptr<std::unordered_set<std::string_view>> keys;  // large objects only
+    };
+
+    AssetValue* Add(AssetValue::Kind kind) {
+        if (++values_ > limits_.maxValues)
+            return nullptr;
+        AssetValue& value = stack_.emplace_back();
+        value.kind_ = kind;
+        if (!open_.empty() && stack_[open_.back().start - 1].kind_ == AssetValue::Kind::Object) {
+            value.key_ = key_.data();
+            value.keySize_ = static_cast<std::uint32_t>(key_.size());
+        }
+        return &value;
+    }
+
+    bool Open(AssetValue::Kind kind) {
+        if (open_.size() >= limits_.maxDepth || Add(kind) == nullptr)
+            return false;
+        open_.push_back(Level{stack_.size(), nullptr});
+        return true;
+    }
+
+    // Room for `count` values side by side, in blocks that never move.
+    AssetValue* Allocate(std::size_t count) {
+        if (count == 0)
+            return nullptr;
+        if (count > blockLeft_) {
+            constexpr std::size_t kBlockValues = 1024;
+            const std::size_t size = std::max(count, kBlockValues);
+            // Not initialised: every value is copied in before it is read.
+            blockNext_ =
+                document_.blocks_.emplace_back(std::unique_ptr<AssetValue[]>(new AssetValue[size]))
+                    .get();
+            blockLeft_ = size;
+        }
+        AssetValue* entries = blockNext_;
+        blockNext_ += count;
+        blockLeft_ -= count;
+        return entries;
+    }
+
+    void Convert(const AssetJson& from, AssetValue& to) {
+        to = AssetValue{};
+        switch (from.type()) {
+            case AssetJson::value_t::boolean:
+                to.kind_ = AssetValue::Kind::Bool;
+                to.bool_ = from.get<bool>();
+                return;
+            case AssetJson::value_t::number_unsigned:
+                to.kind_ = AssetValue::Kind::Unsigned;
+                to.unsigned_ = from.get<std::uint64_t>();
+                return;
+            case AssetJson::value_t::number_integer:
+                to.kind_ = AssetValue::Kind::Signed;
+                to.signed_ = from.get<std::int64_t>();
+                return;
+            case AssetJson::value_t::number_float:
+                to.kind_ = AssetValue::Kind::Float;
+                to.float_ = from.get<double>();
+                return;
+            case AssetJson::value_t::string: {
+                const auto& text = from.get_ref<const std::string&>();
+                to.kind_ = AssetValue::Kind::String;
+                to.text_ = text.data();
+                to.size_ = static_cast<std::uint32_t>(text.size());
+                return;
+            }
+            case AssetJson::value_t::array: {
+                const auto& entries = from.get_ref<const AssetJson::array_t&>();
+                to.kind_ = AssetValue::Kind::Array;
+                AssetValue* out = Allocate(entries.size());
+                to.entries_ = out;
+                to.size_ = static_cast<std::uint32_t>(entries.size());
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                    Convert(entries[i], out[i]);
+                return;
+            }
+            case AssetJson::value_t::object: {
+                const auto& members = from.get_ref<const AssetJson::object_t&>();
+                to.kind_ = AssetValue::Kind::Object;
+                AssetValue* out = Allocate(members.size());
+                to.entries_ = out;
+                to.size_ = static_cast<std::uint32_t>(members.size());
+                std::size_t i = 0;
+                for (const auto& [key, value] : members) {
+                    Convert(value, out[i]);
+                    out[i].key_ = key.data();
+                    out[i].keySize_ = static_cast<std::uint32_t>(key.size());
+                    ++i;
+                }
+                return;
+            }
+            default:
+                to.kind_ = AssetValue::Kind::Null;
+                return;
+        }
+    }
+
+    AssetDocument& document_;
+    AssetJsonLimits limits_;
+    std::size_t values_ = 0;
+    std::vector<AssetValue> stack_;
+    std::vector<Level> open_;
+    std::string_view key_;  // the member being read
+    AssetValue* blockNext_ = nullptr;
+    std::size_t blockLeft_ = 0;
+};
+
+namespace {
+
 // Standard libraries without from_chars for floating-point numbers (the WebAssembly build's)
 // read every file with the library.
 #if defined(__cpp_lib_to_chars)
@@ -168,6 +386,21 @@ constexpr bool kPlainReader = true;
 constexpr bool kPlainReader = false;
 #endif
 
+// Bytes that stand for themselves inside a plain string: printable ASCII but '"' and '\\'.
+constexpr std::array<bool, 256> kPlainStringByte = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
+constexpr std::array<bool, 256> kSpaceByte = [] {
+    std::array<bool, 256> space{};
+    for (const char c : {' ', '\t', '\n', '\r'})
+        space[static_cast<unsigned char>(c)] = true;
+    return space;
+}();
+
 // The common case of an asset file, read without the library's lexer, which costs several
 // times more: the same events in the same order for the same text, for plain files (ASCII
 // strings without \u escapes, numbers that fit their type, comments). Anything else, and every
@@ -175,13 +408,16 @@ constexpr bool kPlainReader = false;
 // what is wrong exactly as it always did.
 class PlainJsonReader {
   public:
-    PlainJsonReader(std::string_view text, TreeBuilder& builder)
+    // `text` must be followed by a NUL byte (not counted in it): the scanning loops stop there.
+    PlainJsonReader(std::string_view text, AssetValueBuilder& builder)
         : at_(text.data()), end_(text.data() + text.size()), builder_(builder) {}
 
     bool Read() {
         enum class Next : std::uint8_t { Value, FirstKeyOrEnd, Key, FirstValueOrEnd, AfterValue };
         Next next = Next::Value;
-        std::vector<bool> inObject;  // the open containers, innermost last
+        // The open containers, innermost last: 1 for an object. Bytes rather than bits, which
+        // cost more to test than they save here.
+        std::vector<std::uint8_t> inObject;
         for (;;) {
             if (!SkipSpace())
                 return false;
@@ -189,7 +425,7 @@ class PlainJsonReader {
                 case Next::FirstKeyOrEnd:
                     if (Peek() == '}') {
                         ++at_;
-                        if (!builder_.end_object())
+                        if (!builder_.End())
                             return false;
                         inObject.pop_back();
                         next = Next::AfterValue;
@@ -197,7 +433,8 @@ class PlainJsonReader {
                     }
                     [[fallthrough]];
                 case Next::Key: {
-                    if (Peek() != '"' || !ReadString(text_) || !builder_.key(text_))
+                    std::string_view name;
+                    if (Peek() != '"' || !ReadString(name) || !builder_.Key(name))
                         return false;
                     if (!SkipSpace() || Peek() != ':')
                         return false;
@@ -208,7 +445,7 @@ class PlainJsonReader {
                 case Next::FirstValueOrEnd:
                     if (Peek() == ']') {
                         ++at_;
-                        if (!builder_.end_array())
+                        if (!builder_.End())
                             return false;
                         inObject.pop_back();
                         next = Next::AfterValue;
@@ -219,15 +456,15 @@ class PlainJsonReader {
                     const char c = Peek();
                     if (c == '{') {
                         ++at_;
-                        if (!builder_.start_object(static_cast<std::size_t>(-1)))
+                        if (!builder_.StartObject())
                             return false;
-                        inObject.push_back(true);
+                        inObject.push_back(1);
                         next = Next::FirstKeyOrEnd;
                     } else if (c == '[') {
                         ++at_;
-                        if (!builder_.start_array(static_cast<std::size_t>(-1)))
+                        if (!builder_.StartArray())
                             return false;
-                        inObject.push_back(false);
+                        inObject.push_back(0);
                         next = Next::FirstValueOrEnd;
                     } else {
                         if (!ReadScalar())
@@ -245,7 +482,7 @@ class PlainJsonReader {
                         next = inObject.back() ? Next::Key : Next::Value;
                     } else if (c == (inObject.back() ? '}' : ']')) {
                         ++at_;
-                        if (!(inObject.back() ? builder_.end_object() : builder_.end_array()))
+                        if (!builder_.End())
                             return false;
                         inObject.pop_back();
                     } else {
@@ -262,11 +499,10 @@ class PlainJsonReader {
 
     // Whitespace and comments; false for a comment that does not end or a stray '/'.
     bool SkipSpace() {
-        while (at_ < end_) {
-            const char c = *at_;
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-                ++at_;
-            } else if (c == '/') {
+        for (;;) {
+            while (kSpaceByte[static_cast<unsigned char>(*at_)])
+                ++at_;  // stops at the NUL after the text at the latest
+            if (*at_ == '/' && at_ < end_) {
                 if (end_ - at_ < 2)
                     return false;
                 if (at_[1] == '/') {
@@ -290,54 +526,59 @@ class PlainJsonReader {
                 return true;
             }
         }
-        return true;
     }
 
-    bool ReadString(std::string& out) {
-        out.clear();
+    // A string without escapes is a view of the text; one with escapes is copied once.
+    bool ReadString(std::string_view& out) {
         ++at_;  // the opening quote
+        const char* first = at_;
+        bool escapes = false;
         for (;;) {
             const char* run = at_;
-            while (at_ < end_ && *at_ != '"' && *at_ != '\\' &&
-                   static_cast<unsigned char>(*at_) >= 0x20 &&
-                   static_cast<unsigned char>(*at_) < 0x80) {
-                ++at_;
-            }
-            out.append(run, at_);
+            while (kPlainStringByte[static_cast<unsigned char>(*at_)])
+                ++at_;  // stops at the NUL after the text at the latest
+            if (escapes)
+                escaped_.append(run, at_);
             if (at_ == end_)
                 return false;
             if (*at_ == '"') {
+                out = escapes ? builder_.KeepString(escaped_)
+                              : std::string_view(first, static_cast<std::size_t>(at_ - first));
                 ++at_;
                 return true;
             }
             if (*at_ != '\\' || end_ - at_ < 2)
                 return false;  // a control character or a byte beyond ASCII
+            if (!escapes) {
+                escapes = true;
+                escaped_.assign(first, at_);
+            }
             const char escaped = at_[1];
             at_ += 2;
             switch (escaped) {
                 case '"':
-                    out += '"';
+                    escaped_ += '"';
                     break;
                 case '\\':
-                    out += '\\';
+                    escaped_ += '\\';
                     break;
                 case '/':
-                    out += '/';
+                    escaped_ += '/';
                     break;
                 case 'b':
-                    out += '\b';
+                    escaped_ += '\b';
                     break;
                 case 'f':
-                    out += '\f';
+                    escaped_ += '\f';
                     break;
                 case 'n':
-                    out += '\n';
+                    escaped_ += '\n';
                     break;
                 case 'r':
-                    out += '\r';
+                    escaped_ += '\r';
                     break;
                 case 't':
-                    out += '\t';
+                    escaped_ += '\t';
                     break;
                 default:
                     return false;  // \u and anything that is no escape
@@ -356,14 +597,16 @@ class PlainJsonReader {
 
     bool ReadScalar() {
         switch (Peek()) {
-            case '"':
-                return ReadString(text_) && builder_.string(text_);
+            case '"': {
+                std::string_view text;
+                return ReadString(text) && builder_.String(text);
+            }
             case 't':
-                return Literal("true") && builder_.boolean(true);
+                return Literal("true") && builder_.Bool(true);
             case 'f':
-                return Literal("false") && builder_.boolean(false);
+                return Literal("false") && builder_.Bool(false);
             case 'n':
-                return Literal("null") && builder_.null();
+                return Literal("null") && builder_.Null();
             default:
                 return ReadNumber();
         }
@@ -406,17 +649,17 @@ class PlainJsonReader {
         if (integer && !negative) {
             std::uint64_t value = 0;
             const auto [end, error] = std::from_chars(start, p, value);
-            return error == std::errc() && end == p && builder_.number_unsigned(value);
+            return error == std::errc() && end == p && builder_.Unsigned(value);
         }
         if (integer) {
             std::int64_t value = 0;
             const auto [end, error] = std::from_chars(start, p, value);
-            return error == std::errc() && end == p && builder_.number_integer(value);
+            return error == std::errc() && end == p && builder_.Signed(value);
         }
 #if defined(__cpp_lib_to_chars)
         double value = 0;
         const auto [end, error] = std::from_chars(start, p, value);
-        return error == std::errc() && end == p && builder_.number_float(value, text_);
+        return error == std::errc() && end == p && builder_.Float(value);
 #else
         return false;  // never reached: see kPlainReader
 #endif
@@ -424,22 +667,48 @@ class PlainJsonReader {
 
     const char* at_;
     const char* end_;
-    TreeBuilder& builder_;
-    std::string text_;  // the string being read
+    AssetValueBuilder& builder_;
+    std::string escaped_;  // a string with escapes, being read
 };
 
 }  // namespace
 
-std::string ParseAssetJson(std::string_view text, AssetJson& out, const AssetJsonLimits& limits) {
+const AssetValue* AssetValue::Find(std::string_view key) const {
+    if (kind_ != Kind::Object)
+        return nullptr;
+    for (const AssetValue& member : Entries()) {
+        if (member.keySize_ == key.size() && (key.empty() || member.key_[0] == key[0]) &&
+            member.Key() == key) {
+            return &member;
+        }
+    }
+    return nullptr;
+}
+
+std::string AssetValue::NumberText() const {
+    switch (kind_) {
+        case Kind::Unsigned:
+            return std::to_string(unsigned_);
+        case Kind::Signed:
+            return std::to_string(signed_);
+        case Kind::Float:
+            return AssetJson(float_).dump();
+        default:
+            return {};
+    }
+}
+
+std::string ParseAssetJson(std::string_view text, AssetDocument& out,
+                           const AssetJsonLimits& limits) {
     if (kPlainReader) {
-        json root;
-        TreeBuilder builder(root, limits);
-        if (PlainJsonReader(text, builder).Read()) {
-            out = std::move(root);
+        AssetValueBuilder builder(out, limits);
+        if (PlainJsonReader(builder.KeepText(text), builder).Read()) {
+            builder.Finish();
             return {};
         }
     }
-    json root;
+    // The library reads what the quick reader does not, and says what is wrong.
+    AssetJson root;
     TreeBuilder builder(root, limits);
     const bool ok = json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true,
                                     /*ignore_comments=*/true);
@@ -448,7 +717,7 @@ std::string ParseAssetJson(std::string_view text, AssetJson& out, const AssetJso
             builder.problem_ = "bad JSON";
         return builder.problem_;
     }
-    out = std::move(root);
+    AssetValueBuilder(out, limits).FromLibrary(std::move(root));
     return {};
 }
 

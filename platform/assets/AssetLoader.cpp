@@ -171,7 +171,7 @@ class AssetLoader::Impl::Session final : public NestedAssets {
             ReportUse(blueprint->name, site, "");
             return nullptr;
         }
-        PrefabPtr prefab = blueprint->BuildPrefab();
+        PrefabPtr prefab = Blueprint::BuildPrefab(blueprint);
         std::lock_guard lock(loader_.cacheMutex);
         auto& entry = loader_.cache[blueprint->name];
         if (!entry.blueprint)
@@ -247,9 +247,9 @@ class AssetLoader::Impl::Session final : public NestedAssets {
                                                    " bytes) to be an asset"));
             return nullptr;
         }
-        AssetJson root;
+        AssetDocument document;
         {
-            // The text goes before the tree is turned into objects: only one of them is held.
+            // The document keeps its own copy of the text; the one read goes here.
             std::ifstream in(resolved.file, std::ios::binary);
             std::string text(static_cast<std::size_t>(size), '\0');
             in.read(text.data(), static_cast<std::streamsize>(size));
@@ -257,7 +257,7 @@ class AssetLoader::Impl::Session final : public NestedAssets {
                 errors.push_back(ErrorAt(fileSite, "cannot read the file"));
                 return nullptr;
             }
-            std::string problem = ParseAssetJson(text, root);
+            std::string problem = ParseAssetJson(text, document);
             if (!problem.empty()) {
                 errors.push_back(ErrorAt(fileSite, std::move(problem)));
                 return nullptr;
@@ -265,7 +265,7 @@ class AssetLoader::Impl::Session final : public NestedAssets {
         }
         stack_.push_back(resolved.name);
         AssetFileParser parser(resolved.name, loader_.registry, *this, errors, depth);
-        std::shared_ptr<const Blueprint> blueprint = parser.Parse(root);
+        std::shared_ptr<const Blueprint> blueprint = parser.Parse(document.Root());
         stack_.pop_back();
         return blueprint;
     }

@@ -25,12 +25,35 @@ bool IsInside(const std::filesystem::path& root, const std::filesystem::path& fi
     return f != file.end();
 }
 
+// A path of plain names ("Prefabs/Enemy"): no empty part, no "." and no "..", not absolute.
+// Joined to a canonical folder it is already in normal form.
+bool IsPlainRelative(std::string_view path) {
+    if (path.empty() || path.front() == '/')
+        return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view part = path.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        start = slash + 1;
+    }
+}
+
 }  // namespace
 
 AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::string_view path) {
     namespace fs = std::filesystem;
     // fmt rather than "\"" + ...: g++ 12 at -O3 warns falsely (-Wrestrict) on the latter.
     const std::string quoted = fmt::format("\"{}\"", path);
+    // Where the separator is '/', a plain path is joined to the folder as text; the rest goes
+    // through the general path functions.
+    constexpr bool kSlashSeparated = std::filesystem::path::preferred_separator == '/';
+    const bool plain = kSlashSeparated && path.find('\0') == std::string_view::npos &&
+                       path.find('\\') == std::string_view::npos && IsPlainRelative(path);
     if (path.empty())
         return Fail(Problem::Invalid, "empty asset path");
     if (path.find('\0') != std::string_view::npos) {
@@ -40,11 +63,12 @@ AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::st
         return Fail(Problem::Invalid, "asset path " + quoted + " uses '\\'; write paths with '/'");
     }
     const fs::path relative(path);
-    if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory()) {
+    if (!plain &&
+        (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())) {
         return Fail(Problem::Outside, "asset path " + quoted +
                                           " is absolute; write it relative to the assets folder");
     }
-    for (const fs::path& part : relative) {
+    for (const fs::path& part : plain ? fs::path() : relative) {
         if (part == "..") {
             return Fail(Problem::Outside, "asset path " + quoted +
                                               " uses \"..\", which could "
@@ -53,7 +77,16 @@ AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::st
     }
 
     std::error_code error;
-    fs::path candidate = (canonicalRoot / relative).lexically_normal();
+    fs::path candidate;
+    if (plain) {
+        std::string joined = canonicalRoot.native();
+        if (joined.empty() || joined.back() != '/')
+            joined += '/';
+        joined.append(path);
+        candidate = std::move(joined);
+    } else {
+        candidate = (canonicalRoot / relative).lexically_normal();
+    }
     if (!fs::is_regular_file(candidate, error) && !relative.has_extension()) {
         fs::path withExtension = candidate;
         withExtension += ".json";
@@ -73,7 +106,15 @@ AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::st
             "asset path " + quoted + " leads outside the assets folder through a symbolic link");
     }
     AssetPath result;
-    result.name = file.lexically_relative(canonicalRoot).generic_string();
+    const std::string& root = canonicalRoot.native();
+    const std::size_t prefix = root.size() + (!root.empty() && root.back() == '/' ? 0 : 1);
+    if (kSlashSeparated && file.native().size() > prefix &&
+        file.native().compare(0, root.size(), root) == 0 &&
+        (prefix == root.size() || file.native()[root.size()] == '/')) {
+        result.name = file.native().substr(prefix);  // inside, as IsInside found
+    } else {
+        result.name = file.lexically_relative(canonicalRoot).generic_string();
+    }
     result.file = std::move(file);
     return result;
 }

@@ -2,11 +2,11 @@
 
 namespace platform {
 
-PrefabPtr Blueprint::BuildPrefab() const {
+PrefabPtr Blueprint::BuildPrefab(std::shared_ptr<const Blueprint> blueprint) {
     auto prefab = std::make_shared<Prefab>();
-    prefab->path = name;
-    prefab->objects.reserve(objects.size());
-    for (const BlueprintObject& object : objects) {
+    prefab->path = blueprint->name;
+    prefab->objects.reserve(blueprint->objects.size());
+    for (const BlueprintObject& object : blueprint->objects) {
         PrefabObject& out = prefab->objects.emplace_back();
         out.name = object.name;
         out.tag = object.tag;
@@ -21,19 +21,22 @@ PrefabPtr Blueprint::BuildPrefab() const {
             PrefabComponent& desc = out.components.emplace_back();
             desc.type = component.type->name;
             desc.create = component.type->create;
-            if (component.entries.empty())
+            if (component.Entries().empty())
                 continue;
-            desc.configure = [type = component.type, entries = component.entries](
-                                 Component& target, const InstanceMap& map) {
+            // One pointer: std::function holds it without an allocation of its own.
+            desc.configure = [parsed = &component](Component& target, const InstanceMap& map) {
+                const ComponentType* type = parsed->type.get();
                 void* owner = type->owner(target);
-                for (const FieldEntry& entry : entries) {
+                for (const FieldEntry& entry : parsed->Entries()) {
                     const FieldInfo& field =
                         type->fields.fields[static_cast<std::size_t>(entry.field)];
-                    field.apply(owner, *entry.value, ApplyContext{&map, entry.base}, field.schema);
+                    field.apply(owner, *entry.value, ApplyContext{&map, entry.base + parsed->shift},
+                                field.schema);
                 }
             };
         }
     }
+    prefab->keepAlive = std::move(blueprint);
     return prefab;
 }
 

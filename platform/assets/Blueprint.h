@@ -1,6 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,14 +17,22 @@ namespace platform {
 // offset and its fields overridden. Internal to the loader.
 
 struct FieldEntry {
-    int field = -1;  // index in the component type's fields
-    std::shared_ptr<const Value> value;
-    int base = 0;  // object index the value's references count from
+    int field = -1;                // index in the component type's fields
+    const Value* value = nullptr;  // in Blueprint::values of this blueprint or one it uses
+    int base = 0;                  // object index the value's references count from
 };
 
 struct BlueprintComponent {
     std::shared_ptr<const ComponentType> type;
-    std::vector<FieldEntry> entries;  // at most one per field
+    // The values the files set, at most one per field (null: none). Shared by the copies that
+    // placing a prefab makes, until an override changes one of them.
+    std::shared_ptr<const std::vector<FieldEntry>> entries;
+    // Added to every entry's base: a placed copy counts its references from where it landed.
+    int shift = 0;
+
+    std::span<const FieldEntry> Entries() const {
+        return entries ? std::span<const FieldEntry>(*entries) : std::span<const FieldEntry>();
+    }
 };
 
 struct BlueprintObject {
@@ -43,10 +53,14 @@ struct Blueprint {
     // Levels of objects below the root, going on into the assets that its fields name (whose
     // roots count one level below the naming object).
     int height = 0;
+    // The parsed values of its fields, in place (references were resolved into them), and the
+    // blueprints of placed prefabs, whose values its copies of their objects point at.
+    std::deque<Value> values;
+    std::vector<std::shared_ptr<const Blueprint>> uses;
 
-    // The instancing form. Its configure closures hold only parsed values and shared type
-    // descriptions.
-    PrefabPtr BuildPrefab() const;
+    // The instancing form. Its configure closures read the blueprint's parsed values and
+    // shared type descriptions; the prefab keeps the blueprint alive for them.
+    static PrefabPtr BuildPrefab(std::shared_ptr<const Blueprint> blueprint);
 };
 
 }  // namespace platform

@@ -70,8 +70,9 @@ void ReferenceResolver::Resolve(const std::vector<PendingReference>& references)
 
 void ReferenceResolver::ResolveComponent(const PendingReference& pending, int objectIndex) {
     const auto& components = blueprint_->objects[static_cast<std::size_t>(objectIndex)].components;
-    const std::string shown = ShownPath(pending.path);
-    const std::string wanted = registry_->NameOfCppType(*pending.schema->target);
+    // The names in messages, made only for a message.
+    const auto shown = [&] { return ShownPath(pending.path); };
+    const auto wanted = [&] { return registry_->NameOfCppType(*pending.schema->target); };
     int found = -1;
     if (!pending.type.empty()) {
         std::shared_ptr<const ComponentType> type = registry_->Find(pending.type);
@@ -82,7 +83,7 @@ void ReferenceResolver::ResolveComponent(const PendingReference& pending, int ob
         }
         if (!IsA(*type, *pending.schema)) {
             reader_->Report(pending.site,
-                            "reference to the wrong component type: the field holds a " + wanted +
+                            "reference to the wrong component type: the field holds a " + wanted() +
                                 ", and " + type->name + " is not one");
             return;
         }
@@ -91,30 +92,31 @@ void ReferenceResolver::ResolveComponent(const PendingReference& pending, int ob
                 found = static_cast<int>(i);
         }
         if (found < 0) {
-            reader_->Report(pending.site, "reference to \"" + shown + "\": the object has no " +
+            reader_->Report(pending.site, "reference to \"" + shown() + "\": the object has no " +
                                               type->name + " component");
             return;
         }
     } else {
         int matches = 0;
-        std::string present;
         for (std::size_t i = 0; i < components.size(); ++i) {
-            present += (present.empty() ? "" : ", ") + components[i].type->name;
             if (!IsA(*components[i].type, *pending.schema))
                 continue;
             if (matches++ == 0)
                 found = static_cast<int>(i);
         }
         if (matches == 0) {
-            reader_->Report(pending.site, "reference to the wrong component type: \"" + shown +
-                                              "\" has no " + wanted + " component (it has " +
+            std::string present;
+            for (const BlueprintComponent& component : components)
+                present += (present.empty() ? "" : ", ") + component.type->name;
+            reader_->Report(pending.site, "reference to the wrong component type: \"" + shown() +
+                                              "\" has no " + wanted() + " component (it has " +
                                               (present.empty() ? "none" : present) + ")");
             return;
         }
         if (matches > 1) {
-            reader_->Report(pending.site, "reference to \"" + shown + "\" is ambiguous: it has " +
+            reader_->Report(pending.site, "reference to \"" + shown() + "\" is ambiguous: it has " +
                                               std::to_string(matches) + " components that are a " +
-                                              wanted + "; name one with \"type\"");
+                                              wanted() + "; name one with \"type\"");
             return;
         }
     }
@@ -124,7 +126,7 @@ void ReferenceResolver::ResolveComponent(const PendingReference& pending, int ob
 
 void ReferenceResolver::ResolveHandler(const PendingReference& pending, int objectIndex) {
     const auto& components = blueprint_->objects[static_cast<std::size_t>(objectIndex)].components;
-    const std::string shown = ShownPath(pending.path);
+    const auto shown = [&] { return ShownPath(pending.path); };
     int found = -1;
     if (!pending.type.empty()) {
         std::shared_ptr<const ComponentType> type = registry_->Find(pending.type);
@@ -138,7 +140,7 @@ void ReferenceResolver::ResolveHandler(const PendingReference& pending, int obje
                 found = static_cast<int>(i);
         }
         if (found < 0) {
-            reader_->Report(pending.site, "handler binding to \"" + shown +
+            reader_->Report(pending.site, "handler binding to \"" + shown() +
                                               "\": the object has no " + type->name + " component");
             return;
         }
@@ -151,13 +153,13 @@ void ReferenceResolver::ResolveHandler(const PendingReference& pending, int obje
                 found = static_cast<int>(i);
         }
         if (matches == 0) {
-            reader_->Report(pending.site, "handler binding to \"" + shown +
+            reader_->Report(pending.site, "handler binding to \"" + shown() +
                                               "\": no component there has a handler \"" +
                                               pending.handler + "\"");
             return;
         }
         if (matches > 1) {
-            reader_->Report(pending.site, "handler binding to \"" + shown +
+            reader_->Report(pending.site, "handler binding to \"" + shown() +
                                               "\" is ambiguous: " + std::to_string(matches) +
                                               " components there have a handler \"" +
                                               pending.handler + "\"; name one with \"type\"");

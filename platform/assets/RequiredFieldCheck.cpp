@@ -1,7 +1,9 @@
 #include "platform/assets/RequiredFieldCheck.h"
 
 #include <string>
+#include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace platform {
 
@@ -113,32 +115,62 @@ class Checker {
     std::vector<AssetError>* errors_;
 };
 
+// "Track/Enemy3": the names from below the root down to the object; the root by its name, as
+// an empty path would read as "no object".
+std::string ObjectPath(const Blueprint& blueprint, std::size_t index) {
+    std::vector<std::size_t> chain;
+    for (std::size_t at = index; blueprint.objects[at].parent >= 0;
+         at = static_cast<std::size_t>(blueprint.objects[at].parent)) {
+        chain.push_back(at);
+    }
+    if (chain.empty())
+        return blueprint.objects[index].name;
+    std::string path;
+    for (std::size_t i = chain.size(); i-- > 0;) {
+        if (!path.empty())
+            path += '/';
+        path += blueprint.objects[chain[i]].name;
+    }
+    return path;
+}
+
 }  // namespace
 
 bool CheckRequiredFields(const Blueprint& blueprint, std::vector<AssetError>& errors) {
     Checker checker(errors);
-    // Objects come in pre-order, parents first, so each path extends its parent's.
-    std::vector<std::string> paths(blueprint.objects.size());
+    // Per component type, the fields that may need a check: most types have none, and a level
+    // holds many components of few types.
+    std::unordered_map<const ComponentType*, std::vector<std::size_t>> checkedFields;
+    std::vector<AssetError> probeErrors;
+    Checker probe(probeErrors);
+    AssetError probeSite;
     for (std::size_t i = 0; i < blueprint.objects.size(); ++i) {
         const BlueprintObject& object = blueprint.objects[i];
-        if (object.parent >= 0) {
-            const std::string& parentPath = paths[static_cast<std::size_t>(object.parent)];
-            paths[i] = parentPath.empty() ? object.name : parentPath + "/" + object.name;
-        }
         for (const BlueprintComponent& component : object.components) {
             const RecordSchema& fields = component.type->fields;
-            for (std::size_t k = 0; k < fields.fields.size(); ++k) {
-                const FieldInfo& field = fields.fields[k];
-                if (!Checker::MayNeedCheck(field.schema, field.use))
-                    continue;
-                const Value* value = nullptr;
-                for (const FieldEntry& entry : component.entries) {
-                    if (entry.field == static_cast<int>(k))
-                        value = entry.value.get();
+            auto [found, added] = checkedFields.try_emplace(component.type.get());
+            if (added) {
+                for (std::size_t k = 0; k < fields.fields.size(); ++k) {
+                    if (Checker::MayNeedCheck(fields.fields[k].schema, fields.fields[k].use))
+                        found->second.push_back(k);
                 }
-                // The root is shown by its name: an empty path would read as "no object".
-                AssetError site =
-                    AssetError::In(blueprint.name, paths[i].empty() ? object.name : paths[i]);
+            }
+            for (const std::size_t k : found->second) {
+                const FieldInfo& field = fields.fields[k];
+                const Value* value = nullptr;
+                for (const FieldEntry& entry : component.Entries()) {
+                    if (entry.field == static_cast<int>(k))
+                        value = entry.value;
+                }
+                // Tried first without a site: a field that passes, as nearly all do, costs
+                // no names.
+                probeErrors.clear();
+                probeSite.field.clear();
+                probe.failed = false;
+                probe.Check(field.schema, field.use, value, probeSite);
+                if (!probe.failed)
+                    continue;
+                AssetError site = AssetError::In(blueprint.name, ObjectPath(blueprint, i));
                 site.component = component.type->name;
                 site.field = field.name;
                 checker.Check(field.schema, field.use, value, site);

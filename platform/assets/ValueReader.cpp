@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-using json = AssetJson;
+using json = AssetValue;
 
 constexpr std::size_t kMaxQuotedLength = 40;
 
@@ -38,9 +38,12 @@ bool ParseHexColor(std::string_view text, Color& out) {
     return true;
 }
 
-AssetError SubField(const AssetError& site, const std::string& suffix) {
+// The site of entry `index` of the value at `site`: "waypoints[2]".
+AssetError EntrySite(const AssetError& site, std::size_t index) {
     AssetError sub = site;
-    sub.field += suffix;
+    sub.field += '[';
+    sub.field += std::to_string(index);
+    sub.field += ']';
     return sub;
 }
 
@@ -61,28 +64,28 @@ void ValueReader::Report(AssetError site, std::string message) {
 }
 
 std::string ValueReader::Describe(const json& value) {
-    switch (value.type()) {
-        case json::value_t::string: {
-            const auto& text = value.get_ref<const std::string&>();
-            if (text.size() <= kMaxQuotedLength)
-                return "\"" + text + "\"";
-            return "\"" + text.substr(0, kMaxQuotedLength) + "...\"";
+    switch (value.GetKind()) {
+        case AssetValue::Kind::String: {
+            const std::string_view text = value.String();
+            std::string quoted = "\"";
+            quoted.append(text.substr(0, kMaxQuotedLength));
+            quoted.append(text.size() <= kMaxQuotedLength ? "\"" : "...\"");
+            return quoted;
         }
-        case json::value_t::boolean:
-            return value.get<bool>() ? "true" : "false";
-        case json::value_t::null:
+        case AssetValue::Kind::Bool:
+            return value.Bool() ? "true" : "false";
+        case AssetValue::Kind::Null:
             return "null";
-        case json::value_t::array:
-            return "an array of " + std::to_string(value.size());
-        case json::value_t::object:
+        case AssetValue::Kind::Array:
+            return "an array of " + std::to_string(value.Size());
+        case AssetValue::Kind::Object:
             return "an object";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-        case json::value_t::number_float:
-            return value.dump();
-        default:
-            return "an unreadable value";
+        case AssetValue::Kind::Unsigned:
+        case AssetValue::Kind::Signed:
+        case AssetValue::Kind::Float:
+            return value.NumberText();
     }
+    return "an unreadable value";
 }
 
 std::string ValueReader::UnknownFieldMessage(std::string_view name, const RecordSchema& schema) {
@@ -101,16 +104,145 @@ bool ValueReader::Expect(const AssetError& site, std::string_view expected, cons
     return false;
 }
 
-bool ValueReader::ReadNumber(const json& value, float& out, const AssetError& site) {
-    if (!value.is_number())
-        return Expect(site, "a number", value);
-    const double number = value.get<double>();
-    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
-        Report(site, "number " + value.dump() + " is out of range for a float");
+bool ValueReader::ReadNumber(const json& value, float& out, const AssetError& site,
+                             std::size_t entry) {
+    const bool isNumber = value.IsNumber();
+    const double number = isNumber ? value.Number() : 0.0;
+    if (!isNumber || !std::isfinite(number) ||
+        std::fabs(number) > std::numeric_limits<float>::max()) {
+        const AssetError where = entry == kWhole ? site : EntrySite(site, entry);
+        if (!isNumber)
+            return Expect(where, "a number", value);
+        Report(where, "number " + value.NumberText() + " is out of range for a float");
         return false;
     }
     out = static_cast<float>(number);
     return true;
+}
+
+namespace {
+
+// A number as ReadNumber takes it, without a report.
+bool PlainFloat(const json& value, float& out) {
+    if (!value.IsNumber())
+        return false;
+    const double number = value.Number();
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
+        return false;
+    out = static_cast<float>(number);
+    return true;
+}
+
+// Up to four numbers of an array of `count` (the caller checks the count).
+bool PlainFloats(const json& value, float* out) {
+    for (std::size_t i = 0; i < value.Size(); ++i) {
+        if (!PlainFloat(value[i], out[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ValueReader::ReadPlain(const json& value, const FieldSchema& schema, Value& out) const {
+    switch (schema.kind) {
+        case FieldKind::Bool:
+            if (!value.IsBool())
+                return false;
+            out.data = value.Bool();
+            break;
+        case FieldKind::Int: {
+            constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+            constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+            if (value.IsUnsigned() && value.Unsigned() <= static_cast<std::uint64_t>(kMax)) {
+                out.data = static_cast<int>(value.Unsigned());
+            } else if (value.IsSigned() && value.Signed() >= kMin && value.Signed() <= kMax) {
+                out.data = static_cast<int>(value.Signed());
+            } else {
+                return false;
+            }
+            break;
+        }
+        case FieldKind::Float: {
+            float number = 0.0f;
+            if (!PlainFloat(value, number))
+                return false;
+            out.data = number;
+            break;
+        }
+        case FieldKind::String:
+            if (!value.IsString())
+                return false;
+            out.data = std::string(value.String());
+            break;
+        case FieldKind::Vec3: {
+            float xyz[3] = {};
+            if (!value.IsArray() || value.Size() != 3 || !PlainFloats(value, xyz))
+                return false;
+            out.data = Vec3{xyz[0], xyz[1], xyz[2]};
+            break;
+        }
+        case FieldKind::Quat: {
+            float parts[4] = {};
+            if (!value.IsArray() || (value.Size() != 3 && value.Size() != 4) ||
+                !PlainFloats(value, parts)) {
+                return false;
+            }
+            if (value.Size() == 3) {
+                out.data = Quat::Euler(parts[0], parts[1], parts[2]);
+                break;
+            }
+            const Quat raw{parts[0], parts[1], parts[2], parts[3]};
+            if (raw.Dot(raw) < 1e-12f)
+                return false;
+            out.data = raw.Normalized();
+            break;
+        }
+        case FieldKind::Color: {
+            Color color;
+            if (value.IsString()) {
+                if (!ParseHexColor(value.String(), color))
+                    return false;
+                out.data = color;
+                break;
+            }
+            float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+            if (!value.IsArray() || (value.Size() != 3 && value.Size() != 4) ||
+                !PlainFloats(value, channels)) {
+                return false;
+            }
+            out.data = Color{channels[0], channels[1], channels[2], channels[3]};
+            break;
+        }
+        case FieldKind::Record: {
+            if (!value.IsObject())
+                return false;
+            Value::Record& record = out.data.emplace<Value::Record>(value.Size());
+            for (std::size_t i = 0; i < value.Size(); ++i) {
+                const int index = schema.record->Find(value[i].Key());
+                if (index < 0)
+                    return false;
+                record[i].field = index;
+                const FieldInfo& field = schema.record->fields[static_cast<std::size_t>(index)];
+                if (!ReadPlain(value[i], field.schema, record[i].value))
+                    return false;
+            }
+            break;
+        }
+        case FieldKind::List: {
+            if (!value.IsArray())
+                return false;
+            Value::List& list = out.data.emplace<Value::List>(value.Size());
+            for (std::size_t i = 0; i < value.Size(); ++i) {
+                if (!ReadPlain(value[i], *schema.element, list[i]))
+                    return false;
+            }
+            break;
+        }
+        default:
+            return false;  // references and assets need a site; Read takes them
+    }
+    return schema.check == nullptr || schema.check->test(out).empty();
 }
 
 bool ValueReader::Read(const json& value, const FieldSchema& schema, Value& out,
@@ -135,9 +267,9 @@ bool ValueReader::ReadValue(const json& value, const FieldSchema& schema, Value&
                             const AssetError& site) {
     switch (schema.kind) {
         case FieldKind::Bool:
-            if (!value.is_boolean())
+            if (!value.IsBool())
                 return Expect(site, "true or false", value);
-            out.data = value.get<bool>();
+            out.data = value.Bool();
             return true;
 
         case FieldKind::Int: {
@@ -145,16 +277,16 @@ bool ValueReader::ReadValue(const json& value, const FieldSchema& schema, Value&
             constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
             bool inRange = false;
             std::int64_t number = 0;
-            if (value.is_number_unsigned()) {
-                const auto unsignedNumber = value.get<std::uint64_t>();
+            if (value.IsUnsigned()) {
+                const auto unsignedNumber = value.Unsigned();
                 inRange = unsignedNumber <= static_cast<std::uint64_t>(kMax);
                 number = static_cast<std::int64_t>(inRange ? unsignedNumber : 0);
-            } else if (value.is_number_integer()) {
-                number = value.get<std::int64_t>();
+            } else if (value.IsSigned()) {
+                number = value.Signed();
                 inRange = number >= kMin && number <= kMax;
-            } else if (value.is_number_float()) {
+            } else if (value.IsFloat()) {
                 // 3.0 is an integer as designers see it; 3.5 is not.
-                const double real = value.get<double>();
+                const double real = value.Number();
                 if (std::floor(real) != real)
                     return Expect(site, "an integer", value);
                 inRange = real >= kMin && real <= kMax;
@@ -163,7 +295,8 @@ bool ValueReader::ReadValue(const json& value, const FieldSchema& schema, Value&
                 return Expect(site, "an integer", value);
             }
             if (!inRange) {
-                Report(site, "integer " + value.dump() + " is out of range (a 32-bit integer)");
+                Report(site,
+                       "integer " + value.NumberText() + " is out of range (a 32-bit integer)");
                 return false;
             }
             out.data = static_cast<int>(number);
@@ -179,18 +312,18 @@ bool ValueReader::ReadValue(const json& value, const FieldSchema& schema, Value&
         }
 
         case FieldKind::String:
-            if (!value.is_string())
+            if (!value.IsString())
                 return Expect(site, "a string", value);
-            out.data = value.get<std::string>();
+            out.data = std::string(value.String());
             return true;
 
         case FieldKind::Vec3: {
-            if (!value.is_array() || value.size() != 3) {
+            if (!value.IsArray() || value.Size() != 3) {
                 return Expect(site, "an array of 3 numbers [x, y, z]", value);
             }
             float xyz[3] = {};
             for (std::size_t i = 0; i < 3; ++i) {
-                if (!ReadNumber(value[i], xyz[i], SubField(site, "[" + std::to_string(i) + "]"))) {
+                if (!ReadNumber(value[i], xyz[i], site, i)) {
                     return false;
                 }
             }
@@ -199,18 +332,17 @@ bool ValueReader::ReadValue(const json& value, const FieldSchema& schema, Value&
         }
 
         case FieldKind::Quat: {
-            if (!value.is_array() || (value.size() != 3 && value.size() != 4)) {
+            if (!value.IsArray() || (value.Size() != 3 && value.Size() != 4)) {
                 return Expect(
                     site, "Euler angles in degrees [x, y, z] or a quaternion [x, y, z, w]", value);
             }
             float parts[4] = {};
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                if (!ReadNumber(value[i], parts[i],
-                                SubField(site, "[" + std::to_string(i) + "]"))) {
+            for (std::size_t i = 0; i < value.Size(); ++i) {
+                if (!ReadNumber(value[i], parts[i], site, i)) {
                     return false;
                 }
             }
-            if (value.size() == 3) {
+            if (value.Size() == 3) {
                 out.data = Quat::Euler(parts[0], parts[1], parts[2]);
                 return true;
             }
@@ -225,20 +357,19 @@ bool ValueReader::ReadValue(const json& value, const FieldSchema& schema, Value&
 
         case FieldKind::Color: {
             Color color;
-            if (value.is_string()) {
-                if (!ParseHexColor(value.get_ref<const std::string&>(), color)) {
+            if (value.IsString()) {
+                if (!ParseHexColor(value.String(), color)) {
                     return Expect(site, "a colour \"#RRGGBB\" or \"#RRGGBBAA\"", value);
                 }
                 out.data = color;
                 return true;
             }
-            if (!value.is_array() || (value.size() != 3 && value.size() != 4)) {
+            if (!value.IsArray() || (value.Size() != 3 && value.Size() != 4)) {
                 return Expect(site, "a colour [r, g, b], [r, g, b, a] or \"#RRGGBB[AA]\"", value);
             }
             float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                if (!ReadNumber(value[i], channels[i],
-                                SubField(site, "[" + std::to_string(i) + "]"))) {
+            for (std::size_t i = 0; i < value.Size(); ++i) {
+                if (!ReadNumber(value[i], channels[i], site, i)) {
                     return false;
                 }
             }
@@ -247,13 +378,13 @@ bool ValueReader::ReadValue(const json& value, const FieldSchema& schema, Value&
         }
 
         case FieldKind::Asset: {
-            if (value.is_null()) {
+            if (value.IsNull()) {
                 out.data = PrefabPtr{};
                 return true;
             }
-            if (!value.is_string())
+            if (!value.IsString())
                 return Expect(site, "an asset path or null", value);
-            PrefabPtr asset = loadAsset_(value.get_ref<const std::string&>(), site);
+            PrefabPtr asset = loadAsset_(value.String(), site);
             if (!asset)
                 return false;
             out.data = std::move(asset);
@@ -266,7 +397,7 @@ bool ValueReader::ReadValue(const json& value, const FieldSchema& schema, Value&
             return ReadReference(value, schema, out, site);
 
         case FieldKind::Record:
-            if (!value.is_object()) {
+            if (!value.IsObject()) {
                 return Expect(site, "an object with the fields of " + schema.record->name, value);
             }
             out.data = Value::Record{};
@@ -274,15 +405,13 @@ bool ValueReader::ReadValue(const json& value, const FieldSchema& schema, Value&
             return true;
 
         case FieldKind::List: {
-            if (!value.is_array())
+            if (!value.IsArray())
                 return Expect(site, "an array", value);
-            out.data = Value::List(value.size());
+            out.data = Value::List(value.Size());
             auto& list = std::get<Value::List>(out.data);
             bool ok = true;
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                ok = Read(value[i], *schema.element, list[i],
-                          SubField(site, "[" + std::to_string(i) + "]")) &&
-                     ok;
+            for (std::size_t i = 0; i < value.Size(); ++i) {
+                ok = Read(value[i], *schema.element, list[i], EntrySite(site, i)) && ok;
             }
             return ok;
         }
@@ -294,12 +423,14 @@ void ValueReader::ReadRecord(const json& value, const RecordSchema& schema, Valu
                              const AssetError& site) {
     // Known fields are gathered first so that `out` is sized once and its values stay in place.
     std::vector<std::pair<int, const json*>> known;
-    for (const auto& [name, fieldValue] : value.items()) {
+    for (const AssetValue& fieldValue : value.Entries()) {
+        const std::string_view name = fieldValue.Key();
         const int index = schema.Find(name);
         const std::string prefix = site.field.empty() ? "" : site.field + ".";
         if (index < 0) {
             AssetError where = site;
-            where.field = prefix + name;
+            where.field = prefix;
+            where.field += name;
             Report(where, UnknownFieldMessage(name, schema));
             continue;
         }
@@ -329,9 +460,9 @@ bool ValueReader::ReadReference(const json& value, const FieldSchema& schema, Va
     } else {
         out.data = RefIndex{};
     }
-    if (value.is_null())
+    if (value.IsNull())
         return true;
-    if (!value.is_object())
+    if (!value.IsObject())
         return Expect(site, shape, value);
 
     PendingReference pending;
@@ -341,7 +472,8 @@ bool ValueReader::ReadReference(const json& value, const FieldSchema& schema, Va
     const char* pathKey = isObject ? "object" : "component";
     bool hasPath = false;
     bool ok = true;
-    for (const auto& [key, part] : value.items()) {
+    for (const AssetValue& part : value.Entries()) {
+        const std::string_view key = part.Key();
         std::string* slot = nullptr;
         if (key == pathKey) {
             slot = &pending.path;
@@ -352,13 +484,17 @@ bool ValueReader::ReadReference(const json& value, const FieldSchema& schema, Va
             slot = &pending.handler;
         }
         if (slot == nullptr) {
-            Report(site, "unknown key \"" + key + "\" in a reference; expected " + shape);
+            std::string message = "unknown key \"";
+            message.append(key).append("\" in a reference; expected ").append(shape);
+            Report(site, std::move(message));
             ok = false;
-        } else if (!part.is_string()) {
-            Report(site, "\"" + key + "\" of a reference must be a string, got " + Describe(part));
+        } else if (!part.IsString()) {
+            std::string message = "\"";
+            message.append(key).append("\" of a reference must be a string, got ");
+            Report(site, message.append(Describe(part)));
             ok = false;
         } else {
-            *slot = part.get<std::string>();
+            *slot = std::string(part.String());
         }
     }
     if (!hasPath) {

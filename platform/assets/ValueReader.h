@@ -5,17 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/assets/AssetError.h"
+#include "platform/assets/AssetJsonReader.h"
 #include "platform/assets/FieldSchema.h"
 #include "platform/assets/FieldValue.h"
 
 namespace platform {
-
-// Asset JSON keeps its objects' keys in file order, so errors come in the order a designer
-// reads the file.
-using AssetJson = nlohmann::ordered_json;
 
 // A reference read from a file that can only be resolved once the file's whole object tree is
 // known. `out` (and `call` for handlers) point into the Value being built, which stays in place.
@@ -45,23 +40,32 @@ class ValueReader {
     // Reads `json` as a value of `schema` into `out`, which must not move afterwards (pending
     // references point into it). Returns false after reporting when the value is unusable; the
     // references read for it are then forgotten, since the caller drops it.
-    bool Read(const AssetJson& json, const FieldSchema& schema, Value& out, const AssetError& site);
+    bool Read(const AssetValue& json, const FieldSchema& schema, Value& out,
+              const AssetError& site);
+    // Reads `json` as a value of `schema` when it is plain: no reference, no asset, nothing to
+    // report (a number, string, vector, rotation or colour, or a record or list of those), its
+    // rule kept. Returns false, with `out` in no particular state, for anything else; Read then
+    // reads it and says what is wrong. Needs no site, so the common case builds none.
+    bool ReadPlain(const AssetValue& json, const FieldSchema& schema, Value& out) const;
     // Reads a JSON object of field values into `out` (same rule: `out` stays in place).
-    void ReadRecord(const AssetJson& json, const RecordSchema& schema, Value::Record& out,
+    void ReadRecord(const AssetValue& json, const RecordSchema& schema, Value::Record& out,
                     const AssetError& site);
 
     void Report(AssetError site, std::string message);
     // A JSON value in words for messages: "five" quoted, 3.5, an array of 2, an object.
-    static std::string Describe(const AssetJson& json);
+    static std::string Describe(const AssetValue& json);
     // "unknown field "x" (EnemyController has: a, b)".
     static std::string UnknownFieldMessage(std::string_view name, const RecordSchema& schema);
 
   private:
-    bool ReadValue(const AssetJson& json, const FieldSchema& schema, Value& out,
+    bool ReadValue(const AssetValue& json, const FieldSchema& schema, Value& out,
                    const AssetError& site);
-    bool Expect(const AssetError& site, std::string_view expected, const AssetJson& got);
-    bool ReadNumber(const AssetJson& json, float& out, const AssetError& site);
-    bool ReadReference(const AssetJson& json, const FieldSchema& schema, Value& out,
+    bool Expect(const AssetError& site, std::string_view expected, const AssetValue& got);
+    // `entry`: the value is entry `entry` of the one at `site` (named in messages only).
+    static constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
+    bool ReadNumber(const AssetValue& json, float& out, const AssetError& site,
+                    std::size_t entry = kWhole);
+    bool ReadReference(const AssetValue& json, const FieldSchema& schema, Value& out,
                        const AssetError& site);
 
     std::vector<AssetError>* errors_;

@@ -26,6 +26,12 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& 
     return state_->Raycast(origin, direction, maxDistance, layerMask);
 }
 
+bool PhysicsWorld::RaycastAny(const Vec3& origin, const Vec3& direction, float maxDistance,
+                              std::uint32_t layerMask) {
+    ++rayCastCount_;
+    return state_->RaycastAny(origin, direction, maxDistance, layerMask);
+}
+
 Vec3 PhysicsWorld::Gravity() const {
     return state_->Gravity();
 }

@@ -74,6 +74,10 @@ class PhysicsWorld final : public PhysicsSystem {
     std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                       std::uint32_t layerMask = kDefaultRaycastMask);
     static constexpr float kMaxRayDistance = 10'000.0f;
+    // Whether Raycast with the same arguments would report a hit. The same colliders count;
+    // the search ends at the first one the ray meets, so it often looks at fewer.
+    bool RaycastAny(const Vec3& origin, const Vec3& direction, float maxDistance,
+                    std::uint32_t layerMask = kDefaultRaycastMask);
 
     Vec3 Gravity() const;
     void SetGravity(const Vec3& gravity);

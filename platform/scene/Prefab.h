@@ -23,7 +23,10 @@ class InstanceMap {
   private:
     friend class Scene;
     std::vector<GameObject*> objects_;
-    std::vector<std::vector<Component*>> components_;
+    // Every object's components, one object after the other; object i's start at
+    // firstComponent_[i] and end where object i + 1's start.
+    std::vector<Component*> components_;
+    std::vector<std::size_t> firstComponent_;
 };
 
 struct PrefabComponent {
@@ -52,6 +55,8 @@ struct PrefabObject {
 struct Prefab {
     std::string path;  // where it came from, for messages
     std::vector<PrefabObject> objects;
+    // What the configure steps read, if they read from shared data: kept as long as they are.
+    std::shared_ptr<const void> keepAlive;
 };
 
 using PrefabPtr = std::shared_ptr<const Prefab>;

@@ -30,6 +30,7 @@ void Proximity::Watch(Component& owner, const WatchDef& def) {
     at_.push_back(at);
     position_.emplace_back();
     seen_.push_back(scene_->positionVersions_[at.index] - 1);  // read at the first pass
+    until_.push_back(-1.0);
     owner_.push_back(&owner);
     changed_.push_back(def.changed);
     ++live_;
@@ -53,6 +54,7 @@ void Proximity::SetActive(std::uint32_t entry, bool active) {
         return;
     if (active) {
         state_[entry] |= kActive;
+        until_[entry] = -1.0;  // what changed meanwhile is found at the next pass
     } else {
         state_[entry] &= static_cast<std::uint8_t>(~kActive);
     }
@@ -78,6 +80,7 @@ void Proximity::Compact() {
             at_[kept] = at_[i];
             position_[kept] = position_[i];
             seen_[kept] = seen_[i];
+            until_[kept] = until_[i];
             owner_[kept] = owner_[i];
             changed_[kept] = changed_[i];
             scene_->componentSlots_[owner_[kept]->id_.index].proximityEntry =
@@ -90,6 +93,7 @@ void Proximity::Compact() {
     at_.resize(kept);
     position_.resize(kept);
     seen_.resize(kept);
+    until_.resize(kept);
     owner_.resize(kept);
     changed_.resize(kept);
 }
@@ -140,12 +144,27 @@ void Proximity::Update() {
         return;
     Vec3 point;
     const bool havePoint = point_ != nullptr && point_(point);
+    // A watch keeps its side while the point has not travelled its budget since it was tested
+    // and its own position stayed: the path is at least as long as the move, so the distance
+    // stays on the same side of the radius, by a margin far above the rounding of a test.
+    const bool skipping = havePoint && hadPoint_;
+    if (skipping) {
+        const double dx = double{point.x} - lastPoint_.x;
+        const double dy = double{point.y} - lastPoint_.y;
+        const double dz = double{point.z} - lastPoint_.z;
+        travelled_ += std::sqrt(dx * dx + dy * dy + dz * dz);
+    } else {
+        travelled_ = 0.0;
+    }
+    hadPoint_ = havePoint;
+    lastPoint_ = point;
     struct UpdatingScope {
         bool& flag;
         explicit UpdatingScope(bool& f) : flag(f) { flag = true; }
         ~UpdatingScope() { flag = false; }
     } scope(updating_);
     constexpr float kFar = std::numeric_limits<float>::infinity();
+    const double travelled = travelled_;
     // Watches made by a callback wait for the next pass; the arrays may grow meanwhile, so
     // each entry is read afresh by index.
     const std::size_t count = state_.size();
@@ -153,10 +172,14 @@ void Proximity::Update() {
         const std::uint8_t state = state_[i];
         if ((state & kActive) == 0)
             continue;
-        if (scene_->positionVersions_[at_[i].index] != seen_[i])
+        if (scene_->positionVersions_[at_[i].index] != seen_[i]) {
             ReadPosition(i);
+        } else if (skipping && travelled < until_[i]) {
+            continue;
+        }
         // The square of Distance(point, position), as Distance computes it.
         const float squared = havePoint ? (point - position_[i]).LengthSquared() : kFar;
+        until_[i] = havePoint ? travelled + TravelBudget(i, squared) : -1.0;
         const bool within =
             (state & kRadiusIsWithin) != 0 ? !(squared > limit_[i]) : squared < limit_[i];
         const auto side = static_cast<std::uint8_t>(within ? Side::Within : Side::Beyond);
@@ -165,6 +188,16 @@ void Proximity::Update() {
         state_[i] = static_cast<std::uint8_t>((state & ~kSideMask) | side);
         changed_[i](*owner_[i], within);
     }
+}
+
+double Proximity::TravelBudget(std::size_t entry, float squared) const {
+    const float limit = limit_[entry];
+    if (!(limit > 0.0f) || !std::isfinite(limit) || !std::isfinite(squared))
+        return -1.0;
+    const double distance = std::sqrt(double{squared});
+    const double radius = std::sqrt(double{limit});
+    // A thousandth of the distances: the float test rounds by a few parts in ten million.
+    return std::fabs(distance - radius) - 1e-3 * (distance + radius) - 1e-6;
 }
 
 }  // namespace platform

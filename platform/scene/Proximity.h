@@ -51,7 +51,11 @@ class Proximity {
     Proximity& operator=(const Proximity&) = delete;
 
     // One point for the whole scene; setting the same function again changes nothing.
-    void SetWatchedPoint(PointFunction point) { point_ = point; }
+    void SetWatchedPoint(PointFunction point) {
+        if (point != point_)
+            hadPoint_ = false;
+        point_ = point;
+    }
 
     // Starts the owner's watch, or replaces the one it has (which then starts afresh).
     void Watch(Component& owner, const WatchDef& def);
@@ -83,6 +87,8 @@ class Proximity {
     void Remove(std::uint32_t entry);                  // the owner goes away
     void Compact();
     void ReadPosition(std::size_t entry);  // position_ and seen_ afresh
+    // The travel of the point at which the entry's side may change, from its distance now.
+    double TravelBudget(std::size_t entry, float squared) const;
 
     Scene* scene_;
     PointFunction point_ = nullptr;
@@ -92,10 +98,18 @@ class Proximity {
     std::vector<Vec3> position_;       // of the object `at_` names, as of the version in seen_
     std::vector<ObjectId> at_;         // the watched object, or the owner's once that is gone
     std::vector<std::uint32_t> seen_;  // Scene::positionVersions_ of at_ when position_ was read
-    std::vector<Component*> owner_;    // null once removed, until the next compaction
+    // The point's travel (travelled_) below which the watch is sure to keep its side while its
+    // position stays; below zero: tested at the next pass.
+    std::vector<double> until_;
+    std::vector<Component*> owner_;  // null once removed, until the next compaction
     std::vector<ChangeFunction> changed_;
     std::size_t live_ = 0;
     bool updating_ = false;
+    // The length of the point's path over the passes since it was last missing, and where it
+    // was at the last pass.
+    double travelled_ = 0.0;
+    Vec3 lastPoint_;
+    bool hadPoint_ = false;
 };
 
 }  // namespace platform

@@ -15,13 +15,13 @@ GameObject* InstanceMap::Object(int objectIndex) const {
 }
 
 Component* InstanceMap::ComponentAt(int objectIndex, int componentIndex) const {
-    if (objectIndex < 0 || static_cast<std::size_t>(objectIndex) >= components_.size()) {
+    if (objectIndex < 0 || static_cast<std::size_t>(objectIndex) + 1 >= firstComponent_.size())
         return nullptr;
-    }
-    const auto& list = components_[static_cast<std::size_t>(objectIndex)];
-    if (componentIndex < 0 || static_cast<std::size_t>(componentIndex) >= list.size())
+    const std::size_t first = firstComponent_[static_cast<std::size_t>(objectIndex)];
+    const std::size_t end = firstComponent_[static_cast<std::size_t>(objectIndex) + 1];
+    if (componentIndex < 0 || first + static_cast<std::size_t>(componentIndex) >= end)
         return nullptr;
-    return list[static_cast<std::size_t>(componentIndex)];
+    return components_[first + static_cast<std::size_t>(componentIndex)];
 }
 
 Scene::Scene() = default;
@@ -128,7 +128,11 @@ GameObject& Scene::Instantiate(const Prefab& prefab, Transform* parent, bool kee
     assert(!prefab.objects.empty() && "Instantiate: the prefab has no root object");
     InstanceMap map;
     map.objects_.reserve(prefab.objects.size());
-    map.components_.resize(prefab.objects.size());
+    map.firstComponent_.reserve(prefab.objects.size() + 1);
+    std::size_t componentCount = 0;
+    for (const PrefabObject& desc : prefab.objects)
+        componentCount += desc.components.size();
+    map.components_.reserve(componentCount);
 
     for (std::size_t i = 0; i < prefab.objects.size(); ++i) {
         const PrefabObject& desc = prefab.objects[i];
@@ -153,15 +157,19 @@ GameObject& Scene::Instantiate(const Prefab& prefab, Transform* parent, bool kee
         map.objects_.push_back(&object);
     }
     for (std::size_t i = 0; i < prefab.objects.size(); ++i) {
-        for (const PrefabComponent& desc : prefab.objects[i].components) {
-            map.components_[i].push_back(&map.objects_[i]->Attach(desc.create()));
-        }
+        map.firstComponent_.push_back(map.components_.size());
+        GameObject& object = *map.objects_[i];
+        object.components_.reserve(prefab.objects[i].components.size());
+        for (const PrefabComponent& desc : prefab.objects[i].components)
+            map.components_.push_back(&object.Attach(desc.create()));
     }
+    map.firstComponent_.push_back(map.components_.size());
     for (std::size_t i = 0; i < prefab.objects.size(); ++i) {
         const auto& descs = prefab.objects[i].components;
+        const std::size_t first = map.firstComponent_[i];
         for (std::size_t c = 0; c < descs.size(); ++c) {
             if (descs[c].configure)
-                descs[c].configure(*map.components_[i][c], map);
+                descs[c].configure(*map.components_[first + c], map);
         }
     }
     GameObject& root = *map.objects_.front();
@@ -219,14 +227,40 @@ void Scene::RebuildHookLists() {
         for (std::size_t i = children.size(); i-- > 0;)
             stack.push_back(children[i]);
     }
-    std::stable_sort(hookOrder_.begin(), hookOrder_.end(), [](Component* a, Component* b) {
+    const auto earlier = [](Component* a, Component* b) {
         return a->ExecutionOrder() < b->ExecutionOrder();
-    });
+    };
+    if (!std::is_sorted(hookOrder_.begin(), hookOrder_.end(), earlier))
+        std::stable_sort(hookOrder_.begin(), hookOrder_.end(), earlier);
 
     const std::size_t count = hookOrder_.size();
     hookTypes_.resize(count);
     for (std::size_t i = 0; i < count; ++i)
         hookTypes_[i] = hookOrder_[i]->runFunctions_;
+    IndexHookLists();
+    listsDirty_ = false;
+    hooksRemoved_ = false;
+}
+
+void Scene::DropRemovedHooks() {
+    // Leaving the removed components out of the order keeps the others as a rebuild would put
+    // them: the tree order of what is left is the same, and so is the sort.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < hookOrder_.size(); ++i) {
+        if (hookOrder_[i] == nullptr)
+            continue;
+        hookOrder_[kept] = hookOrder_[i];
+        hookTypes_[kept] = hookTypes_[i];
+        ++kept;
+    }
+    hookOrder_.resize(kept);
+    hookTypes_.resize(kept);
+    IndexHookLists();
+    hooksRemoved_ = false;
+}
+
+void Scene::IndexHookLists() {
+    const std::size_t count = hookOrder_.size();
     hookRunEnds_.resize(count);
     for (std::size_t i = count; i-- > 0;) {
         const bool sameAsNext = i + 1 < count && hookTypes_[i + 1] == hookTypes_[i];
@@ -238,7 +272,6 @@ void Scene::RebuildHookLists() {
         hookOrder_[i]->hookIndex_ = static_cast<std::uint32_t>(i);
         RefreshRunnable(*hookOrder_[i]);
     }
-    listsDirty_ = false;
 }
 
 void Scene::RefreshRunnable(Component& component) {
@@ -258,6 +291,8 @@ void Scene::RefreshRunnable(Component& component) {
 void Scene::RunHook(HookKind hook, HookRunFunction HookRunFunctions::*which, float seconds) {
     if (listsDirty_)
         RebuildHookLists();
+    else if (hooksRemoved_)
+        DropRemovedHooks();
     // The order does not change during a pass (a rebuild waits for the next one); the bits do,
     // and are read afresh at each step, so a hook that switches objects on or off further down
     // the order is seen at once.
@@ -278,9 +313,13 @@ void Scene::RunFirstFrames() {
     firstFramesReady_ = false;
     std::vector<Component*> batch;
     batch.swap(pendingFirstFrame_);
-    std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) {
+    // Those that wait for their object come back in order, and most passes add none that
+    // runs earlier: a sorted batch stays as it is, without the sort's buffer.
+    const auto earlier = [](Component* a, Component* b) {
         return a->ExecutionOrder() < b->ExecutionOrder();
-    });
+    };
+    if (!std::is_sorted(batch.begin(), batch.end(), earlier))
+        std::stable_sort(batch.begin(), batch.end(), earlier);
     // When a hook throws, the components it did not reach get their first frame next time,
     // ahead of those added during this pass.
     struct RestScope {
@@ -398,6 +437,7 @@ void Scene::DestroyNow(GameObject& object) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject* o = *it;
         for (auto c = o->components_.rbegin(); c != o->components_.rend(); ++c) {
+            ForgetHooks(**c);
             // The destructor still sees its object; handles to it already read as empty.
             FreeComponentSlot((*c)->id_);
             c->reset();
@@ -414,7 +454,20 @@ void Scene::DestroyNow(GameObject& object) {
         slot.object.reset();
     }
     destroyedObjects_ += order.size();
-    MarkStructureChanged();
+    // Only removals: the hook order loses its removed entries instead of a rebuild.
+    ++structureVersion_;
+}
+
+void Scene::ForgetHooks(Component& component) {
+    const std::uint32_t index = component.hookIndex_;
+    if (index == Component::kNoHookIndex || listsDirty_)
+        return;  // not in the order, or the order is rebuilt anyway
+    hookOrder_[index] = nullptr;
+    const std::uint64_t bit = std::uint64_t{1} << (index & 63);
+    for (auto& bits : runnable_)
+        bits[index >> 6] &= ~bit;
+    component.hookIndex_ = Component::kNoHookIndex;
+    hooksRemoved_ = true;
 }
 
 void Scene::WatchChanges(GameObject& object) {

@@ -128,6 +128,11 @@ class Scene {
     void NoteWatchedChange(Transform& transform);
     void RunCreatedFor(Component& component);
     void RebuildHookLists();
+    // After removals only: the order without them (DropRemovedHooks); then, for both, the runs
+    // of each type, the indices and the bits.
+    void DropRemovedHooks();
+    void IndexHookLists();
+    void ForgetHooks(Component& component);  // a component on its way out
     void DestroyNow(GameObject& object);
 
     mutable std::vector<ObjectSlot> objectSlots_;
@@ -165,6 +170,7 @@ class Scene {
     std::uint64_t destroyedObjects_ = 0;
     std::uint64_t structureVersion_ = 0;
     bool listsDirty_ = true;
+    bool hooksRemoved_ = false;  // entries of hookOrder_ were cleared since it was indexed
     bool tearingDown_ = false;
     ServiceRegistry services_;
     Proximity proximity_{*this};

@@ -12,53 +12,93 @@
 namespace platform {
 namespace {
 
-// The same tree: types (unsigned, signed and floating numbers apart), values to the bit, and
-// keys in the same order.
-::testing::AssertionResult SameTree(const AssetJson& a, const AssetJson& b,
+// The same tree as the library's: kinds (unsigned, signed and floating numbers apart), values to
+// the bit, and keys in the same order.
+::testing::AssertionResult SameTree(const AssetValue& a, const AssetJson& b,
                                     const std::string& where = "root") {
-    if (a.type() != b.type())
-        return ::testing::AssertionFailure() << where << ": " << a.dump() << " / " << b.dump();
-    if (a.is_object()) {
-        if (a.size() != b.size())
-            return ::testing::AssertionFailure() << where << ": member counts differ";
-        auto left = a.items().begin();
+    using Kind = AssetValue::Kind;
+    const auto kind = [](const AssetJson& value) {
+        switch (value.type()) {
+            case AssetJson::value_t::boolean:
+                return Kind::Bool;
+            case AssetJson::value_t::number_unsigned:
+                return Kind::Unsigned;
+            case AssetJson::value_t::number_integer:
+                return Kind::Signed;
+            case AssetJson::value_t::number_float:
+                return Kind::Float;
+            case AssetJson::value_t::string:
+                return Kind::String;
+            case AssetJson::value_t::array:
+                return Kind::Array;
+            case AssetJson::value_t::object:
+                return Kind::Object;
+            default:
+                return Kind::Null;
+        }
+    };
+    if (a.GetKind() != kind(b)) {
+        return ::testing::AssertionFailure()
+               << where << ": kind " << static_cast<int>(a.GetKind()) << " / " << b.dump();
+    }
+    if (a.Size() != b.size() && (a.IsArray() || a.IsObject()))
+        return ::testing::AssertionFailure() << where << ": sizes differ";
+    if (a.IsObject()) {
         auto right = b.items().begin();
-        for (; left != a.items().end(); ++left, ++right) {
-            if (left.key() != right.key())
+        for (const AssetValue& member : a.Entries()) {
+            if (member.Key() != right.key())
                 return ::testing::AssertionFailure()
-                       << where << ": " << left.key() << " / " << right.key();
-            if (auto same = SameTree(left.value(), right.value(), where + "." + left.key()); !same)
+                       << where << ": " << member.Key() << " / " << right.key();
+            if (const AssetValue* found = a.Find(right.key()); found != &member)
+                return ::testing::AssertionFailure()
+                       << where << ": " << right.key() << " not found";
+            if (auto same = SameTree(member, right.value(), where + "." + right.key()); !same)
                 return same;
+            ++right;
         }
         return ::testing::AssertionSuccess();
     }
-    if (a.is_array()) {
-        if (a.size() != b.size())
-            return ::testing::AssertionFailure() << where << ": lengths differ";
-        for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a.IsArray()) {
+        for (std::size_t i = 0; i < a.Size(); ++i) {
             if (auto same = SameTree(a[i], b[i], where + "[" + std::to_string(i) + "]"); !same)
                 return same;
         }
         return ::testing::AssertionSuccess();
     }
-    if (a.is_number_float()) {
-        const auto left = std::bit_cast<std::uint64_t>(a.get<double>());
-        const auto right = std::bit_cast<std::uint64_t>(b.get<double>());
-        return left == right ? ::testing::AssertionSuccess()
-                             : ::testing::AssertionFailure() << where << ": " << a << " / " << b;
+    bool same = true;
+    switch (a.GetKind()) {
+        case Kind::Bool:
+            same = a.Bool() == b.get<bool>();
+            break;
+        case Kind::Unsigned:
+            same = a.Unsigned() == b.get<std::uint64_t>() && a.NumberText() == b.dump();
+            break;
+        case Kind::Signed:
+            same = a.Signed() == b.get<std::int64_t>() && a.NumberText() == b.dump();
+            break;
+        case Kind::Float:
+            same = std::bit_cast<std::uint64_t>(a.Number()) ==
+                       std::bit_cast<std::uint64_t>(b.get<double>()) &&
+                   a.NumberText() == b.dump();
+            break;
+        case Kind::String:
+            same = a.String() == b.get_ref<const std::string&>();
+            break;
+        default:
+            break;
     }
-    return a == b ? ::testing::AssertionSuccess()
-                  : ::testing::AssertionFailure() << where << ": " << a << " / " << b;
+    return same ? ::testing::AssertionSuccess()
+                : ::testing::AssertionFailure() << where << ": " << b.dump();
 }
 
 ::testing::AssertionResult ReadsAsTheLibraryDoes(const std::string& text) {
-    AssetJson ours;
+    AssetDocument ours;
     const std::string problem = ParseAssetJson(text, ours);
     if (!problem.empty())
         return ::testing::AssertionFailure() << problem;
     const AssetJson library = AssetJson::parse(text, nullptr, /*allow_exceptions=*/true,
                                                /*ignore_comments=*/true);
-    return SameTree(ours, library);
+    return SameTree(ours.Root(), library);
 }
 
 TEST(AssetJsonReader, ReadsEveryKindOfValueAsTheLibraryDoes) {
@@ -76,6 +116,12 @@ TEST(AssetJsonReader, ReadsEveryKindOfValueAsTheLibraryDoes) {
     };
     for (const char* text : cases)
         EXPECT_TRUE(ReadsAsTheLibraryDoes(text)) << text;
+    // An object large enough that its keys are checked through a set, escapes in keys.
+    std::string wide = "{\"k\\\"q\": {}, ";
+    for (int i = 0; i < 40; ++i)
+        wide += "\"k" + std::to_string(i) + "\": [" + std::to_string(i) + "], ";
+    wide += "\"last\": {\"k1\": 0}}";
+    EXPECT_TRUE(ReadsAsTheLibraryDoes(wide)) << wide;
 }
 
 TEST(AssetJsonReader, ErrorsReadAsTheLibrarySaysThem) {
@@ -90,9 +136,14 @@ TEST(AssetJsonReader, ErrorsReadAsTheLibrarySaysThem) {
         {"", "bad JSON at line 1, column 1"},
         {"{\"a\": 1e999}", "bad JSON: number overflow parsing '1e999'"},
         {R"({"a": 1, "a": 2})", "bad JSON: the key \"a\" appears twice in the root object"},
+        {R"({"a": [{"b": 1, "c": 2, "d": 3, "e": 4, "f": 5, "g": 6, "h": 7, "i": 8, "j": 9,
+                   "k": 10, "l": 11, "m": 12, "n": 13, "o": 14, "p": 15, "q": 16, "r": 17,
+                   "s": 18, "c": 19}]})",
+         "bad JSON: the key \"c\" appears twice in the object at a[0]"},
+        {R"({"x\n": 1, "x\n": 2})", "bad JSON: the key \"x\n\" appears twice in the root object"},
     };
     for (const auto& [text, start] : cases) {
-        AssetJson out;
+        AssetDocument out;
         const std::string problem = ParseAssetJson(text, out);
         EXPECT_EQ(problem.rfind(start, 0), 0u) << text << ": " << problem;
     }

@@ -463,7 +463,7 @@ TEST(AssetsLimits, JsonValuesAndNestingAreCounted) {
         {R"({"a": 1, "b": {"a": 2}})", ""},  // the same key in two objects is fine
     };
     for (const auto& [text, problem] : cases) {
-        AssetJson out;
+        AssetDocument out;
         EXPECT_EQ(ParseAssetJson(text, out, limits), problem) << text;
     }
 }
@@ -528,6 +528,7 @@ TEST(AssetsPath, ResolvesInsideTheFolderOnly) {
         {"Levels/A.json", Problem::None, "Levels/A.json"},
         {"Levels/A", Problem::None, "Levels/A.json"},
         {"./Levels//A.json", Problem::None, "Levels/A.json"},
+        {"Levels/./A", Problem::None, "Levels/A.json"},
         {"Levels/B.level", Problem::None, "Levels/B.level"},
         {"inside/A", Problem::None, "Levels/A.json"},  // a link that stays inside is fine
         {"Levels/B", Problem::Missing, ""},            // ".json" only, no other extension

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -719,6 +721,119 @@ INSTANTIATE_TEST_SUITE_P(
             "CapsuleFromBelow", {-10, -3, 0}, {0, 1, 0}, kDefaultRaycastMask, true, "pill", 2.0f}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Boxes of every kind of owner, some on the layer rays pass through, moved by code between the
+// rays with and without steps in between: each ray reports what a search of every box finds,
+// and RaycastAny whether there is a hit.
+TEST_F(PhysicsTest, RaysFindWhatASearchOfEveryBoxFindsWhileBoxesMove) {
+    enum class Kind { Solid, Trigger, KinematicPart, IgnoredTrigger };
+    struct Item {
+        GameObject* object;
+        Kind kind;
+    };
+    std::uint32_t random = 2024u;
+    auto uniform = [&random](float low, float high) {
+        random = random * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(random >> 8) / 16777216.0f;
+    };
+    auto place = [&](GameObject& object) {
+        object.GetTransform().SetPosition(
+            {uniform(-6.0f, 6.0f), uniform(-1.0f, 3.0f), uniform(-6.0f, 6.0f)});
+        object.GetTransform().SetRotation(
+            Quat::AngleAxis(uniform(0.0f, 90.0f), Vec3{uniform(-1, 1), 1.0f, uniform(-1, 1)}));
+    };
+    std::vector<Item> items;
+    for (int i = 0; i < 80; ++i) {
+        const auto kind = static_cast<Kind>(i % 4);
+        GameObject& object = Make(std::string(1, 'b') += std::to_string(i), {});
+        object.GetTransform().SetLocalScale(
+            {uniform(0.3f, 2.5f), uniform(0.2f, 1.5f), uniform(0.3f, 2.5f)});
+        place(object);
+        BoxCollider& box = object.AddComponent<BoxCollider>();
+        box.SetTrigger(kind == Kind::Trigger || kind == Kind::IgnoredTrigger);
+        if (kind == Kind::KinematicPart)
+            AddFloatingBody(object).isKinematic = true;
+        if (kind == Kind::IgnoredTrigger)
+            object.SetLayer(kIgnoreRaycastLayer);
+        items.push_back({&object, kind});
+    }
+    // The closest box along the ray by a slab test in its own frame, and the distance of the
+    // next closest, or nothing.
+    struct Found {
+        const GameObject* object = nullptr;
+        float distance = 0.0f;
+        float next = std::numeric_limits<float>::infinity();
+    };
+    auto search = [&](const Vec3& origin, const Vec3& direction, float length) {
+        Found found;
+        float best = std::numeric_limits<float>::infinity();
+        for (const Item& item : items) {
+            if (item.kind == Kind::IgnoredTrigger || !item.object->ActiveInHierarchy())
+                continue;
+            const Transform& t = item.object->GetTransform();
+            const Quat back = t.Rotation().Conjugate();
+            const Vec3 scale = t.LossyScale();
+            const Vec3 from = back.Rotate(origin - t.Position());
+            const Vec3 along = back.Rotate(direction);
+            const float start[3] = {from.x / scale.x, from.y / scale.y, from.z / scale.z};
+            const float travel[3] = {along.x / scale.x, along.y / scale.y, along.z / scale.z};
+            if (std::fabs(start[0]) < 0.5f && std::fabs(start[1]) < 0.5f &&
+                std::fabs(start[2]) < 0.5f) {
+                continue;  // the ray looks out of it
+            }
+            float enter = 0.0f;
+            float leave = length;
+            for (int axis = 0; axis < 3 && enter <= leave; ++axis) {
+                float in = (-0.5f - start[axis]) / travel[axis];
+                float out = (0.5f - start[axis]) / travel[axis];
+                if (in > out)
+                    std::swap(in, out);
+                enter = std::max(enter, in);
+                leave = std::min(leave, out);
+            }
+            if (enter > leave)
+                continue;
+            if (enter < best) {
+                found.next = best;
+                best = enter;
+                found.object = item.object;
+                found.distance = enter;
+            } else {
+                found.next = std::min(found.next, enter);
+            }
+        }
+        return found;
+    };
+    Frames(1);
+    int compared = 0;
+    for (int round = 0; round < 200; ++round) {
+        for (int moved = 0; moved < 6; ++moved)
+            place(*items[static_cast<std::size_t>(uniform(0.0f, 79.99f))].object);
+        if (round % 3 == 0)
+            Frames(1);
+        for (int ray = 0; ray < 12; ++ray) {
+            // Mostly straight down from above the boxes, as the ground probe looks.
+            const Vec3 origin{uniform(-7.0f, 7.0f), uniform(1.0f, 6.0f), uniform(-7.0f, 7.0f)};
+            const Vec3 direction =
+                ray % 3 == 0 ? Vec3{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)}.Normalized()
+                             : Vec3::Down();
+            const float length = ray % 2 == 0 ? 2.0f : 20.0f;
+            const Found expected = search(origin, direction, length);
+            if (expected.object != nullptr && expected.next - expected.distance < 1e-3f)
+                continue;  // two boxes at about the same distance: either may come first
+            SCOPED_TRACE(testing::Message() << "round " << round << " ray " << ray);
+            const bool any = world.RaycastAny(origin, direction, length);
+            const auto hit = world.Raycast(origin, direction, length);
+            ASSERT_EQ(hit ? &hit->collider->Object() : nullptr, expected.object);
+            EXPECT_EQ(any, hit.has_value());
+            if (hit) {
+                EXPECT_NEAR(hit->distance, expected.distance, 1e-3f);
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 2000);
+}
+
 TEST_F(PhysicsTest, RaycastRejectsDegenerateRays) {
     Make("wall", {0, 0, 5}).AddComponent<BoxCollider>();
     EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}, 10.0f));
@@ -1089,6 +1204,64 @@ TEST_F(PhysicsStaticBatch, BodiesMeetTheCollidersOfALargeBatch) {
     EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.02f);
     EXPECT_NEAR(ball.GetTransform().Position().z, TileAt(150).z, 0.02f);
     EXPECT_EQ(log, (Log{"ball enter crystal 150", "ball exit crystal 150"}));
+}
+
+// A box placed at NaN (a bad value from game code) in a large batch costs only itself: the
+// tree is still built over the others, which rays find.
+TEST_F(PhysicsStaticBatch, ANaNPlacedColliderLeavesTheRestOfItsBatchFound) {
+    MakeRow(0, 100);
+    tiles[40]->GetTransform().SetPosition({std::nanf(""), -0.5f, TileAt(40).z});
+    Frames(1);
+    EXPECT_EQ(FirstMissing(0, 40), "");
+    EXPECT_EQ(FirstMissing(41, 100), "");
+    EXPECT_EQ(CrystalHit(40), "crystal 40");
+}
+
+// A world that goes while a body rests on a large batch (their contact still open) leaves the
+// colliders to the next world of the scene, which finds them all and holds the body up again;
+// a collider destroyed between the two worlds is simply gone.
+TEST(PhysicsWorldLifetime, ALargeBatchOutlivesItsWorldAndJoinsTheNextOne) {
+    Scene scene;
+    auto world = std::make_unique<PhysicsWorld>(scene);
+    std::vector<GameObject*> tiles;
+    for (int i = 0; i < 300; ++i) {
+        GameObject& tile = scene.CreateObject("tile " + std::to_string(i));
+        tile.GetTransform().SetLocalPosition({0, -0.5f, 2.0f * static_cast<float>(i)});
+        tile.AddComponent<BoxCollider>().SetSize({2, 1, 2});
+        GameObject& crystal = scene.CreateObject("crystal " + std::to_string(i));
+        crystal.GetTransform().SetLocalPosition({0, 2.5f, 2.0f * static_cast<float>(i)});
+        crystal.AddComponent<SphereCollider>().SetTrigger(true);
+        tiles.push_back(&tile);
+    }
+    GameObject& ball = scene.CreateObject("ball");
+    ball.GetTransform().SetLocalPosition({0, 1, 300});
+    ball.AddComponent<SphereCollider>().SetRadius(0.5f);
+    ball.AddComponent<RigidBody>();
+    auto settle = [&] {
+        for (int i = 0; i < 50; ++i)
+            world->StepPhysics(kStep);
+        EXPECT_NEAR(ball.GetTransform().Position().y, 0.5f, 0.02f);
+        EXPECT_NEAR(ball.GetTransform().Position().z, 300.0f, 0.02f);
+    };
+    settle();
+    scene.Destroy(*tiles[10]);
+    scene.FlushDestroyed();
+    world.reset();
+    scene.Destroy(*tiles[20]);
+    scene.FlushDestroyed();
+
+    world = std::make_unique<PhysicsWorld>(scene);
+    EXPECT_EQ(world->ColliderCount(), 2u * 300u - 2u + 1u);
+    settle();
+    auto hitBelow = [&](int i) {
+        auto hit = world->Raycast({0.6f, 5, 2.0f * static_cast<float>(i)}, Vec3::Down(), 10.0f,
+                                  kDefaultRaycastMask);
+        return hit ? hit->collider->Object().Name() : "";
+    };
+    EXPECT_EQ(hitBelow(10), "");
+    EXPECT_EQ(hitBelow(20), "");
+    EXPECT_EQ(hitBelow(30), "tile 30");
+    EXPECT_EQ(hitBelow(299), "tile 299");
 }
 
 TEST_F(PhysicsTest, ComponentsMadeBeforeTheWorldJoinIt) {

@@ -216,6 +216,70 @@ TEST_F(ProximityTest, AWatchMadeDuringThePassIsTestedFromTheNext) {
     EXPECT_EQ(g_point.z, 1000.0f);
 }
 
+// A watch that keeps its side for a while is not tested again each pass; whatever path the point
+// takes, every crossing is still told in the pass it happens, as a test of every watch in every
+// pass would tell it.
+TEST_F(ProximityTest, EveryCrossingIsToldInItsPassHoweverThePointTravels) {
+    struct Spec {
+        Vec3 at;
+        float radius;
+        bool radiusIsWithin;
+    };
+    const Spec specs[] = {
+        {{0.0f, 0.0f, 10.0f}, 5.0f, false}, {{0.0f, 0.0f, 10.0f}, 5.0f, true},
+        {{3.0f, 0.0f, 40.0f}, 0.5f, false}, {{-2.0f, 1.0f, 25.0f}, 12.0f, true},
+        {{0.0f, 0.0f, 60.0f}, 0.0f, true},  {{1.0f, 0.0f, 5.0f}, 1e-3f, false},
+    };
+    const std::string names[] = {"w0", "w1", "w2", "w3", "w4", "w5"};
+    static_assert(std::size(names) == std::size(specs));
+    for (std::size_t i = 0; i < std::size(specs); ++i) {
+        Proximity::WatchDef def = Radius(specs[i].radius);
+        def.radiusIsWithin = specs[i].radiusIsWithin;
+        Add(names[i], specs[i].at, def);
+    }
+    std::vector<bool> within(std::size(specs), false);
+    auto expected = [&] {
+        Log calls;
+        for (std::size_t i = 0; i < std::size(specs); ++i) {
+            const float distance = g_hasPoint ? Distance(g_point, specs[i].at)
+                                              : std::numeric_limits<float>::infinity();
+            const bool now = specs[i].radiusIsWithin ? !(distance > specs[i].radius)
+                                                     : distance < specs[i].radius;
+            if (now != within[i])
+                calls.push_back(names[i] + (now ? ":in" : ":out"));
+            within[i] = now;
+        }
+        for (const std::string& name : names)
+            calls.push_back(name + ":tick");
+        return calls;
+    };
+    // Creeps along the track in steps from a hundred-thousandth of a unit to a few units, now
+    // and then jumps back or loses the point, and lands exactly on some radii.
+    std::uint32_t random = 12345u;
+    auto next = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return random >> 8;
+    };
+    const Vec3 exactly[] = {{0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, 59.999f}, {1.0f, 0.0f, 5.001f}};
+    for (int pass = 0; pass < 6000; ++pass) {
+        const std::uint32_t pick = next() % 100;
+        if (pick < 2) {
+            g_hasPoint = !g_hasPoint;
+        } else if (pick < 4) {
+            g_point = exactly[next() % std::size(exactly)];
+        } else if (pick < 6) {
+            g_point = {0.0f, 0.0f, static_cast<float>(next() % 70)};
+        } else {
+            const float scales[] = {1e-5f, 1e-3f, 0.05f, 3.0f};
+            const float step = scales[next() % 4] * static_cast<float>(next() % 1000) / 1000.0f;
+            const float side = (static_cast<float>(next() % 200) - 100.0f) * 1e-4f;
+            g_point += Vec3{side, 0.0f, pass % 500 < 400 ? step : -step};
+        }
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(Frame(), expected());
+    }
+}
+
 TEST(ProximityLimit, SquaredLimitDecidesAsTheSquareRootDoes) {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();

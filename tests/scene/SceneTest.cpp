@@ -377,6 +377,51 @@ TEST(SceneHooks, RunsOfOneTypeKeepTreeOrderAndSeeChangesMadeDuringThePass) {
     EXPECT_EQ(g_tickOrder, (std::vector<std::string>{"A:1", "A:2", "B:2", "A:4"}));
 }
 
+// Destroys that only remove leave the rest in its order, with runs of one type that now meet
+// run as one, switched-off objects staying off, and a destroy beside a creation as well.
+TEST(SceneHooks, DestroyedObjectsLeaveTheOrderAndTheRestKeepIt) {
+    Scene scene;
+    auto make = [&scene](const char* name, bool a, bool b, Transform* parent = nullptr) {
+        GameObject& object = scene.CreateObject(name, parent);
+        if (a)
+            object.AddComponent<OrderA>();
+        if (b)
+            object.AddComponent<OrderB>();
+        return &object;
+    };
+    make("1", true, false);
+    GameObject* two = make("2", true, true);
+    GameObject* three = make("3", true, false);
+    make("3c", false, true, &three->GetTransform());
+    GameObject* four = make("4", true, false);
+    GameObject* five = make("5", false, true);
+    make("6", true, false);
+    auto frame = [&scene] {
+        g_tickOrder.clear();
+        scene.RunFirstFrames();
+        scene.RunTicks(0.1f);
+        scene.FlushDestroyed();
+        return g_tickOrder;
+    };
+    using Order = std::vector<std::string>;
+    EXPECT_EQ(frame(), (Order{"A:1", "A:2", "B:2", "A:3", "B:3c", "A:4", "B:5", "A:6"}));
+    scene.Destroy(*three);
+    scene.Destroy(*five);
+    EXPECT_EQ(frame(), (Order{"A:1", "A:2", "B:2", "A:3", "B:3c", "A:4", "B:5", "A:6"}));
+    EXPECT_EQ(frame(), (Order{"A:1", "A:2", "B:2", "A:4", "A:6"}));
+    four->SetActive(false);
+    scene.Destroy(*two);
+    EXPECT_EQ(frame(), (Order{"A:1", "A:2", "B:2", "A:6"}));
+    EXPECT_EQ(frame(), (Order{"A:1", "A:6"}));
+    four->SetActive(true);
+    GameObject* one = scene.FindByPath("1");
+    ASSERT_NE(one, nullptr);
+    scene.Destroy(*one);
+    make("7", true, true);
+    EXPECT_EQ(frame(), (Order{"A:1", "A:4", "A:6", "A:7", "B:7"}));
+    EXPECT_EQ(frame(), (Order{"A:4", "A:6", "A:7", "B:7"}));
+}
+
 // Counts its hooks; its tick may switch other objects on or off, or wake a sleeping tick.
 class Counted : public Component {
   public:

@@ -1,12 +1,70 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/detail/BulletMath.h"
 #include "platform/physics/detail/WorldState.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 namespace platform::detail {
+
+// A ray cast's segment, with what Bullet's broadphase walk works out once for its box test.
+struct RaySegment {
+    btVector3 start;
+    btVector3 end;
+    btVector3 inverseDirection;
+    unsigned int signs[3] = {0, 0, 0};
+    btScalar lambdaMax = 0;
+
+    RaySegment(const btVector3& startPoint, const btVector3& endPoint)
+        : start(startPoint), end(endPoint) {
+        const btVector3 direction = (endPoint - startPoint).normalized();
+        for (int axis = 0; axis < 3; ++axis) {
+            inverseDirection[axis] =
+                direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+            signs[axis] = inverseDirection[axis] < 0;
+        }
+        lambdaMax = direction.dot(endPoint - startPoint);
+    }
+
+    // Whether the ray meets the box within its length, with the same slab arithmetic as
+    // Bullet's broadphase walk, so that exactly the same leaves are looked at.
+    bool Meets(const btDbvtVolume& volume) const {
+        const btVector3* bounds[2] = {&volume.Mins(), &volume.Maxs()};
+        const btVector3& origin = start;
+        btScalar near = ((*bounds[signs[0]]).x() - origin.x()) * inverseDirection.x();
+        btScalar far = ((*bounds[1 - signs[0]]).x() - origin.x()) * inverseDirection.x();
+        const btScalar nearY = ((*bounds[signs[1]]).y() - origin.y()) * inverseDirection.y();
+        const btScalar farY = ((*bounds[1 - signs[1]]).y() - origin.y()) * inverseDirection.y();
+        if (near > farY || nearY > far)
+            return false;
+        if (nearY > near)
+            near = nearY;
+        if (farY < far)
+            far = farY;
+        const btScalar nearZ = ((*bounds[signs[2]]).z() - origin.z()) * inverseDirection.z();
+        const btScalar farZ = ((*bounds[1 - signs[2]]).z() - origin.z()) * inverseDirection.z();
+        if (near > farZ || nearZ > far)
+            return false;
+        if (nearZ > near)
+            near = nearZ;
+        if (farZ < far)
+            far = farZ;
+        return near < lambdaMax && far > btScalar(0);
+    }
+
+    // Whether `point` lies farther than `distance` from every point of the segment.
+    bool FartherThan(const btVector3& point, btScalar distance) const {
+        const btVector3 along = end - start;
+        const btScalar lengthSquared = along.length2();
+        btScalar t = lengthSquared > btScalar(0) ? (point - start).dot(along) / lengthSquared : 0;
+        t = std::clamp(t, btScalar(0), btScalar(1));
+        return (point - (start + along * t)).length2() > distance * distance;
+    }
+};
 
 namespace {
 
@@ -19,15 +77,16 @@ struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
     const ColliderRecord* hit = nullptr;
     btVector3 normal{0, 1, 0};
 
-    bool Eligible(const ColliderRecord& record) const {
+    // The layer mask and the trigger setting.
+    bool Admits(const ColliderRecord& record) const {
         if ((layerMask & LayerBit(record.object->Layer())) == 0)
             return false;
-        if (record.isTrigger && !hitTriggers)
-            return false;
-        // Bullet's default ray caster happens to skip a convex shape around the origin too;
-        // the explicit test keeps the contract whatever caster Bullet is set to use.
-        const btVector3 local = record.bullet.getWorldTransform().invXform(origin);
-        return !ContainsPoint(record.fitted, local);
+        return !record.isTrigger || hitTriggers;
+    }
+    // Bullet's default ray caster happens to skip a convex shape around the origin too; the
+    // explicit test keeps the contract whatever caster Bullet is set to use.
+    bool Contains(const ColliderRecord& record) const {
+        return ContainsPoint(record.fitted, record.bullet.getWorldTransform().invXform(origin));
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
@@ -42,51 +101,99 @@ struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
     }
 };
 
-// Walks a broadphase along the ray (the query one, then the simulation's, which holds the solid
-// static colliders) and tests each eligible collider exactly, as btCollisionWorld::rayTest does
-// for the objects of a world. The closest hit so far carries from one walk to the next.
-struct QueryRay : btBroadphaseRayCallback {
+// Tests each eligible collider that a walk of the trees hands it exactly, as
+// btCollisionWorld::rayTest does for the objects of a world. The closest hit so far carries from
+// one tree to the next.
+struct QueryRay : RaySegment {
     btTransform from;
     btTransform to;
     ColliderRayCallback* result = nullptr;
+    bool firstHitEnds = false;  // a search for whether anything is hit at all
 
-    QueryRay(const btVector3& fromPoint, const btVector3& toPoint, ColliderRayCallback& callback)
-        : from(btMatrix3x3::getIdentity(), fromPoint),
-          to(btMatrix3x3::getIdentity(), toPoint),
-          result(&callback) {
-        const btVector3 direction = (toPoint - fromPoint).normalized();
-        for (int axis = 0; axis < 3; ++axis) {
-            m_rayDirectionInverse[axis] =
-                direction[axis] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[axis];
+    QueryRay(const RaySegment& segment, ColliderRayCallback& callback)
+        : RaySegment(segment),
+          from(btMatrix3x3::getIdentity(), segment.start),
+          to(btMatrix3x3::getIdentity(), segment.end),
+          result(&callback) {}
+
+    // Depth first from the root, the second child of a node before the first, as
+    // btDbvt::rayTestInternal walks: between two hits at the same distance the first one
+    // looked at stays, so the order is kept. A child is tested before it is stacked, which
+    // looks at the same leaves in the same order.
+    void Walk(const btDbvt& tree, std::vector<const btDbvtNode*>& spill) {
+        const btDbvtNode* root = tree.m_root;
+        if (root == nullptr || !Meets(root->volume))
+            return;
+        constexpr std::size_t kStackSize = 128;
+        const btDbvtNode* stack[kStackSize];
+        std::size_t depth = 0;
+        spill.clear();
+        const btDbvtNode* node = root;
+        for (;;) {
+            if (node->isinternal()) {
+                const btDbvtNode* first = node->childs[0];
+                const btDbvtNode* second = node->childs[1];
+                const bool meetsFirst = Meets(first->volume);
+                if (Meets(second->volume)) {
+                    if (meetsFirst) {
+                        if (depth < kStackSize)
+                            stack[depth++] = first;
+                        else
+                            spill.push_back(first);
+                    }
+                    node = second;
+                    continue;
+                }
+                if (meetsFirst) {
+                    node = first;
+                    continue;
+                }
+            } else {
+                Process(*static_cast<const btBroadphaseProxy*>(node->data));
+                if (firstHitEnds && result->hit != nullptr)
+                    return;
+            }
+            if (!spill.empty()) {
+                node = spill.back();
+                spill.pop_back();
+            } else if (depth > 0) {
+                node = stack[--depth];
+            } else {
+                return;
+            }
         }
-        m_signs[0] = m_rayDirectionInverse[0] < 0;
-        m_signs[1] = m_rayDirectionInverse[1] < 0;
-        m_signs[2] = m_rayDirectionInverse[2] < 0;
-        m_lambda_max = direction.dot(toPoint - fromPoint);
     }
 
-    bool process(const btBroadphaseProxy* proxy) override {
+    // Both sets of a broadphase, its moving proxies first, as btDbvtBroadphase::rayTest.
+    void Walk(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>& spill) {
+        Walk(broadphase.m_sets[0], spill);
+        if (!firstHitEnds || result->hit == nullptr)
+            Walk(broadphase.m_sets[1], spill);
+    }
+
+    void Process(const btBroadphaseProxy& proxy) {
         if (result->m_closestHitFraction == btScalar(0))
-            return false;
-        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            return;
+        auto* object = static_cast<btCollisionObject*>(proxy.m_clientObject);
         const auto* record = static_cast<const ColliderRecord*>(object->getUserPointer());
-        if (record == nullptr || !result->Eligible(*record))
-            return true;
+        if (record == nullptr || !result->Admits(*record))
+            return;
         if (record->fitted.kind == ColliderShapeKind::Box) {
             HitBox(*record, *object);
-        } else {
+        } else if (!result->Contains(*record)) {
             btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
                                             object->getWorldTransform(), *result);
         }
-        return true;
     }
 
     // Slab test in the box's own frame: the general convex cast that Bullet uses for a box
     // iterates towards the surface and costs several times more. The fraction is exact and the
-    // normal is the face's; Eligible has already left out a box around the origin.
+    // normal is the face's. A box around the origin is left out.
     void HitBox(const ColliderRecord& record, const btCollisionObject& object) {
         const btTransform& placement = object.getWorldTransform();
-        const btVector3 start = placement.invXform(from.getOrigin());
+        const btVector3 local = placement.invXform(from.getOrigin());
+        if (ContainsPoint(record.fitted, local))
+            return;
         const btVector3 travel = (to.getOrigin() - from.getOrigin()) * placement.getBasis();
         const btVector3& half = record.fitted.halfExtents;
         btScalar enter = 0;
@@ -94,13 +201,13 @@ struct QueryRay : btBroadphaseRayCallback {
         int enterAxis = -1;
         for (int axis = 0; axis < 3; ++axis) {
             if (travel[axis] == btScalar(0)) {
-                if (std::fabs(start[axis]) > half[axis])
+                if (std::fabs(local[axis]) > half[axis])
                     return;
                 continue;
             }
             const btScalar inverse = 1 / travel[axis];
-            btScalar slabIn = (-half[axis] - start[axis]) * inverse;
-            btScalar slabOut = (half[axis] - start[axis]) * inverse;
+            btScalar slabIn = (-half[axis] - local[axis]) * inverse;
+            btScalar slabOut = (half[axis] - local[axis]) * inverse;
             if (slabIn > slabOut)
                 std::swap(slabIn, slabOut);
             if (slabIn > enter) {
@@ -129,25 +236,115 @@ bool IsFinite(const Vec3& v) {
 
 }  // namespace
 
-std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& direction,
-                                              float maxDistance, std::uint32_t layerMask) {
+bool WorldState::OutOfReach(const ColliderRecord& record, const RaySegment& ray) const {
+    // A static trigger whose body search still holds, as it is in the tree now.
+    if (record.body != nullptr || record.foundAtStructure != scene_.StructureVersion() ||
+        record.foundAtBodies != bodiesVersion_) {
+        return false;
+    }
+    if (ray.Meets(static_cast<const btDbvtProxy*>(record.queryProxy)->leaf->volume))
+        return false;
+    // Where a Sync would place it: the same size, around the same centre it would take.
+    const Transform& transform = record.object->GetTransform();
+    const ColliderShape shape = record.collider->Shape();
+    if (shape != record.appliedShape || transform.LossyScale() != record.appliedScale)
+        return false;
+    const btVector3 centre = ToBullet(transform.TransformPoint(shape.center));
+    const FittedShape& fitted = record.fitted;
+    btScalar reach = fitted.radius;
+    if (fitted.kind == ColliderShapeKind::Box)
+        reach = fitted.halfExtents.length();
+    else if (fitted.kind == ColliderShapeKind::Capsule)
+        reach += fitted.halfHeight;
+    // Far beyond the rounding of the tests that would decide a hit.
+    const btScalar slack = btScalar(0.05) + btScalar(1e-4) * (centre.length() + reach);
+    return ray.FartherThan(centre, reach + slack);
+}
+
+void WorldState::SyncCollidersForRay(std::uint32_t layerMask, const RaySegment& ray) {
+    MarkWatchedColliders();
+    // A collider that cannot change the ray's answer may wait: one of a layer the ray leaves
+    // out, or a static trigger that the ray meets neither where its box is in the tree nor
+    // where it has moved to. One that stays in the world, has a query proxy and nothing but its
+    // placement to apply keeps its place on the list for the step's Sync, which applies it once
+    // for all its moves: the character (on the layer rays pass through) moves every frame
+    // between the step and the ground probe, and moving traps in frames without a step. Solid
+    // static colliders are applied at once all the same, since their boxes decide the
+    // simulation's pairs; so are those entering or leaving the world, which keeps the order in
+    // which proxies join.
+    if (dirty_.size() >= kRestingBatchMinimum)
+        pendingStatics_.reserve(dirty_.size());  // a level's static colliders joining
+    std::size_t kept = 0;
+    try {
+        for (std::size_t i = 0; i < dirty_.size(); ++i) {
+            ColliderRecord* record = dirty_[i];
+            if (record == nullptr)
+                continue;
+            const ColliderHotEntry& hot = hot_[record->index];
+            const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
+            if (wanted && hot.inWorld && !hot.dirty && record->queryProxy != nullptr &&
+                record->role != ColliderRole::Static &&
+                ((layerMask & LayerBit(hot.object->Layer())) == 0 || OutOfReach(*record, ray))) {
+                record->dirtySlot = kept;
+                dirty_[kept++] = record;
+                continue;
+            }
+            record->dirtySlot = ColliderRecord::kNotDirty;
+            if (wanted == hot.inWorld && !hot.dirty &&
+                (!wanted || hot.object->GetTransform().ChangeStamp() == hot.stamp)) {
+                continue;
+            }
+            SyncCollider(*record);
+        }
+    } catch (...) {
+        EnterPendingStatics();
+        throw;
+    }
+    dirty_.resize(kept);
+    EnterPendingStatics();
+    if (anyCompoundDirty_) {
+        for (std::size_t i = 0; i < bodies_.size(); ++i) {
+            if (bodies_[i]->compoundDirty)
+                RebuildCompound(*bodies_[i]);
+        }
+        anyCompoundDirty_ = false;
+    }
+}
+
+namespace {
+
+// The ray a cast of these arguments follows, or false when it gives no hit at all.
+bool RayOf(const Vec3& origin, const Vec3& direction, float maxDistance, float& length,
+           Vec3& unit) {
     const float directionLength = direction.Length();
     if (!(directionLength > 1e-12f) || !(maxDistance > 0.0f) || !IsFinite(origin) ||
         !IsFinite(direction)) {
-        return std::nullopt;
+        return false;
     }
-    SyncForQuery();
-    const float length = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
-    const Vec3 unit = direction / directionLength;
+    length = std::min(maxDistance, PhysicsWorld::kMaxRayDistance);
+    unit = direction / directionLength;
+    return true;
+}
+
+}  // namespace
+
+std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& direction,
+                                              float maxDistance, std::uint32_t layerMask) {
+    float length = 0.0f;
+    Vec3 unit;
+    if (!RayOf(origin, direction, maxDistance, length, unit))
+        return std::nullopt;
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + unit * length);
+    const RaySegment segment(from, to);
+    SyncForQuery(layerMask, &segment);
     ColliderRayCallback callback;
     callback.origin = from;
     callback.layerMask = layerMask;
     callback.hitTriggers = queriesHitTriggers_;
-    QueryRay ray(from, to, callback);
-    queries_.rayTest(from, to, ray);
-    broadphase_.rayTest(from, to, ray);  // the solid static colliders (bodies have no record)
+    QueryRay ray(segment, callback);
+    ray.Walk(queries_, rayStack_);
+    ray.Walk(broadphase_, rayStack_);  // the solid static colliders (bodies have no record)
     if (callback.hit == nullptr)
         return std::nullopt;
 
@@ -158,6 +355,29 @@ std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& di
     const btScalar normalLength = callback.normal.length();
     hit.normal = normalLength > 1e-12f ? FromBullet(callback.normal / normalLength) : -unit;
     return hit;
+}
+
+bool WorldState::RaycastAny(const Vec3& origin, const Vec3& direction, float maxDistance,
+                            std::uint32_t layerMask) {
+    float length = 0.0f;
+    Vec3 unit;
+    if (!RayOf(origin, direction, maxDistance, length, unit))
+        return false;
+    const btVector3 from = ToBullet(origin);
+    const btVector3 to = ToBullet(origin + unit * length);
+    const RaySegment segment(from, to);
+    SyncForQuery(layerMask, &segment);
+    ColliderRayCallback callback;
+    callback.origin = from;
+    callback.layerMask = layerMask;
+    callback.hitTriggers = queriesHitTriggers_;
+    QueryRay ray(segment, callback);
+    ray.firstHitEnds = true;
+    // Whichever is hit first will do: the solid static colliders, the ground mostly, first.
+    ray.Walk(broadphase_, rayStack_);
+    if (callback.hit == nullptr)
+        ray.Walk(queries_, rayStack_);
+    return callback.hit != nullptr;
 }
 
 }  // namespace platform::detail

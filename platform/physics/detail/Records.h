@@ -56,13 +56,17 @@ struct ColliderRecord {
     Vec3 appliedScale;
     FittedShape fitted;
     PhysicsMaterial material;  // as applied to Bullet, in range
-    std::unique_ptr<btConvexInternalShape> shape;
+    ShapeSlot shape;           // made at the first sync
     // The collider's own object: the solid or trigger itself when static, a query copy of the
     // part when it belongs to a body. Its user pointer leads back here. Solid static colliders
     // have a handle in the simulation's broadphase (the object's own handle), the others one
     // in the query broadphase (queryProxy).
     btCollisionObject bullet;
     btBroadphaseProxy* queryProxy = nullptr;
+    // Where the proxy is made while the collider is a static one (solid or trigger): a slot of
+    // the world's, taken when the collider registers (before a level's first step, which then
+    // writes to memory already in use), next to those of the colliders registered beside it.
+    btDbvtProxy* restingSlot = nullptr;
     // What this part's last trigger test found (TriggerTracker): while neither the part nor any
     // collider whose box meets its box changed since, the test would find the same.
     std::vector<ColliderRecord*> lastFound;

@@ -21,8 +21,14 @@ struct RestingEntry {
 // Batches below this size go in one by one, as the broadphase's createProxy puts them.
 inline constexpr std::size_t kRestingBatchMinimum = 64;
 
-// The proxy of an object that joins through AddRestingProxies: made, not yet in the broadphase.
-btDbvtProxy* MakeRestingProxy(const RestingEntry& entry);
+// The proxy of an object that joins through AddRestingProxies: made over `slot` (a proxy
+// there before, if any, is gone), not yet in the broadphase. Such a proxy leaves through
+// RemoveRestingProxy, never the broadphase's destroyProxy (which would free it).
+btDbvtProxy* MakeRestingProxy(btDbvtProxy& slot, const RestingEntry& entry);
+
+// What btDbvtBroadphase::destroyProxy does, less freeing the proxy: out of its tree, its stage
+// list and its pairs. Its slot may then take another.
+void RemoveRestingProxy(btDbvtBroadphase& broadphase, btDbvtProxy* proxy, btDispatcher* dispatcher);
 
 // Puts the proxies into the broadphase, giving them ids in their order (as createProxy would).
 // The broadphase must look for pairs tree against tree (m_deferedcollide), since nothing is

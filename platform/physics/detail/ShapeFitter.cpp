@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
-#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <new>
 
 namespace platform::detail {
 
@@ -47,21 +44,27 @@ FittedShape FitShape(const ColliderShape& shape, const Vec3& scale) {
     return fitted;
 }
 
-std::unique_ptr<btConvexInternalShape> MakeShape(const FittedShape& fitted) {
-    std::unique_ptr<btConvexInternalShape> shape;
+void ShapeSlot::Make(const FittedShape& fitted) {
+    Reset();
     switch (fitted.kind) {
         case ColliderShapeKind::Box:
-            shape = std::make_unique<btBoxShape>(fitted.halfExtents);
+            shape_ = new (storage_) btBoxShape(fitted.halfExtents);
             break;
         case ColliderShapeKind::Sphere:
-            shape = std::make_unique<btSphereShape>(fitted.radius);
+            shape_ = new (storage_) btSphereShape(fitted.radius);
             break;
         case ColliderShapeKind::Capsule:
-            shape = std::make_unique<btCapsuleShape>(fitted.radius, 2.0f * fitted.halfHeight);
+            shape_ = new (storage_) btCapsuleShape(fitted.radius, 2.0f * fitted.halfHeight);
             break;
     }
-    ResizeShape(*shape, fitted);
-    return shape;
+    ResizeShape(*shape_, fitted);
+}
+
+void ShapeSlot::Reset() {
+    if (shape_ != nullptr) {
+        shape_->~btConvexInternalShape();
+        shape_ = nullptr;
+    }
 }
 
 void ResizeShape(btConvexInternalShape& shape, const FittedShape& fitted) {

@@ -1,8 +1,12 @@
 #pragma once
 
-#include <memory>
+#include <algorithm>
+#include <cstddef>
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btConvexInternalShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include "platform/physics/ColliderShape.h"
 
@@ -25,9 +29,35 @@ struct FittedShape {
 FittedShape FitShape(const ColliderShape& shape, const Vec3& scale);
 inline constexpr btScalar kMinimumExtent = 1e-4f;
 
-// A Bullet shape of the fitted size, and a resize in place (same kind) that keeps the shape's
-// identity, so bodies and compounds that use it need no rebuild.
-std::unique_ptr<btConvexInternalShape> MakeShape(const FittedShape& fitted);
+// Room for one Bullet shape of any fitted kind, made in place: a collider's shape lives in its
+// record rather than in a heap block of its own (a level makes tens of thousands at once).
+class ShapeSlot {
+  public:
+    ShapeSlot() = default;
+    ShapeSlot(const ShapeSlot&) = delete;
+    ShapeSlot& operator=(const ShapeSlot&) = delete;
+    ~ShapeSlot() { Reset(); }
+
+    // A shape of the fitted size, in place of the one there.
+    void Make(const FittedShape& fitted);
+    void Reset();
+
+    btConvexInternalShape* get() const { return shape_; }
+    btConvexInternalShape& operator*() const { return *shape_; }
+    btConvexInternalShape* operator->() const { return shape_; }
+    explicit operator bool() const { return shape_ != nullptr; }
+
+  private:
+    static constexpr std::size_t kBytes =
+        std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape)});
+    static constexpr std::size_t kAlign =
+        std::max({alignof(btBoxShape), alignof(btSphereShape), alignof(btCapsuleShape)});
+    alignas(kAlign) std::byte storage_[kBytes];
+    btConvexInternalShape* shape_ = nullptr;
+};
+
+// A resize in place (same kind) that keeps the shape's identity, so bodies and compounds that
+// use it need no rebuild.
 void ResizeShape(btConvexInternalShape& shape, const FittedShape& fitted);
 
 // Whether a point in the shape's local frame lies strictly inside it.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <typeinfo>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -55,9 +58,12 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
 
 WorldState::~WorldState() {
     // Components may outlive the world: they forget it, and Bullet objects leave the world
-    // before their memory goes.
-    for (auto& record : colliders_) {
-        if (record->inWorld)
+    // before their memory goes. Static colliders stay in their trees, which go whole with the
+    // broadphases (their proxies' memory with restingSlots_, after them): each one taken out
+    // would cost a walk up the tree. Their only pairs are with bodies, which take them along as
+    // they leave below, while the records are still there.
+    for (ColliderRecord* record : colliders_) {
+        if (record->inWorld && record->role == ColliderRole::BodyPart)
             LeaveCollider(*record);
         scene_.UnwatchChanges(*record->object);
         record->collider->world_ = nullptr;
@@ -70,6 +76,9 @@ WorldState::~WorldState() {
         body->component->world_ = nullptr;
         body->component->record_ = nullptr;
     }
+    // The proxies need no destructor run: their slots go with restingSlots_.
+    for (ColliderRecord* record : colliders_)
+        records_.Destroy(record);
 }
 
 // ---- registration ----
@@ -77,24 +86,24 @@ WorldState::~WorldState() {
 void WorldState::AddCollider(Collider& collider) {
     if (collider.record_ != nullptr)
         return;
-    auto record = std::make_unique<ColliderRecord>();
+    ColliderRecord* record = records_.Make();
+    record->restingSlot = restingSlots_.Make(btVector3(0, 0, 0), btVector3(0, 0, 0), nullptr, 0, 0);
     record->collider = &collider;
     record->object = &collider.Object();
     record->sequence = nextSequence_++;
     record->index = colliders_.size();
-    record->bullet.setUserPointer(record.get());
+    record->bullet.setUserPointer(record);
     collider.world_ = this;
-    collider.record_ = record.get();
-    hot_.push_back(
-        {.object = record->object, .record = record.get(), .enabled = collider.Enabled()});
+    collider.record_ = record;
+    hot_.push_back({.object = record->object, .record = record, .enabled = collider.Enabled()});
     scene_.WatchChanges(*record->object);
     const std::uint32_t slot = record->object->Id().index;
     if (slot >= collidersBySlot_.size())
         collidersBySlot_.resize(slot + 1);
     ObjectColliders& onObject = collidersBySlot_[slot];
-    onObject.only = ++onObject.count == 1 ? record.get() : nullptr;
+    onObject.only = ++onObject.count == 1 ? record : nullptr;
     MarkDirty(*record);
-    colliders_.push_back(std::move(record));
+    colliders_.push_back(record);
 }
 
 void WorldState::MarkDirty(ColliderRecord& record) {
@@ -124,12 +133,14 @@ void WorldState::RemoveCollider(Collider& collider) {
     onObject.only = nullptr;  // with one left, the look through the components finds it
     const std::size_t index = record->index;
     if (index + 1 != colliders_.size()) {
-        colliders_[index] = std::move(colliders_.back());
+        colliders_[index] = colliders_.back();
         hot_[index] = hot_.back();
         colliders_[index]->index = index;
     }
     colliders_.pop_back();
     hot_.pop_back();
+    restingSlots_.Destroy(record->restingSlot);
+    records_.Destroy(record);
     collider.world_ = nullptr;
     collider.record_ = nullptr;
     // Only a destroy that the frame carries out tells the other side; the scene's own teardown
@@ -239,7 +250,7 @@ void WorldState::Sync() {
     SyncColliders();
 }
 
-void WorldState::SyncForQuery() {
+void WorldState::SyncForQuery(std::uint32_t layerMask, const RaySegment* ray) {
     scene_.TakeWatchedChanges(watchedChanges_);
     // A query sees colliders only; of the bodies, it needs those that moved or were switched
     // (their parts are placed from them) and those that never synced. The others' fields are
@@ -252,7 +263,10 @@ void WorldState::SyncForQuery() {
             SyncBody(*bodies_[i]);
     }
     newBodies_.clear();
-    SyncColliders();
+    if (ray != nullptr)
+        SyncCollidersForRay(layerMask, *ray);
+    else
+        SyncColliders();
 }
 
 bool WorldState::CollectBodiesToSync(bool live) {
@@ -313,6 +327,10 @@ void WorldState::SetBodyInWorld(BodyRecord& body, bool inWorld) {
 
 void WorldState::SyncColliders() {
     MarkWatchedColliders();
+    if (dirty_.size() >= kRestingBatchMinimum) {
+        // A level's static colliders joining: room for them all at once.
+        pendingStatics_.reserve(dirty_.size());
+    }
     // Syncing a collider lists no other; the walk goes by index all the same.
     try {
         for (std::size_t i = 0; i < dirty_.size(); ++i) {
@@ -376,6 +394,8 @@ void WorldState::EnterPendingStatics() {
     // row: 160 ms to add in track order, 5 ms shuffled).
     std::vector<btDbvtProxy*> solids;
     std::vector<btDbvtProxy*> triggers;
+    solids.reserve(pendingStatics_.size());
+    triggers.reserve(pendingStatics_.size());
     auto split = [&] {
         solids.clear();
         triggers.clear();
@@ -406,11 +426,32 @@ void WorldState::EnterPendingStatics() {
     AddRestingProxies(queries_, triggers);
 }
 
+const RigidBody* WorldState::BodyComponentOn(const GameObject& object) const {
+    for (const auto& component : object.Components()) {
+        const Component& each = *component;
+        const std::type_info* type = &typeid(each);
+        BodyType& memo =
+            bodyTypes_[(reinterpret_cast<std::uintptr_t>(type) >> 4) % std::size(bodyTypes_)];
+        if (memo.type != type) {
+            memo.type = type;
+            memo.isBody = dynamic_cast<const RigidBody*>(component.get()) != nullptr;
+        }
+        if (memo.isBody)
+            return dynamic_cast<const RigidBody*>(component.get());
+    }
+    return nullptr;
+}
+
 BodyRecord* WorldState::FindBody(ColliderRecord& record) const {
     const std::uint64_t structure = scene_.StructureVersion();
     if (record.foundAtStructure == structure && record.foundAtBodies == bodiesVersion_)
         return record.foundBody;
-    const RigidBody* body = record.object->GetComponentInParent<RigidBody>();
+    // GetComponentInParent<RigidBody>, with the types' answers kept.
+    const RigidBody* body = nullptr;
+    for (const Transform* t = &record.object->GetTransform(); t != nullptr && body == nullptr;
+         t = t->Parent()) {
+        body = BodyComponentOn(t->Owner());
+    }
     record.foundBody = body == nullptr || body->world_ != this ? nullptr : body->record_;
     record.foundAtStructure = structure;
     record.foundAtBodies = bodiesVersion_;
@@ -464,7 +505,7 @@ void WorldState::SyncCollider(ColliderRecord& record) {
     if (!record.shape || shape != record.appliedShape || scale != record.appliedScale) {
         const FittedShape fitted = FitShape(shape, scale);
         if (!record.shape) {
-            record.shape = MakeShape(fitted);
+            record.shape.Make(fitted);
             record.bullet.setCollisionShape(record.shape.get());
             geometryChanged = true;
         } else if (!(fitted == record.fitted)) {
@@ -517,7 +558,7 @@ void WorldState::Place(ColliderRecord& record, BodyRecord* body, const Transform
         } else {
             // Static colliders that join in one Sync are added together at its end
             // (EnterPendingStatics); their proxies are made now, while the record is at hand.
-            btDbvtProxy* proxy = MakeRestingProxy(PrepareEntry(record, role));
+            btDbvtProxy* proxy = MakeRestingProxy(*record.restingSlot, PrepareEntry(record, role));
             if (role == ColliderRole::Static) {
                 record.bullet.setBroadphaseHandle(proxy);
             } else {
@@ -629,12 +670,19 @@ void WorldState::RefreshBounds(ColliderRecord& record) {
 
 void WorldState::LeaveCollider(ColliderRecord& record) {
     NoteBoxes(record);
-    if (record.queryProxy != nullptr)
-        queries_.destroyProxy(record.queryProxy, &dispatcher_);
+    // A part's query proxy is Bullet's (EnterCollider), a static collider's is a resting one.
+    if (record.queryProxy != nullptr) {
+        if (record.role == ColliderRole::BodyPart) {
+            queries_.destroyProxy(record.queryProxy, &dispatcher_);
+        } else {
+            RemoveRestingProxy(queries_, static_cast<btDbvtProxy*>(record.queryProxy),
+                               &dispatcher_);
+        }
+    }
     record.queryProxy = nullptr;
     if (btBroadphaseProxy* proxy = record.bullet.getBroadphaseHandle()) {
         broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher_);
-        broadphase_.destroyProxy(proxy, &dispatcher_);
+        RemoveRestingProxy(broadphase_, static_cast<btDbvtProxy*>(proxy), &dispatcher_);
         record.bullet.setBroadphaseHandle(nullptr);
     }
     record.inWorld = false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -10,6 +11,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/detail/CapsuleBoxContact.h"
+#include "platform/physics/detail/Pool.h"
 #include "platform/physics/detail/Records.h"
 #include "platform/physics/detail/RestingTree.h"
 #include "platform/physics/detail/TriggerTracker.h"
@@ -19,6 +21,8 @@ class Scene;
 }
 
 namespace platform::detail {
+
+struct RaySegment;  // RayQuery.cpp
 
 // Everything behind PhysicsWorld: the Bullet world, the records of the registered colliders and
 // bodies, and the passes that keep Bullet in step with the scene.
@@ -125,10 +129,14 @@ class WorldState {
     // Before a step: everything. Before a ray cast: the same for colliders, and of the bodies
     // those that moved, were switched on or off, or are new.
     void Sync();
-    void SyncForQuery();
+    // With a ray, only what may change its answer: some of the colliders it cannot meet stay
+    // listed for the next step (SyncCollidersForRay).
+    void SyncForQuery(std::uint32_t layerMask = kAllLayersMask, const RaySegment* ray = nullptr);
     void Step(float stepSeconds);
     std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                       std::uint32_t layerMask);
+    bool RaycastAny(const Vec3& origin, const Vec3& direction, float maxDistance,
+                    std::uint32_t layerMask);
 
     Vec3 Gravity() const { return gravity_; }
     void SetGravity(const Vec3& gravity);
@@ -161,6 +169,8 @@ class WorldState {
 
     void MarkDirty(ColliderRecord& record);
     void SyncColliders();
+    void SyncCollidersForRay(std::uint32_t layerMask, const RaySegment& ray);
+    bool OutOfReach(const ColliderRecord& record, const RaySegment& ray) const;
     void MarkWatchedColliders();
     void SyncCollider(ColliderRecord& record);
     // Places a collider whose shape, trigger flag and home are applied: a part (`partChanged`:
@@ -178,6 +188,8 @@ class WorldState {
     void LeaveCollider(ColliderRecord& record);
     void SetHome(ColliderRecord& record, BodyRecord* body);
     BodyRecord* FindBody(ColliderRecord& record) const;
+    // The object's first RigidBody, as GetComponent<RigidBody> finds it.
+    const RigidBody* BodyComponentOn(const GameObject& object) const;
 
     void WriteBack();
     void DeliverChanges();
@@ -200,6 +212,9 @@ class WorldState {
     btDefaultCollisionConfiguration configuration_{PoolSizes()};
     CapsuleBoxContact capsuleBoxContact_;  // registered with dispatcher_, which goes first
     btCollisionDispatcher dispatcher_{&configuration_};
+    // The records' slots for the proxies of static colliders (MakeRestingProxy), which never
+    // leave through Bullet's destroyProxy; ahead of the broadphases, which go first.
+    Pool<btDbvtProxy> restingSlots_;
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     KinematicAwareWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
@@ -207,8 +222,9 @@ class WorldState {
     // solid static colliders in broadphase_); never asked for pairs.
     btDbvtBroadphase queries_;
 
-    std::vector<std::unique_ptr<ColliderRecord>> colliders_;
-    std::vector<ColliderHotEntry> hot_;  // parallel to colliders_
+    Pool<ColliderRecord> records_;
+    std::vector<ColliderRecord*> colliders_;  // made in records_
+    std::vector<ColliderHotEntry> hot_;       // parallel to colliders_
     // Colliders to look at in the next Sync; a removed one leaves a null behind.
     std::vector<ColliderRecord*> dirty_;
     std::vector<ObjectId> watchedChanges_;  // scratch for the scene's list
@@ -220,6 +236,15 @@ class WorldState {
     };
     std::vector<ObjectColliders> collidersBySlot_;
     std::uint64_t bodiesVersion_ = 0;  // increases as bodies join and leave
+    // Whether components of a type are RigidBodies, by the address of the type's type_info: a
+    // level's thousands of colliders sit on objects of a few component types, and a dynamic_cast
+    // per component and ancestor was most of each collider's search for its body. A type whose
+    // slot another took is asked again.
+    struct BodyType {
+        const std::type_info* type = nullptr;
+        bool isBody = false;
+    };
+    mutable BodyType bodyTypes_[64];
     // The bodies on each object, by its slot in the scene (bodies' objects are watched too),
     // the bodies made since the last Sync, and scratch for SyncForQuery.
     struct ObjectBodies {
@@ -242,6 +267,7 @@ class WorldState {
     // The proxies of the static colliders that join in one Sync, added together at its end (see
     // EnterPendingStatics); true for a solid one. Their records count as in the world already.
     std::vector<std::pair<btDbvtProxy*, bool>> pendingStatics_;
+    std::vector<const btDbvtNode*> rayStack_;  // scratch for a ray's walk of the trees
 };
 
 }  // namespace platform::detail

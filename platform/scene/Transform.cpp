@@ -118,10 +118,7 @@ void Transform::SetRotation(const Quat& worldRotation) {
 
 Vec3 Transform::TransformPoint(const Vec3& localPoint) const {
     RefreshWorld();
-    const Cold& cold = *cold_;
-    if (IsUnit(cold.worldScale))
-        return worldPosition_ + cold.worldRotation.Rotate(localPoint);
-    return worldPosition_ + cold.worldRotation.Rotate(cold.worldScale.Scaled(localPoint));
+    return worldPosition_ + cold_->worldRotation.Rotate(cold_->worldScale.Scaled(localPoint));
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& worldPoint) const {

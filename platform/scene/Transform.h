@@ -1,13 +1,13 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/compat/BitCast.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Ids.h"
@@ -142,8 +142,7 @@ inline void Transform::MarkChanged() {
 // Bit for bit the same value: writing it again would leave every world value as it is, so such a
 // write is no change (no stamp, no watcher, no walk of the subtree).
 inline bool SameBits(const Vec3& a, const Vec3& b) {
-    return std::bit_cast<std::array<std::uint32_t, 3>>(a) ==
-           std::bit_cast<std::array<std::uint32_t, 3>>(b);
+    return BitCast<std::array<std::uint32_t, 3>>(a) == BitCast<std::array<std::uint32_t, 3>>(b);
 }
 
 inline void Transform::SetLocalPosition(const Vec3& position) {
@@ -154,8 +153,7 @@ inline void Transform::SetLocalPosition(const Vec3& position) {
 }
 
 inline bool SameBits(const Quat& a, const Quat& b) {
-    return std::bit_cast<std::array<std::uint32_t, 4>>(a) ==
-           std::bit_cast<std::array<std::uint32_t, 4>>(b);
+    return BitCast<std::array<std::uint32_t, 4>>(a) == BitCast<std::array<std::uint32_t, 4>>(b);
 }
 
 inline void Transform::SetLocalScale(const Vec3& scale) {

@@ -482,13 +482,6 @@ void Scene::UnwatchChanges(GameObject& object) {
     --transform.watchers_;
 }
 
-void Scene::NoteWatchedChange(Transform& transform) {
-    if (transform.listedChange_)
-        return;
-    transform.listedChange_ = true;
-    watchedChanges_.push_back(transform.Owner().Id());
-}
-
 void Scene::TakeWatchedChanges(std::vector<ObjectId>& changed) {
     changed.clear();
     changed.swap(watchedChanges_);

@@ -203,4 +203,12 @@ inline Component* Scene::Resolve(ComponentId id) const {
     return slot.generation == id.generation ? slot.component : nullptr;
 }
 
+// Inline: a move of a watched object calls it for every watched node of the moved subtree.
+inline void Scene::NoteWatchedChange(Transform& transform) {
+    if (transform.listedChange_)
+        return;
+    transform.listedChange_ = true;
+    watchedChanges_.push_back(transform.Owner().Id());
+}
+
 }  // namespace platform

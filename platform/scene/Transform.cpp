@@ -13,43 +13,73 @@ Vec3 SafeInverse(const Vec3& s) {
     auto inv = [](float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; };
     return {inv(s.x), inv(s.y), inv(s.z)};
 }
+// A scale of one on every axis: scaling by it (or by its inverse) gives the same bits, v * 1 == v,
+// so the products can be left out. Most objects are not scaled.
+bool IsUnit(const Vec3& s) {
+    return s.x == 1.0f && s.y == 1.0f && s.z == 1.0f;
+}
 }  // namespace
 
+// One transform's share of a change: its world values go stale, its stamp moves on, the scene's
+// cached position of it is dropped and its watchers hear of it (once until they take the list).
+inline void Transform::MarkNode(Scene& scene) {
+    worldDirty_ = true;
+    ++changeStamp_;
+    if (positionCached_)
+        DropCachedPosition(scene);
+    if (watchers_ != 0)
+        scene.NoteWatchedChange(*this);
+}
+
 void Transform::MarkSubtreeChanged() {
-    // Iterative walk: a deep level must not cost stack depth.
-    std::vector<Transform*>& stack = cold_->owner->GetScene().scratchTransforms_;
+    // Pre-order, the last child first, so watchers hear of the changes in that order. The
+    // children that are leaves at the end of a list are marked on the spot (a walk would take
+    // them next anyway); the list up to its last inner node waits on a stack: a deep level must
+    // not cost call depth.
+    Scene& scene = cold_->owner->GetScene();
+    std::vector<Transform*>& stack = scene.scratchTransforms_;
     const std::size_t base = stack.size();
-    stack.push_back(this);
-    while (stack.size() > base) {
-        Transform* t = stack.back();
+    Transform* t = this;
+    for (;;) {
+        t->MarkNode(scene);
+        if (t->hasChildren_) {
+            const std::vector<Transform*>& children = t->cold_->children;
+            std::size_t rest = children.size();
+            while (rest > 0 && !children[rest - 1]->hasChildren_)
+                children[--rest]->MarkNode(scene);
+            stack.insert(stack.end(), children.begin(),
+                         children.begin() + static_cast<std::ptrdiff_t>(rest));
+        }
+        if (stack.size() == base)
+            return;
+        t = stack.back();
         stack.pop_back();
-        t->worldDirty_ = true;
-        ++t->changeStamp_;
-        if (t->positionCached_)
-            t->DropCachedPosition();
-        if (t->watchers_ != 0)
-            cold_->owner->GetScene().NoteWatchedChange(*t);
-        for (Transform* child : t->cold_->children)
-            stack.push_back(child);
     }
 }
 
-void Transform::DropCachedPosition() {
+void Transform::DropCachedPosition(Scene& scene) {
     positionCached_ = false;
-    Scene& scene = cold_->owner->GetScene();
     scene.objectSlots_[cold_->slot].positionCached = false;
     ++scene.positionVersions_[cold_->slot];
 }
 
 void Transform::SetLocalRotation(const Quat& rotation) {
-    cold_->localRotation = rotation.Normalized();
+    const Quat normalized = rotation.Normalized();
+    if (SameBits(normalized, cold_->localRotation))
+        return;
+    cold_->localRotation = normalized;
     MarkChanged();
 }
 
 void Transform::SetLocalPlacement(const Vec3& position, const Quat& rotation, const Vec3& scale) {
+    Cold& cold = *cold_;
+    const Quat normalized = rotation.Normalized();
+    if (SameBits(position, localPosition_) && SameBits(normalized, cold.localRotation) &&
+        SameBits(scale, cold.localScale))
+        return;
     localPosition_ = position;
-    cold_->localRotation = rotation.Normalized();
-    cold_->localScale = scale;
+    cold.localRotation = normalized;
+    cold.localScale = scale;
     MarkChanged();
 }
 
@@ -63,10 +93,15 @@ void Transform::ComputeWorld() const {
         const Transform& p = *cold.parent;
         p.RefreshWorld();
         const Cold& parentCold = *p.cold_;
-        worldPosition_ = p.worldPosition_ + parentCold.worldRotation.Rotate(
-                                                parentCold.worldScale.Scaled(localPosition_));
+        if (IsUnit(parentCold.worldScale)) {
+            worldPosition_ = p.worldPosition_ + parentCold.worldRotation.Rotate(localPosition_);
+            cold.worldScale = cold.localScale;
+        } else {
+            worldPosition_ = p.worldPosition_ + parentCold.worldRotation.Rotate(
+                                                    parentCold.worldScale.Scaled(localPosition_));
+            cold.worldScale = parentCold.worldScale.Scaled(cold.localScale);
+        }
         cold.worldRotation = (parentCold.worldRotation * cold.localRotation).Normalized();
-        cold.worldScale = parentCold.worldScale.Scaled(cold.localScale);
     }
     worldDirty_ = false;
 }
@@ -88,9 +123,11 @@ Vec3 Transform::TransformPoint(const Vec3& localPoint) const {
 
 Vec3 Transform::InverseTransformPoint(const Vec3& worldPoint) const {
     RefreshWorld();
-    return cold_->worldRotation.Conjugate()
-        .Rotate(worldPoint - worldPosition_)
-        .Scaled(SafeInverse(cold_->worldScale));
+    const Cold& cold = *cold_;
+    const Vec3 unscaled = cold.worldRotation.Conjugate().Rotate(worldPoint - worldPosition_);
+    if (IsUnit(cold.worldScale))
+        return unscaled;
+    return unscaled.Scaled(SafeInverse(cold.worldScale));
 }
 
 Vec3 Transform::TransformDirection(const Vec3& localDirection) const {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/compat/BitCast.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Ids.h"
@@ -105,7 +107,8 @@ class Transform {
     // Marks this transform's world placement (and its subtree's) as changed.
     void MarkChanged();
     void MarkSubtreeChanged();
-    void DropCachedPosition();
+    void MarkNode(Scene& scene);
+    void DropCachedPosition(Scene& scene);
     // The children list changed: keeps hasChildren_ equal to !cold_->children.empty().
     void NoteChildren() { hasChildren_ = !cold_->children.empty(); }
 
@@ -136,12 +139,26 @@ inline void Transform::MarkChanged() {
     ++changeStamp_;
 }
 
+// Bit for bit the same value: writing it again would leave every world value as it is, so such a
+// write is no change (no stamp, no watcher, no walk of the subtree).
+inline bool SameBits(const Vec3& a, const Vec3& b) {
+    return BitCast<std::array<std::uint32_t, 3>>(a) == BitCast<std::array<std::uint32_t, 3>>(b);
+}
+
 inline void Transform::SetLocalPosition(const Vec3& position) {
+    if (SameBits(position, localPosition_))
+        return;
     localPosition_ = position;
     MarkChanged();
 }
 
+inline bool SameBits(const Quat& a, const Quat& b) {
+    return BitCast<std::array<std::uint32_t, 4>>(a) == BitCast<std::array<std::uint32_t, 4>>(b);
+}
+
 inline void Transform::SetLocalScale(const Vec3& scale) {
+    if (SameBits(scale, cold_->localScale))
+        return;
     cold_->localScale = scale;
     MarkChanged();
 }

@@ -128,6 +128,48 @@ TEST(SceneTransform, ChangeStampMovesWithEveryChangeOfTheObjectsOwnWorldPlacemen
               (Changed{false, false, false}));
 }
 
+TEST(SceneTransform, WritingTheSameBitsAgainIsNoChangeButASignOfZeroIs) {
+    Scene scene;
+    GameObject& parent = scene.CreateObject("parent");
+    Transform& child = scene.CreateObject("child", &parent.GetTransform()).GetTransform();
+    Transform& p = parent.GetTransform();
+    scene.WatchChanges(child.Owner());
+    p.SetLocalPlacement({1, 2, 3}, Quat::AngleAxis(40, Vec3::Up()), Vec3::Uniform(2));
+    child.SetLocalPlacement({0, 1, 0}, Quat::AngleAxis(20, Vec3::Right()), Vec3::Uniform(1));
+    const Vec3 world = child.Position();
+    const Quat worldRotation = child.Rotation();
+    std::vector<ObjectId> changed;
+    scene.TakeWatchedChanges(changed);
+
+    const auto changes = [&](auto&& write) {
+        const std::uint64_t before = child.ChangeStamp();
+        write();
+        scene.TakeWatchedChanges(changed);
+        EXPECT_EQ(child.ChangeStamp() != before, !changed.empty());
+        return child.ChangeStamp() != before;
+    };
+    const Quat localRotation = child.LocalRotation();
+    EXPECT_FALSE(changes([&] { child.SetLocalPosition({0, 1, 0}); }));
+    EXPECT_FALSE(changes([&] { child.SetLocalRotation(localRotation); }));
+    EXPECT_FALSE(changes([&] { child.SetLocalScale(Vec3::Uniform(1)); }));
+    EXPECT_FALSE(changes([&] {
+        child.SetLocalPlacement({0, 1, 0}, localRotation, Vec3::Uniform(1));
+    }));
+    EXPECT_FALSE(changes([&] { p.SetLocalPosition({1, 2, 3}); }));
+    EXPECT_EQ(child.Position(), world);
+    EXPECT_EQ(child.Rotation(), worldRotation);
+
+    // Any other bits are a change, a zero of the other sign too; so is a move of the parent.
+    EXPECT_TRUE(changes([&] { child.SetLocalPosition({-0.0f, 1, 0}); }));
+    EXPECT_TRUE(changes([&] { child.SetLocalScale({1, 1, 1.0000001f}); }));
+    EXPECT_TRUE(changes([&] {
+        child.SetLocalPlacement({-0.0f, 1, 0}, localRotation, Vec3::Uniform(3));
+    }));
+    EXPECT_TRUE(changes([&] { p.SetLocalPosition({1, 2, 4}); }));
+    EXPECT_EQ(child.Position(), p.TransformPoint({-0.0f, 1, 0}));
+    scene.UnwatchChanges(child.Owner());
+}
+
 class Boss : public Manager<Boss> {
   public:
     void Created() override {
@@ -538,6 +580,52 @@ TEST(SceneTransform, CachedWorldPositionsFollowMovesParentsAndDestroys) {
     ASSERT_TRUE(ObjectRef(reused).TryGetWorldPosition(fresh));
     EXPECT_EQ(fresh, (Vec3{2.0f, 2.0f, 2.0f}));
     EXPECT_FALSE(ObjectRef().TryGetWorldPosition(fresh));
+}
+
+TEST(SceneTransform, AMoveReachesEveryNodeOfAMixedTreeAndListsWatchersOnceInWalkOrder) {
+    // Inner nodes before, between and after leaves, two levels deep.
+    Scene scene;
+    GameObject& root = scene.CreateObject("root");
+    const auto make = [&](const char* name, GameObject& parent) -> GameObject& {
+        return scene.CreateObject(name, &parent.GetTransform());
+    };
+    GameObject& a = make("a", root);
+    GameObject& b = make("b", root);
+    GameObject& b1 = make("b1", b);
+    GameObject& b2 = make("b2", b);
+    GameObject& b2x = make("b2x", b2);
+    GameObject& c = make("c", root);
+    GameObject& d = make("d", root);
+    const std::vector<GameObject*> all{&root, &a, &b, &b1, &b2, &b2x, &c, &d};
+    std::vector<std::uint64_t> stamps;
+    std::vector<ObjectRef> refs;
+    for (GameObject* object : all) {
+        scene.WatchChanges(*object);
+        stamps.push_back(object->GetTransform().ChangeStamp());
+        refs.emplace_back(*object);
+        Vec3 cached;
+        ASSERT_TRUE(refs.back().TryGetWorldPosition(cached));
+    }
+    std::vector<ObjectId> changed;
+    scene.TakeWatchedChanges(changed);
+
+    root.GetTransform().SetPosition({1.0f, 2.0f, 3.0f});
+    b.GetTransform().SetLocalPosition({0.0f, 1.0f, 0.0f});  // listed already: not again
+    scene.TakeWatchedChanges(changed);
+    std::vector<std::string> names;
+    for (ObjectId id : changed)
+        names.push_back(scene.Resolve(id)->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"root", "d", "c", "b", "b2", "b2x", "b1", "a"}));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(all[i]->Name());
+        EXPECT_NE(all[i]->GetTransform().ChangeStamp(), stamps[i]);
+        Vec3 cached;
+        ASSERT_TRUE(refs[i].TryGetWorldPosition(cached));
+        EXPECT_EQ(cached, all[i]->GetTransform().Position());
+        EXPECT_EQ(cached.x, 1.0f);
+    }
+    for (GameObject* object : all)
+        scene.UnwatchChanges(*object);
 }
 
 TEST(SceneRandom, SameSeedSameSequenceAndRangesStayInside) {

@@ -220,31 +220,31 @@ TEST_F(ProximityTest, AWatchMadeDuringThePassIsTestedFromTheNext) {
 // takes, every crossing is still told in the pass it happens, as a test of every watch in every
 // pass would tell it.
 TEST_F(ProximityTest, EveryCrossingIsToldInItsPassHoweverThePointTravels) {
-    struct Spec {
+    struct Watched {
         Vec3 at;
         float radius;
         bool radiusIsWithin;
     };
-    const Spec specs[] = {
+    const Watched watched[] = {
         {{0.0f, 0.0f, 10.0f}, 5.0f, false}, {{0.0f, 0.0f, 10.0f}, 5.0f, true},
         {{3.0f, 0.0f, 40.0f}, 0.5f, false}, {{-2.0f, 1.0f, 25.0f}, 12.0f, true},
         {{0.0f, 0.0f, 60.0f}, 0.0f, true},  {{1.0f, 0.0f, 5.0f}, 1e-3f, false},
     };
     const std::string names[] = {"w0", "w1", "w2", "w3", "w4", "w5"};
-    static_assert(std::size(names) == std::size(specs));
-    for (std::size_t i = 0; i < std::size(specs); ++i) {
-        Proximity::WatchDef def = Radius(specs[i].radius);
-        def.radiusIsWithin = specs[i].radiusIsWithin;
-        Add(names[i], specs[i].at, def);
+    static_assert(std::size(names) == std::size(watched));
+    for (std::size_t i = 0; i < std::size(watched); ++i) {
+        Proximity::WatchDef def = Radius(watched[i].radius);
+        def.radiusIsWithin = watched[i].radiusIsWithin;
+        Add(names[i], watched[i].at, def);
     }
-    std::vector<bool> within(std::size(specs), false);
+    std::vector<bool> within(std::size(watched), false);
     auto expected = [&] {
         Log calls;
-        for (std::size_t i = 0; i < std::size(specs); ++i) {
-            const float distance = g_hasPoint ? Distance(g_point, specs[i].at)
+        for (std::size_t i = 0; i < std::size(watched); ++i) {
+            const float distance = g_hasPoint ? Distance(g_point, watched[i].at)
                                               : std::numeric_limits<float>::infinity();
-            const bool now = specs[i].radiusIsWithin ? !(distance > specs[i].radius)
-                                                     : distance < specs[i].radius;
+            const bool now = watched[i].radiusIsWithin ? !(distance > watched[i].radius)
+                                                       : distance < watched[i].radius;
             if (now != within[i])
                 calls.push_back(names[i] + (now ? ":in" : ":out"));
             within[i] = now;

@@ -261,8 +261,8 @@ bool WorldState::OutOfReach(const ColliderRecord& record, const RaySegment& ray)
     return ray.FartherThan(centre, reach + slack);
 }
 
-void WorldState::SyncCollidersForRay(std::uint32_t layerMask, const RaySegment& ray) {
-    MarkWatchedColliders();
+bool WorldState::MayWaitForStep(const ColliderRecord& record, const ColliderHotEntry& hot,
+                                bool wanted, std::uint32_t layerMask, const RaySegment& ray) const {
     // A collider that cannot change the ray's answer may wait: one of a layer the ray leaves
     // out, or a static trigger that the ray meets neither where its box is in the tree nor
     // where it has moved to. One that stays in the world, has a query proxy and nothing but its
@@ -272,43 +272,9 @@ void WorldState::SyncCollidersForRay(std::uint32_t layerMask, const RaySegment& 
     // static colliders are applied at once all the same, since their boxes decide the
     // simulation's pairs; so are those entering or leaving the world, which keeps the order in
     // which proxies join.
-    if (dirty_.size() >= kRestingBatchMinimum)
-        pendingStatics_.reserve(dirty_.size());  // a level's static colliders joining
-    std::size_t kept = 0;
-    try {
-        for (std::size_t i = 0; i < dirty_.size(); ++i) {
-            ColliderRecord* record = dirty_[i];
-            if (record == nullptr)
-                continue;
-            const ColliderHotEntry& hot = hot_[record->index];
-            const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
-            if (wanted && hot.inWorld && !hot.dirty && record->queryProxy != nullptr &&
-                record->role != ColliderRole::Static &&
-                ((layerMask & LayerBit(hot.object->Layer())) == 0 || OutOfReach(*record, ray))) {
-                record->dirtySlot = kept;
-                dirty_[kept++] = record;
-                continue;
-            }
-            record->dirtySlot = ColliderRecord::kNotDirty;
-            if (wanted == hot.inWorld && !hot.dirty &&
-                (!wanted || hot.object->GetTransform().ChangeStamp() == hot.stamp)) {
-                continue;
-            }
-            SyncCollider(*record);
-        }
-    } catch (...) {
-        EnterPendingStatics();
-        throw;
-    }
-    dirty_.resize(kept);
-    EnterPendingStatics();
-    if (anyCompoundDirty_) {
-        for (std::size_t i = 0; i < bodies_.size(); ++i) {
-            if (bodies_[i]->compoundDirty)
-                RebuildCompound(*bodies_[i]);
-        }
-        anyCompoundDirty_ = false;
-    }
+    return wanted && hot.inWorld && !hot.dirty && record.queryProxy != nullptr &&
+           record.role != ColliderRole::Static &&
+           ((layerMask & LayerBit(hot.object->Layer())) == 0 || OutOfReach(record, ray));
 }
 
 namespace {

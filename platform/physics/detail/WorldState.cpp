@@ -263,10 +263,7 @@ void WorldState::SyncForQuery(std::uint32_t layerMask, const RaySegment* ray) {
             SyncBody(*bodies_[i]);
     }
     newBodies_.clear();
-    if (ray != nullptr)
-        SyncCollidersForRay(layerMask, *ray);
-    else
-        SyncColliders();
+    SyncColliders(layerMask, ray);
 }
 
 bool WorldState::CollectBodiesToSync(bool live) {
@@ -325,21 +322,28 @@ void WorldState::SetBodyInWorld(BodyRecord& body, bool inWorld) {
     }
 }
 
-void WorldState::SyncColliders() {
+void WorldState::SyncColliders(std::uint32_t layerMask, const RaySegment* ray) {
     MarkWatchedColliders();
     if (dirty_.size() >= kRestingBatchMinimum) {
         // A level's static colliders joining: room for them all at once.
         pendingStatics_.reserve(dirty_.size());
     }
-    // Syncing a collider lists no other; the walk goes by index all the same.
+    // Syncing a collider lists no other; the walk goes by index all the same. Those that may
+    // wait for the step are moved to the front of the list, in their order.
+    std::size_t kept = 0;
     try {
         for (std::size_t i = 0; i < dirty_.size(); ++i) {
             ColliderRecord* record = dirty_[i];
             if (record == nullptr)
                 continue;
-            record->dirtySlot = ColliderRecord::kNotDirty;
             const ColliderHotEntry& hot = hot_[record->index];
             const bool wanted = hot.enabled && hot.object->ActiveInHierarchy();
+            if (ray != nullptr && MayWaitForStep(*record, hot, wanted, layerMask, *ray)) {
+                record->dirtySlot = kept;
+                dirty_[kept++] = record;
+                continue;
+            }
+            record->dirtySlot = ColliderRecord::kNotDirty;
             if (wanted == hot.inWorld && !hot.dirty &&
                 (!wanted || hot.object->GetTransform().ChangeStamp() == hot.stamp)) {
                 continue;
@@ -351,7 +355,7 @@ void WorldState::SyncColliders() {
         EnterPendingStatics();
         throw;
     }
-    dirty_.clear();
+    dirty_.resize(kept);
     EnterPendingStatics();
     if (anyCompoundDirty_) {
         for (std::size_t i = 0; i < bodies_.size(); ++i) {

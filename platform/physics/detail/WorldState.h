@@ -130,7 +130,7 @@ class WorldState {
     // those that moved, were switched on or off, or are new.
     void Sync();
     // With a ray, only what may change its answer: some of the colliders it cannot meet stay
-    // listed for the next step (SyncCollidersForRay).
+    // listed for the next step (MayWaitForStep).
     void SyncForQuery(std::uint32_t layerMask = kAllLayersMask, const RaySegment* ray = nullptr);
     void Step(float stepSeconds);
     std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -168,8 +168,11 @@ class WorldState {
     }
 
     void MarkDirty(ColliderRecord& record);
-    void SyncColliders();
-    void SyncCollidersForRay(std::uint32_t layerMask, const RaySegment& ray);
+    // Applies what changed on the listed colliders; with a ray, those that cannot change its
+    // answer may stay listed for the step (MayWaitForStep).
+    void SyncColliders(std::uint32_t layerMask = kAllLayersMask, const RaySegment* ray = nullptr);
+    bool MayWaitForStep(const ColliderRecord& record, const ColliderHotEntry& hot, bool wanted,
+                        std::uint32_t layerMask, const RaySegment& ray) const;
     bool OutOfReach(const ColliderRecord& record, const RaySegment& ray) const;
     void MarkWatchedColliders();
     void SyncCollider(ColliderRecord& record);

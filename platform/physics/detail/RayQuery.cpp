@@ -109,12 +109,39 @@ struct QueryRay : RaySegment {
     btTransform to;
     ColliderRayCallback* result = nullptr;
     bool firstHitEnds = false;  // a search for whether anything is hit at all
+    // A ray straight up or down, the box round its segment with a margin, and the region a
+    // column made for it covers.
+    bool vertical = false;
+    btDbvtVolume reach;
+    btDbvtVolume region;
 
     QueryRay(const RaySegment& segment, ColliderRayCallback& callback)
         : RaySegment(segment),
           from(btMatrix3x3::getIdentity(), segment.start),
           to(btMatrix3x3::getIdentity(), segment.end),
-          result(&callback) {}
+          result(&callback) {
+        vertical = segment.start.x() == segment.end.x() && segment.start.z() == segment.end.z();
+        if (!vertical)
+            return;
+        // The slab test takes an axis the ray does not move along at its exact place, and the
+        // vertical one within a few roundings of the segment's ends; the margin is far beyond.
+        const btVector3 size = segment.start.absolute();
+        const btScalar largest =
+            std::max({size.x(), size.y(), size.z(), std::fabs(segment.end.y())});
+        const btScalar margin = btScalar(1e-4) * (1 + largest);
+        btVector3 reachMin = segment.start;
+        btVector3 reachMax = segment.start;
+        reachMin.setMin(segment.end);
+        reachMax.setMax(segment.end);
+        const btVector3 grow(margin, margin, margin);
+        reach = btDbvtVolume::FromMM(reachMin - grow, reachMax + grow);
+        const btVector3 around(kColumnReach, kColumnReach, kColumnReach);
+        region = btDbvtVolume::FromMM(reachMin - grow - around, reachMax + grow + around);
+    }
+
+    // How far round a ray's segment its column reaches: the character moves about a tenth of
+    // that in a frame.
+    static constexpr btScalar kColumnReach = 1.0f;
 
     // Depth first from the root, the second child of a node before the first, as
     // btDbvt::rayTestInternal walks: between two hits at the same distance the first one
@@ -164,8 +191,23 @@ struct QueryRay : RaySegment {
         }
     }
 
-    // Both sets of a broadphase, its moving proxies first, as btDbvtBroadphase::rayTest.
-    void Walk(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>& spill) {
+    // Both sets of a broadphase, its moving proxies first, as btDbvtBroadphase::rayTest. A
+    // vertical ray looks at the leaves its column kept instead, when there is one (RayColumns):
+    // those its box meets are the leaves the walk would come to, in the same order.
+    void Walk(const btDbvtBroadphase& broadphase, RayColumns& columns,
+              std::vector<const btDbvtNode*>& spill) {
+        if (vertical) {
+            if (const RayColumns::Column* column = columns.For(broadphase, reach, region)) {
+                for (const btDbvtNode* leaf : column->leaves) {
+                    if (!Meets(leaf->volume))
+                        continue;
+                    Process(*static_cast<const btBroadphaseProxy*>(leaf->data));
+                    if (firstHitEnds && result->hit != nullptr)
+                        return;
+                }
+                return;
+            }
+        }
         Walk(broadphase.m_sets[0], spill);
         if (!firstHitEnds || result->hit == nullptr)
             Walk(broadphase.m_sets[1], spill);
@@ -309,8 +351,9 @@ std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& di
     callback.layerMask = layerMask;
     callback.hitTriggers = queriesHitTriggers_;
     QueryRay ray(segment, callback);
-    ray.Walk(queries_, rayStack_);
-    ray.Walk(broadphase_, rayStack_);  // the solid static colliders (bodies have no record)
+    ray.Walk(queries_, queryColumns_, rayStack_);
+    // The solid static colliders (bodies have no record).
+    ray.Walk(broadphase_, solidColumns_, rayStack_);
     if (callback.hit == nullptr)
         return std::nullopt;
 
@@ -340,9 +383,9 @@ bool WorldState::RaycastAny(const Vec3& origin, const Vec3& direction, float max
     QueryRay ray(segment, callback);
     ray.firstHitEnds = true;
     // Whichever is hit first will do: the solid static colliders, the ground mostly, first.
-    ray.Walk(broadphase_, rayStack_);
+    ray.Walk(broadphase_, solidColumns_, rayStack_);
     if (callback.hit == nullptr)
-        ray.Walk(queries_, rayStack_);
+        ray.Walk(queries_, queryColumns_, rayStack_);
     return callback.hit != nullptr;
 }
 

@@ -428,6 +428,8 @@ void WorldState::EnterPendingStatics() {
     pendingStatics_.clear();
     AddRestingProxies(broadphase_, solids);
     AddRestingProxies(queries_, triggers);
+    solidColumns_.Joined(solids);
+    queryColumns_.Joined(triggers);
 }
 
 const RigidBody* WorldState::BodyComponentOn(const GameObject& object) const {
@@ -625,6 +627,7 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
     } else {
         record.queryProxy = proxy;
     }
+    (role == ColliderRole::Static ? solidColumns_ : queryColumns_).Touch(proxy);
     Entered(record);
 }
 
@@ -662,18 +665,24 @@ void WorldState::RefreshBounds(ColliderRecord& record) {
             proxy->m_aabbMin = aabbMin;
             proxy->m_aabbMax = aabbMax;
         } else {
+            queryColumns_.Touch(proxy);
             queries_.setAabb(proxy, aabbMin, aabbMax, &dispatcher_);
+            queryColumns_.Touch(proxy);
         }
     }
-    if (record.bullet.getBroadphaseHandle() != nullptr) {
+    if (const btBroadphaseProxy* handle = record.bullet.getBroadphaseHandle()) {
         NoteBoxes(record);
+        solidColumns_.Touch(handle);
         world_.updateSingleAabb(&record.bullet);
+        solidColumns_.Touch(handle);
         NoteBoxes(record);
     }
 }
 
 void WorldState::LeaveCollider(ColliderRecord& record) {
     NoteBoxes(record);
+    queryColumns_.Touch(record.queryProxy);
+    solidColumns_.Touch(record.bullet.getBroadphaseHandle());
     // A part's query proxy is Bullet's (EnterCollider), a static collider's is a resting one.
     if (record.queryProxy != nullptr) {
         if (record.role == ColliderRole::BodyPart) {
@@ -765,6 +774,8 @@ void WorldState::AddRigidToWorld(BodyRecord& body) {
         world_.addRigidBody(body.rigid.get(), kGroupDynamic,
                             kGroupStatic | kGroupDynamic | kGroupKinematic);
     }
+    const btBroadphaseProxy* handle = body.rigid->getBroadphaseHandle();
+    solidColumns_.NoteOtherBox(handle->m_aabbMin, handle->m_aabbMax);
     SetBodyInWorld(body, true);
 }
 
@@ -773,6 +784,8 @@ void WorldState::TeleportBody(BodyRecord& body) {
     const btTransform placement = MakeTransform(transform.Position(), transform.Rotation());
     btRigidBody& rigid = *body.rigid;
     rigid.setWorldTransform(placement);
+    const btMatrix3x3& basis = placement.getBasis();
+    solidColumns_.NoteOtherBox(placement.getOrigin(), basis[0] + basis[1] + basis[2]);
     MarkBoxStale(rigid);
     // Same interpolation pose: a kinematic body moved by code gains no velocity from the jump.
     rigid.setInterpolationWorldTransform(placement);

@@ -39,14 +39,43 @@ struct RaySegment {
         btScalar far = ((*bounds[1 - signs[0]]).x() - origin.x()) * inverseDirection.x();
         const btScalar nearY = ((*bounds[signs[1]]).y() - origin.y()) * inverseDirection.y();
         const btScalar farY = ((*bounds[1 - signs[1]]).y() - origin.y()) * inverseDirection.y();
+        return MeetsFrom(near, far, nearY, farY, (*bounds[signs[2]]).z(),
+                         (*bounds[1 - signs[2]]).z());
+    }
+
+    // The same for a ray whose signs are known (kSigns: one bit per axis, set where the ray
+    // goes towards the minus side), which picks each bound without a look at them.
+    template <unsigned kSigns>
+    bool MeetsWithSigns(const btDbvtVolume& volume) const {
+        const btVector3& low = volume.Mins();
+        const btVector3& high = volume.Maxs();
+        const btVector3& nearX = (kSigns & 1) != 0 ? high : low;
+        const btVector3& farX = (kSigns & 1) != 0 ? low : high;
+        const btVector3& nearYBound = (kSigns & 2) != 0 ? high : low;
+        const btVector3& farYBound = (kSigns & 2) != 0 ? low : high;
+        const btVector3& nearZ = (kSigns & 4) != 0 ? high : low;
+        const btVector3& farZ = (kSigns & 4) != 0 ? low : high;
+        const btVector3& origin = start;
+        const btScalar near = (nearX.x() - origin.x()) * inverseDirection.x();
+        const btScalar far = (farX.x() - origin.x()) * inverseDirection.x();
+        const btScalar nearY = (nearYBound.y() - origin.y()) * inverseDirection.y();
+        const btScalar farY = (farYBound.y() - origin.y()) * inverseDirection.y();
+        return MeetsFrom(near, far, nearY, farY, nearZ.z(), farZ.z());
+    }
+
+  private:
+    // The rest of the slab test from the x and y slabs and the z bounds, in Bullet's order.
+    bool MeetsFrom(btScalar near, btScalar far, btScalar nearY, btScalar farY, btScalar nearBoundZ,
+                   btScalar farBoundZ) const {
+        const btVector3& origin = start;
         if (near > farY || nearY > far)
             return false;
         if (nearY > near)
             near = nearY;
         if (farY < far)
             far = farY;
-        const btScalar nearZ = ((*bounds[signs[2]]).z() - origin.z()) * inverseDirection.z();
-        const btScalar farZ = ((*bounds[1 - signs[2]]).z() - origin.z()) * inverseDirection.z();
+        const btScalar nearZ = (nearBoundZ - origin.z()) * inverseDirection.z();
+        const btScalar farZ = (farBoundZ - origin.z()) * inverseDirection.z();
         if (near > farZ || nearZ > far)
             return false;
         if (nearZ > near)
@@ -56,6 +85,7 @@ struct RaySegment {
         return near < lambdaMax && far > btScalar(0);
     }
 
+  public:
     // Whether `point` lies farther than `distance` from every point of the segment.
     bool FartherThan(const btVector3& point, btScalar distance) const {
         const btVector3 along = end - start;
@@ -198,19 +228,29 @@ struct QueryRay : RaySegment {
               std::vector<const btDbvtNode*>& spill) {
         if (vertical) {
             if (const RayColumns::Column* column = columns.For(broadphase, reach, region)) {
-                for (const btDbvtNode* leaf : column->leaves) {
-                    if (!Meets(leaf->volume))
-                        continue;
-                    Process(*static_cast<const btBroadphaseProxy*>(leaf->data));
-                    if (firstHitEnds && result->hit != nullptr)
-                        return;
-                }
+                // Along x and z the ray does not move: their inverse direction is the large
+                // positive stand-in, so only the sign along y varies.
+                if (signs[1] != 0)
+                    TestColumn<2>(*column);
+                else
+                    TestColumn<0>(*column);
                 return;
             }
         }
         Walk(broadphase.m_sets[0], spill);
         if (!firstHitEnds || result->hit == nullptr)
             Walk(broadphase.m_sets[1], spill);
+    }
+
+    template <unsigned kSigns>
+    void TestColumn(const RayColumns::Column& column) {
+        for (const btDbvtNode* leaf : column.leaves) {
+            if (!MeetsWithSigns<kSigns>(leaf->volume))
+                continue;
+            Process(*static_cast<const btBroadphaseProxy*>(leaf->data));
+            if (firstHitEnds && result->hit != nullptr)
+                return;
+        }
     }
 
     void Process(const btBroadphaseProxy& proxy) {

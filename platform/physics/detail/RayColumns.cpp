@@ -13,8 +13,9 @@ bool MayMeet(const btDbvtVolume& a, const btDbvtVolume& b) {
     const btVector3& aMax = a.Maxs();
     const btVector3& bMin = b.Mins();
     const btVector3& bMax = b.Maxs();
-    return !(aMax.x() < bMin.x() || aMin.x() > bMax.x() || aMax.y() < bMin.y() ||
-             aMin.y() > bMax.y() || aMax.z() < bMin.z() || aMin.z() > bMax.z());
+    // Along the track first: most boxes that change are ahead of or behind the column.
+    return !(aMax.z() < bMin.z() || aMin.z() > bMax.z() || aMax.x() < bMin.x() ||
+             aMin.x() > bMax.x() || aMax.y() < bMin.y() || aMin.y() > bMax.y());
 }
 
 bool Holds(const btDbvtVolume& outer, const btDbvtVolume& inner) {
@@ -47,15 +48,18 @@ void RayColumns::Poison() {
         column.valid = false;
 }
 
-void RayColumns::Touch(const btDbvtVolume& box) {
-    if (AnyNaN(box)) {
-        Poison();
-        return;
-    }
+void RayColumns::Drop(const btDbvtVolume& box) {
     for (Column& column : columns_) {
         if (column.valid && MayMeet(column.region, box))
             column.valid = false;
     }
+}
+
+void RayColumns::Touch(const btDbvtVolume& box) {
+    if (AnyNaN(box))
+        Poison();
+    else
+        Drop(box);
 }
 
 void RayColumns::Touch(const btBroadphaseProxy* proxy) {
@@ -63,6 +67,13 @@ void RayColumns::Touch(const btBroadphaseProxy* proxy) {
         return;
     if (const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf)
         Touch(leaf->volume);
+}
+
+void RayColumns::Leaving(const btBroadphaseProxy* proxy) {
+    if (proxy == nullptr)
+        return;
+    if (const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf)
+        Drop(leaf->volume);
 }
 
 void RayColumns::Joined(const std::vector<btDbvtProxy*>& proxies) {

@@ -36,11 +36,14 @@ class RayColumns {
         bool valid = false;
     };
 
-    // A leaf of the broadphase with this box is about to change or just changed (inserted,
-    // moved, resized, removed): the columns whose region it may meet are dropped.
+    // A leaf of the broadphase with this box just changed (inserted, moved, resized): the
+    // columns whose region it may meet are dropped.
     void Touch(const btDbvtVolume& box);
     // The same for a proxy's leaf, when it has one.
     void Touch(const btBroadphaseProxy* proxy);
+    // A proxy's leaf is about to be moved, resized or removed. Its box was looked at for NaNs
+    // when it was set.
+    void Leaving(const btBroadphaseProxy* proxy);
     // Proxies that joined the broadphase at once (AddRestingProxies may rebuild a whole tree).
     void Joined(const std::vector<btDbvtProxy*>& proxies);
     // A box that does not take part in ray casts (a body's) joined or moved; only a NaN in it
@@ -59,6 +62,7 @@ class RayColumns {
   private:
     bool Build(const btDbvtBroadphase& broadphase, Column& column);
     void Poison();
+    void Drop(const btDbvtVolume& box);
 
     static constexpr int kColumns = 2;  // the ground probe's and the ledge guard's
     Column columns_[kColumns];

@@ -665,24 +665,24 @@ void WorldState::RefreshBounds(ColliderRecord& record) {
             proxy->m_aabbMin = aabbMin;
             proxy->m_aabbMax = aabbMax;
         } else {
-            queryColumns_.Touch(proxy);
+            queryColumns_.Leaving(proxy);
             queries_.setAabb(proxy, aabbMin, aabbMax, &dispatcher_);
             queryColumns_.Touch(proxy);
         }
     }
-    if (const btBroadphaseProxy* handle = record.bullet.getBroadphaseHandle()) {
+    if (record.bullet.getBroadphaseHandle() != nullptr) {
         NoteBoxes(record);
-        solidColumns_.Touch(handle);
+        solidColumns_.Leaving(record.bullet.getBroadphaseHandle());
         world_.updateSingleAabb(&record.bullet);
-        solidColumns_.Touch(handle);
+        solidColumns_.Touch(record.bullet.getBroadphaseHandle());
         NoteBoxes(record);
     }
 }
 
 void WorldState::LeaveCollider(ColliderRecord& record) {
     NoteBoxes(record);
-    queryColumns_.Touch(record.queryProxy);
-    solidColumns_.Touch(record.bullet.getBroadphaseHandle());
+    queryColumns_.Leaving(record.queryProxy);
+    solidColumns_.Leaving(record.bullet.getBroadphaseHandle());
     // A part's query proxy is Bullet's (EnterCollider), a static collider's is a resting one.
     if (record.queryProxy != nullptr) {
         if (record.role == ColliderRole::BodyPart) {
@@ -784,8 +784,12 @@ void WorldState::TeleportBody(BodyRecord& body) {
     const btTransform placement = MakeTransform(transform.Position(), transform.Rotation());
     btRigidBody& rigid = *body.rigid;
     rigid.setWorldTransform(placement);
-    const btMatrix3x3& basis = placement.getBasis();
-    solidColumns_.NoteOtherBox(placement.getOrigin(), basis[0] + basis[1] + basis[2]);
+    if (rigid.isStaticObject()) {
+        // Bullet keeps the box of a moving body out of the broadphase once it is not finite,
+        // but takes any box of one without mass.
+        const btMatrix3x3& basis = placement.getBasis();
+        solidColumns_.NoteOtherBox(placement.getOrigin(), basis[0] + basis[1] + basis[2]);
+    }
     MarkBoxStale(rigid);
     // Same interpolation pose: a kinematic body moved by code gains no velocity from the jump.
     rigid.setInterpolationWorldTransform(placement);

@@ -135,8 +135,6 @@ struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
 // btCollisionWorld::rayTest does for the objects of a world. The closest hit so far carries from
 // one tree to the next.
 struct QueryRay : RaySegment {
-    btTransform from;
-    btTransform to;
     ColliderRayCallback* result = nullptr;
     bool firstHitEnds = false;  // a search for whether anything is hit at all
     // A ray straight up or down, the box round its segment with a margin, and the region a
@@ -145,11 +143,9 @@ struct QueryRay : RaySegment {
     btDbvtVolume reach;
     btDbvtVolume region;
 
-    QueryRay(const RaySegment& segment, ColliderRayCallback& callback)
-        : RaySegment(segment),
-          from(btMatrix3x3::getIdentity(), segment.start),
-          to(btMatrix3x3::getIdentity(), segment.end),
-          result(&callback) {
+    QueryRay(const btVector3& startPoint, const btVector3& endPoint, ColliderRayCallback& callback)
+        : RaySegment(startPoint, endPoint), result(&callback) {
+        const RaySegment& segment = *this;
         vertical = segment.start.x() == segment.end.x() && segment.start.z() == segment.end.z();
         if (!vertical)
             return;
@@ -263,6 +259,8 @@ struct QueryRay : RaySegment {
         if (record->fitted.kind == ColliderShapeKind::Box) {
             HitBox(*record, *object);
         } else if (!result->Contains(*record)) {
+            const btTransform from(btMatrix3x3::getIdentity(), start);
+            const btTransform to(btMatrix3x3::getIdentity(), end);
             btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
                                             object->getWorldTransform(), *result);
         }
@@ -273,10 +271,10 @@ struct QueryRay : RaySegment {
     // normal is the face's. A box around the origin is left out.
     void HitBox(const ColliderRecord& record, const btCollisionObject& object) {
         const btTransform& placement = object.getWorldTransform();
-        const btVector3 local = placement.invXform(from.getOrigin());
+        const btVector3 local = placement.invXform(start);
         if (ContainsPoint(record.fitted, local))
             return;
-        const btVector3 travel = (to.getOrigin() - from.getOrigin()) * placement.getBasis();
+        const btVector3 travel = (end - start) * placement.getBasis();
         const btVector3& half = record.fitted.halfExtents;
         btScalar enter = 0;
         btScalar leave = result->m_closestHitFraction;
@@ -384,13 +382,12 @@ std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& di
         return std::nullopt;
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + unit * length);
-    const RaySegment segment(from, to);
-    SyncForQuery(layerMask, &segment);
     ColliderRayCallback callback;
     callback.origin = from;
     callback.layerMask = layerMask;
     callback.hitTriggers = queriesHitTriggers_;
-    QueryRay ray(segment, callback);
+    QueryRay ray(from, to, callback);
+    SyncForQuery(layerMask, &ray);
     ray.Walk(queries_, queryColumns_, rayStack_);
     // The solid static colliders (bodies have no record).
     ray.Walk(broadphase_, solidColumns_, rayStack_);
@@ -414,13 +411,12 @@ bool WorldState::RaycastAny(const Vec3& origin, const Vec3& direction, float max
         return false;
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + unit * length);
-    const RaySegment segment(from, to);
-    SyncForQuery(layerMask, &segment);
     ColliderRayCallback callback;
     callback.origin = from;
     callback.layerMask = layerMask;
     callback.hitTriggers = queriesHitTriggers_;
-    QueryRay ray(segment, callback);
+    QueryRay ray(from, to, callback);
+    SyncForQuery(layerMask, &ray);
     ray.firstHitEnds = true;
     // Whichever is hit first will do: the solid static colliders, the ground mostly, first.
     ray.Walk(broadphase_, solidColumns_, rayStack_);

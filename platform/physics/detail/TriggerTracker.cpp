@@ -246,29 +246,35 @@ void TriggerTracker::NoteChange(ColliderRecord& record, const btVector3& aabbMin
         allChanged_.aabbMax.setMax(aabbMax);
     }
     changedBoxes_.push_back({aabbMin, aabbMax});
+    // A collider becomes a part, or stops being one, only through a change noted while it is
+    // on its body (it leaves the world first, and joins again on the new one).
+    if (record.body != nullptr || record.holdsPairs)
+        notedParts_.push_back(&record);
+}
+
+bool TriggerTracker::NearChange(const btBroadphaseProxy& proxy) const {
+    // A candidate is a collider whose box meets the part's: one that changed matters only when
+    // its box before or after the change meets it.
+    if (changedBoxes_.empty() || !TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax,
+                                                       allChanged_.aabbMin, allChanged_.aabbMax)) {
+        return false;  // far from everything that changed
+    }
+    for (const Box& box : changedBoxes_) {
+        if (TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax, box.aabbMin, box.aabbMax))
+            return true;
+    }
+    return false;
 }
 
 bool TriggerTracker::MayReuse(const ColliderRecord& part) const {
     if (part.changedSinceTest || part.lastFoundEpoch != epoch_ || tooManyChanges_)
         return false;
-    // A candidate is a collider whose box meets the part's: one that changed matters only when
-    // its box before or after the change meets it.
-    const btBroadphaseProxy& proxy = *part.queryProxy;
-    if (changedBoxes_.empty() || !TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax,
-                                                       allChanged_.aabbMin, allChanged_.aabbMax)) {
-        return true;  // far from everything that changed
-    }
-    for (const Box& box : changedBoxes_) {
-        if (TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax, box.aabbMin, box.aabbMax))
-            return false;
-    }
-    return true;
+    return !NearChange(*part.queryProxy);
 }
 
-void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
-                              btBroadphaseInterface& statics, ColliderRecord& part) {
-    const btBroadphaseProxy* proxy = part.queryProxy;
-    if (proxy == nullptr)
+void TriggerTracker::Visit(btCollisionWorld& world, btBroadphaseInterface& queries,
+                           btBroadphaseInterface& statics, ColliderRecord& part) {
+    if (part.queryProxy == nullptr)
         return;
     part.visitedAt = visit_;
     if (!part.holdsPairs) {
@@ -276,8 +282,14 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
         part.lastFound.clear();
         holders_.push_back(&part);
     }
-    if (MayReuse(part))
-        return;  // it finds what it found: its pairs stay
+    if (!MayReuse(part))
+        TestPart(world, queries, statics, part);
+    // else it finds what it found: its pairs stay
+}
+
+void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
+                              btBroadphaseInterface& statics, ColliderRecord& part) {
+    const btBroadphaseProxy* proxy = part.queryProxy;
     previous_.swap(part.lastFound);
     part.lastFound.clear();
     part.lastFoundEpoch = epoch_;
@@ -327,37 +339,28 @@ bool TriggerTracker::StillFound(const TriggerPair& pair) {
     return finds(*pair.low, pair.high) || finds(*pair.high, pair.low);
 }
 
+void TriggerTracker::Release(ColliderRecord& holder) {
+    for (ColliderRecord* other : holder.lastFound)
+        lost_.push_back(TriggerPair::Of(holder, *other));
+    holder.lastFound.clear();
+    holder.lastFoundEpoch = 0;
+    holder.holdsPairs = false;
+}
+
 void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& queries,
                             btBroadphaseInterface& statics, const std::vector<BodyRecord*>& bodies,
                             std::vector<TriggerChange>& changes) {
     ++visit_;
     found_.clear();
     lost_.clear();
-    for (const auto& body : bodies) {
-        if (!body->inWorld)
-            continue;
-        for (ColliderRecord* part : body->parts) {
-            if (part->inWorld)
-                TestPart(world, queries, statics, *part);
-        }
-    }
-    // A part not looked at this time (switched off, out of the world, no longer on a body)
-    // finds nothing.
-    for (std::size_t i = 0; i < holders_.size();) {
-        ColliderRecord& holder = *holders_[i];
-        if (holder.visitedAt == visit_) {
-            ++i;
-            continue;
-        }
-        for (ColliderRecord* other : holder.lastFound)
-            lost_.push_back(TriggerPair::Of(holder, *other));
-        holder.lastFound.clear();
-        holder.lastFoundEpoch = 0;
-        holder.holdsPairs = false;
-        holders_[i] = holders_.back();
-        holders_.pop_back();
+    if (tooManyChanges_ || passEpoch_ != epoch_ ||
+        !std::equal(bodies.begin(), bodies.end(), bodiesSeen_.begin(), bodiesSeen_.end())) {
+        VisitAll(world, queries, statics, bodies);
+    } else {
+        VisitChanged(world, queries, statics);
     }
     changedBoxes_.clear();
+    notedParts_.clear();
     tooManyChanges_ = false;
     if (found_.empty() && lost_.empty())
         return;
@@ -400,8 +403,80 @@ void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& quer
     current_.swap(next_);
 }
 
+void TriggerTracker::VisitAll(btCollisionWorld& world, btBroadphaseInterface& queries,
+                              btBroadphaseInterface& statics,
+                              const std::vector<BodyRecord*>& bodies) {
+    for (const auto& body : bodies) {
+        if (!body->inWorld)
+            continue;
+        for (ColliderRecord* part : body->parts) {
+            if (part->inWorld)
+                Visit(world, queries, statics, *part);
+        }
+    }
+    // A part not looked at this time (switched off, out of the world, no longer on a body)
+    // finds nothing.
+    for (std::size_t i = 0; i < holders_.size();) {
+        ColliderRecord& holder = *holders_[i];
+        if (holder.visitedAt == visit_) {
+            ++i;
+            continue;
+        }
+        Release(holder);
+        holders_[i] = holders_.back();
+        holders_.pop_back();
+    }
+    passEpoch_ = epoch_;
+    bodiesSeen_.assign(bodies.begin(), bodies.end());
+}
+
+void TriggerTracker::VisitChanged(btCollisionWorld& world, btBroadphaseInterface& queries,
+                                  btBroadphaseInterface& statics) {
+    // Since the last Update no collider went away and no body joined or left the world, so
+    // the parts that pass over every part would test are those noted as changed that are
+    // still parts in the world, and the resting ones near a change. Every part of a body in
+    // the world holds pairs (it was looked at by then, or it changed since), and one that
+    // rests (nothing noted since its test) still has its proxy.
+    tested_.clear();
+    if (!changedBoxes_.empty()) {
+        for (ColliderRecord* holder : holders_) {
+            if (!holder->changedSinceTest && NearChange(*holder->queryProxy))
+                tested_.push_back(holder);
+        }
+    }
+    for (ColliderRecord* noted : notedParts_) {
+        ColliderRecord& record = *noted;
+        if (record.inWorld && record.queryProxy != nullptr && record.body != nullptr &&
+            record.body->inWorld) {
+            tested_.push_back(&record);
+        } else if (record.holdsPairs) {
+            Release(record);  // switched off, out of the world, no longer on a body
+            std::erase(holders_, &record);
+        }
+    }
+    if (tested_.size() > 1) {
+        // In the order of that pass: by body, then by part.
+        std::sort(tested_.begin(), tested_.end(),
+                  [](const ColliderRecord* a, const ColliderRecord* b) {
+                      return a->body->index != b->body->index ? a->body->index < b->body->index
+                                                              : a->sequence < b->sequence;
+                  });
+        tested_.erase(std::unique(tested_.begin(), tested_.end()), tested_.end());
+    }
+    for (ColliderRecord* part : tested_) {
+        part->visitedAt = visit_;
+        if (!part->holdsPairs) {
+            part->holdsPairs = true;
+            part->lastFound.clear();
+            holders_.push_back(part);
+        }
+        TestPart(world, queries, statics, *part);
+    }
+}
+
 void TriggerTracker::Forget(ColliderRecord& record, std::vector<ColliderRecord*>& partners) {
     ++epoch_;
+    std::erase(notedParts_, &record);  // the next Update visits every part
     std::erase_if(current_, [&](const TriggerPair& pair) {
         ColliderRecord* other = nullptr;
         if (pair.low == &record) {

@@ -8,8 +8,8 @@ namespace platform::detail {
 
 namespace {
 
-struct CandidateCollector : btBroadphaseAabbCallback {
-    std::vector<ColliderRecord*>* out = nullptr;
+struct NearCollector : btBroadphaseAabbCallback {
+    std::vector<ColliderRecord::NearMemo::Entry>* out = nullptr;
     btVector3 aabbMin;
     btVector3 aabbMax;
 
@@ -19,7 +19,7 @@ struct CandidateCollector : btBroadphaseAabbCallback {
             return true;
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (auto* record = static_cast<ColliderRecord*>(object->getUserPointer())) {
-            out->push_back(record);
+            out->push_back({record, proxy});
         }
         return true;
     }
@@ -245,7 +245,7 @@ void TriggerTracker::NoteChange(ColliderRecord& record, const btVector3& aabbMin
         allChanged_.aabbMin.setMin(aabbMin);
         allChanged_.aabbMax.setMax(aabbMax);
     }
-    changedBoxes_.push_back({aabbMin, aabbMax});
+    changedBoxes_.push_back({aabbMin, aabbMax, &record});
     // A collider becomes a part, or stops being one, only through a change noted while it is
     // on its body (it leaves the world first, and joins again on the new one).
     if (record.body != nullptr || record.holdsPairs)
@@ -264,6 +264,31 @@ bool TriggerTracker::NearChange(const btBroadphaseProxy& proxy) const {
             return true;
     }
     return false;
+}
+
+bool TriggerTracker::NearStillHolds(const ColliderRecord& part) const {
+    const ColliderRecord::NearMemo& memo = part.nearMemo;
+    // Made at the Update before this one, with no collider gone since, for the same body and
+    // the same broadphases.
+    if (memo.visit + 1 != visit_ || memo.epoch != epoch_ || memo.body != part.body ||
+        memo.trigger != part.isTrigger || tooManyChanges_) {
+        return false;
+    }
+    const btBroadphaseProxy& proxy = *part.queryProxy;
+    if (!(proxy.m_aabbMin.x() >= memo.reachMin.x() && proxy.m_aabbMin.y() >= memo.reachMin.y() &&
+          proxy.m_aabbMin.z() >= memo.reachMin.z() && proxy.m_aabbMax.x() <= memo.reachMax.x() &&
+          proxy.m_aabbMax.y() <= memo.reachMax.y() && proxy.m_aabbMax.z() <= memo.reachMax.z())) {
+        return false;  // the part left the grown box
+    }
+    // Whatever joined, left, moved or was resized within the grown box since the lookup was
+    // noted (its box before, and after): the list may miss it, or hold a stale handle.
+    for (const Box& box : changedBoxes_) {
+        if (box.record != &part &&
+            TestAabbAgainstAabb2(memo.reachMin, memo.reachMax, box.aabbMin, box.aabbMax)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TriggerTracker::MayReuse(const ColliderRecord& part) const {
@@ -295,15 +320,36 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
     part.lastFoundEpoch = epoch_;
     part.changedSinceTest = false;
     candidates_.clear();
-    CandidateCollector collector;
-    collector.out = &candidates_;
-    collector.aabbMin = proxy->m_aabbMin;
-    collector.aabbMax = proxy->m_aabbMax;
-    queries.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collector);
-    // Solid static colliders live in the simulation's broadphase only; a solid part meets them
-    // by collision, a trigger part reports them.
-    if (part.isTrigger)
-        statics.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collector);
+    ColliderRecord::NearMemo& memo = part.nearMemo;
+    if (!NearStillHolds(part)) {
+        constexpr btScalar kReach = 1.0f;  // world units: a few steps of a runner's motion
+        memo.reachMin = proxy->m_aabbMin - btVector3(kReach, kReach, kReach);
+        memo.reachMax = proxy->m_aabbMax + btVector3(kReach, kReach, kReach);
+        memo.near.clear();
+        NearCollector collector;
+        collector.out = &memo.near;
+        collector.aabbMin = memo.reachMin;
+        collector.aabbMax = memo.reachMax;
+        queries.aabbTest(memo.reachMin, memo.reachMax, collector);
+        // Solid static colliders live in the simulation's broadphase only; a solid part meets
+        // them by collision, a trigger part reports them.
+        if (part.isTrigger)
+            statics.aabbTest(memo.reachMin, memo.reachMax, collector);
+        // The part's own body never counts, and a change to it never spoils the list.
+        std::erase_if(memo.near, [&](const ColliderRecord::NearMemo::Entry& entry) {
+            return entry.record == &part || entry.record->body == part.body;
+        });
+        memo.body = part.body;
+        memo.epoch = epoch_;
+        memo.trigger = part.isTrigger;
+    }
+    memo.visit = visit_;
+    for (const ColliderRecord::NearMemo::Entry& entry : memo.near) {
+        if (TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, entry.proxy->m_aabbMin,
+                                 entry.proxy->m_aabbMax)) {
+            candidates_.push_back(entry.record);
+        }
+    }
     for (ColliderRecord* other : candidates_) {
         if (other == &part || other->body == part.body)
             continue;

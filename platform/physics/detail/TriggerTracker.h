@@ -80,9 +80,13 @@ class TriggerTracker {
     bool MayReuse(const ColliderRecord& part) const;
     bool NearChange(const btBroadphaseProxy& proxy) const;
 
+    // Whether part.nearMemo still lists every collider whose box may meet the part's.
+    bool NearStillHolds(const ColliderRecord& part) const;
+
     struct Box {
         btVector3 aabbMin;
         btVector3 aabbMax;
+        const ColliderRecord* record = nullptr;  // whose box; only compared, never read
     };
 
     // Past this many changes in one step every part is tested: the check of each resting part

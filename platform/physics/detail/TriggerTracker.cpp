@@ -266,10 +266,10 @@ bool TriggerTracker::NearChange(const btBroadphaseProxy& proxy) const {
     return false;
 }
 
-bool TriggerTracker::NearStillHolds(const ColliderRecord& part) const {
-    const ColliderRecord::NearMemo& memo = part.nearMemo;
-    // Made at the Update before this one, with no collider gone since, for the same body and
-    // the same broadphases.
+bool TriggerTracker::KeepNear(ColliderRecord& part) const {
+    ColliderRecord::NearMemo& memo = part.nearMemo;
+    // Made or kept at the Update before this one, with no collider gone since (every record
+    // noted since is alive), for the same body and the same broadphases.
     if (memo.visit + 1 != visit_ || memo.epoch != epoch_ || memo.body != part.body ||
         memo.trigger != part.isTrigger || tooManyChanges_) {
         return false;
@@ -280,12 +280,26 @@ bool TriggerTracker::NearStillHolds(const ColliderRecord& part) const {
           proxy.m_aabbMax.y() <= memo.reachMax.y() && proxy.m_aabbMax.z() <= memo.reachMax.z())) {
         return false;  // the part left the grown box
     }
-    // Whatever joined, left, moved or was resized within the grown box since the lookup was
-    // noted (its box before, and after): the list may miss it, or hold a stale handle.
+    // A collider listed has kept its box since: any change to it was noted with that box. So
+    // only those noted within the grown box (before or after) can be missing, stale or gone;
+    // each is listed again as it stands, the lookup would find it so.
     for (const Box& box : changedBoxes_) {
-        if (box.record != &part &&
-            TestAabbAgainstAabb2(memo.reachMin, memo.reachMax, box.aabbMin, box.aabbMax)) {
-            return false;
+        if (box.record == &part ||
+            !TestAabbAgainstAabb2(memo.reachMin, memo.reachMax, box.aabbMin, box.aabbMax)) {
+            continue;
+        }
+        ColliderRecord& other = *box.record;
+        std::erase_if(memo.near, [&](const ColliderRecord::NearMemo::Entry& entry) {
+            return entry.record == &other;
+        });
+        if (!other.inWorld || other.body == part.body)
+            continue;
+        const btBroadphaseProxy* handle = other.queryProxy;
+        if (handle == nullptr && part.isTrigger)
+            handle = other.bullet.getBroadphaseHandle();
+        if (handle != nullptr && TestAabbAgainstAabb2(memo.reachMin, memo.reachMax,
+                                                      handle->m_aabbMin, handle->m_aabbMax)) {
+            memo.near.push_back({&other, handle});
         }
     }
     return true;
@@ -321,8 +335,8 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
     part.changedSinceTest = false;
     candidates_.clear();
     ColliderRecord::NearMemo& memo = part.nearMemo;
-    if (!NearStillHolds(part)) {
-        constexpr btScalar kReach = 1.0f;  // world units: a few steps of a runner's motion
+    if (!KeepNear(part)) {
+        constexpr btScalar kReach = 0.5f;  // world units: a few steps of a runner's motion
         memo.reachMin = proxy->m_aabbMin - btVector3(kReach, kReach, kReach);
         memo.reachMax = proxy->m_aabbMax + btVector3(kReach, kReach, kReach);
         memo.near.clear();

@@ -80,13 +80,14 @@ class TriggerTracker {
     bool MayReuse(const ColliderRecord& part) const;
     bool NearChange(const btBroadphaseProxy& proxy) const;
 
-    // Whether part.nearMemo still lists every collider whose box may meet the part's.
-    bool NearStillHolds(const ColliderRecord& part) const;
+    // Brings part.nearMemo up to date with the changes noted since it was made or kept, and
+    // says whether it lists every collider whose box may meet the part's (else it is made).
+    bool KeepNear(ColliderRecord& part) const;
 
     struct Box {
         btVector3 aabbMin;
         btVector3 aabbMax;
-        const ColliderRecord* record = nullptr;  // whose box; only compared, never read
+        ColliderRecord* record = nullptr;  // whose box
     };
 
     // Past this many changes in one step every part is tested: the check of each resting part

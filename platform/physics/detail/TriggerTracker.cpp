@@ -8,6 +8,14 @@ namespace platform::detail {
 
 namespace {
 
+// Bullet's TestAabbAgainstAabb2 (boxes with a NaN bound meet everything), leaving at the
+// first axis that separates them.
+inline bool Meets(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin,
+                  const btVector3& bMax) {
+    return !(aMin.x() > bMax.x() || aMax.x() < bMin.x() || aMin.z() > bMax.z() ||
+             aMax.z() < bMin.z() || aMin.y() > bMax.y() || aMax.y() < bMin.y());
+}
+
 struct NearCollector : btBroadphaseAabbCallback {
     std::vector<ColliderRecord::NearMemo::Entry>* out = nullptr;
     btVector3 aabbMin;
@@ -15,7 +23,7 @@ struct NearCollector : btBroadphaseAabbCallback {
 
     bool process(const btBroadphaseProxy* proxy) override {
         // The broadphase tree holds enlarged boxes; keep what the exact boxes confirm.
-        if (!TestAabbAgainstAabb2(aabbMin, aabbMax, proxy->m_aabbMin, proxy->m_aabbMax))
+        if (!Meets(aabbMin, aabbMax, proxy->m_aabbMin, proxy->m_aabbMax))
             return true;
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (auto* record = static_cast<ColliderRecord*>(object->getUserPointer())) {
@@ -255,12 +263,12 @@ void TriggerTracker::NoteChange(ColliderRecord& record, const btVector3& aabbMin
 bool TriggerTracker::NearChange(const btBroadphaseProxy& proxy) const {
     // A candidate is a collider whose box meets the part's: one that changed matters only when
     // its box before or after the change meets it.
-    if (changedBoxes_.empty() || !TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax,
-                                                       allChanged_.aabbMin, allChanged_.aabbMax)) {
+    if (changedBoxes_.empty() ||
+        !Meets(proxy.m_aabbMin, proxy.m_aabbMax, allChanged_.aabbMin, allChanged_.aabbMax)) {
         return false;  // far from everything that changed
     }
     for (const Box& box : changedBoxes_) {
-        if (TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax, box.aabbMin, box.aabbMax))
+        if (Meets(proxy.m_aabbMin, proxy.m_aabbMax, box.aabbMin, box.aabbMax))
             return true;
     }
     return false;
@@ -284,8 +292,7 @@ bool TriggerTracker::KeepNear(ColliderRecord& part) const {
     // only those noted within the grown box (before or after) can be missing, stale or gone;
     // each is listed again as it stands, the lookup would find it so.
     for (const Box& box : changedBoxes_) {
-        if (box.record == &part ||
-            !TestAabbAgainstAabb2(memo.reachMin, memo.reachMax, box.aabbMin, box.aabbMax)) {
+        if (box.record == &part || !Meets(memo.reachMin, memo.reachMax, box.aabbMin, box.aabbMax)) {
             continue;
         }
         ColliderRecord& other = *box.record;
@@ -297,8 +304,8 @@ bool TriggerTracker::KeepNear(ColliderRecord& part) const {
         const btBroadphaseProxy* handle = other.queryProxy;
         if (handle == nullptr && part.isTrigger)
             handle = other.bullet.getBroadphaseHandle();
-        if (handle != nullptr && TestAabbAgainstAabb2(memo.reachMin, memo.reachMax,
-                                                      handle->m_aabbMin, handle->m_aabbMax)) {
+        if (handle != nullptr &&
+            Meets(memo.reachMin, memo.reachMax, handle->m_aabbMin, handle->m_aabbMax)) {
             memo.near.push_back({&other, handle});
         }
     }
@@ -359,8 +366,8 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
     }
     memo.visit = visit_;
     for (const ColliderRecord::NearMemo::Entry& entry : memo.near) {
-        if (TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, entry.proxy->m_aabbMin,
-                                 entry.proxy->m_aabbMax)) {
+        if (Meets(proxy->m_aabbMin, proxy->m_aabbMax, entry.proxy->m_aabbMin,
+                  entry.proxy->m_aabbMax)) {
             candidates_.push_back(entry.record);
         }
     }
@@ -499,8 +506,13 @@ void TriggerTracker::VisitChanged(btCollisionWorld& world, btBroadphaseInterface
     // rests (nothing noted since its test) still has its proxy.
     tested_.clear();
     if (!changedBoxes_.empty()) {
+        const btVector3 allMin = allChanged_.aabbMin;
+        const btVector3 allMax = allChanged_.aabbMax;
         for (ColliderRecord* holder : holders_) {
-            if (!holder->changedSinceTest && NearChange(*holder->queryProxy))
+            if (holder->changedSinceTest)
+                continue;
+            const btBroadphaseProxy& proxy = *holder->queryProxy;
+            if (Meets(proxy.m_aabbMin, proxy.m_aabbMax, allMin, allMax) && NearChange(proxy))
                 tested_.push_back(holder);
         }
     }

@@ -425,6 +425,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoundNearBox{"standing_capsule_end_at_an_edge", true, 0, {1.3f, 2.2f, 0}, true},
         RoundNearBox{"standing_capsule_end_off_an_edge", true, 0, {1.45f, 2.5f, 0}, false},
         RoundNearBox{"standing_capsule_side_at_a_face", true, 0, {1.45f, 0.5f, 0}, true},
+        RoundNearBox{"standing_capsule_side_just_at_a_face", true, 0, {1.47f, -0.8f, 0}, true},
+        RoundNearBox{"standing_capsule_side_just_off_a_face", true, 0, {1.53f, 0.8f, 0}, false},
+        RoundNearBox{"standing_capsule_a_hair_off_an_edge", true, 0, {1.346f, 0, 1.346f}, false},
+        RoundNearBox{"slanted_capsule_side_at_a_corner", true, 45, {1.25f, 1.25f, 0}, true},
+        RoundNearBox{"slanted_capsule_side_off_a_corner", true, 45, {1.5f, 1.5f, 0}, false},
         RoundNearBox{"lying_capsule_side_over_the_top", true, 90, {0, 1.45f, 0}, true},
         RoundNearBox{"lying_capsule_side_above_the_top", true, 90, {0, 1.56f, 0}, false}),
     [](const ::testing::TestParamInfo<RoundNearBox>& row) { return row.param.name; });

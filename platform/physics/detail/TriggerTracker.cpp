@@ -118,6 +118,34 @@ Sure RoundAgainstBox(const ColliderRecord& round, const ColliderRecord& box) {
     const btVector3& core = box.shape->getImplicitShapeDimensions();
     const btScalar reach = round.fitted.radius + box.shape->getMargin();
     auto distanceAt = [&](btScalar t) { return DistanceToBox(a.lerp(b, t), core); };
+    if (halfHeight > 0) {
+        // Bounds that settle most cases without the search below: no point of the axis is
+        // nearer the core than the box round the axis is, and the nearest is no farther than
+        // the point of the axis nearest the box's centre, or an end. Within `slack` of a limit
+        // (more than the search's own error) the search decides, so the answer is the one it
+        // would give.
+        const btScalar slack = 1e-3f + 2e-5f * a.distance(b);
+        btVector3 lowest = a;
+        lowest.setMin(b);
+        btVector3 highest = a;
+        highest.setMax(b);
+        const btVector3 gap(
+            std::max({btScalar(0), lowest.x() - core.x(), -core.x() - highest.x()}),
+            std::max({btScalar(0), lowest.y() - core.y(), -core.y() - highest.y()}),
+            std::max({btScalar(0), lowest.z() - core.z(), -core.z() - highest.z()}));
+        const btScalar atLeast = gap.length();
+        if (atLeast > reach + kUnsure + slack)
+            return Sure::Apart;
+        if (atLeast > kUnsure + slack) {
+            const btVector3 along = b - a;
+            const btScalar length2 = along.length2();
+            const btScalar t =
+                length2 > 0 ? std::clamp(-a.dot(along) / length2, btScalar(0), btScalar(1)) : 0;
+            const btScalar atMost = std::min({distanceAt(0), distanceAt(1), distanceAt(t)});
+            if (atMost < reach - kUnsure - slack)
+                return Sure::Touching;
+        }
+    }
     btScalar low = 0;
     btScalar high = 1;
     if (halfHeight > 0) {

@@ -118,7 +118,9 @@ Sure RoundAgainstBox(const ColliderRecord& round, const ColliderRecord& box) {
     const btVector3& core = box.shape->getImplicitShapeDimensions();
     const btScalar reach = round.fitted.radius + box.shape->getMargin();
     auto distanceAt = [&](btScalar t) { return DistanceToBox(a.lerp(b, t), core); };
-    if (halfHeight > 0) {
+    // (A NaN anywhere, say from a NaN placement, leaves the answer to the search and Bullet.)
+    if (halfHeight > 0 && std::isfinite(a.x() + a.y() + a.z() + b.x() + b.y() + b.z() + core.x() +
+                                        core.y() + core.z() + reach)) {
         // Bounds that settle most cases without the search below: no point of the axis is
         // nearer the core than the box round the axis is, and the nearest is no farther than
         // the point of the axis nearest the box's centre, or an end. Within `slack` of a limit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace platform::detail {
 
@@ -305,7 +306,7 @@ bool TriggerTracker::NearChange(const btBroadphaseProxy& proxy) const {
 }
 
 bool TriggerTracker::KeepNear(ColliderRecord& part) const {
-    ColliderRecord::NearMemo& memo = part.nearMemo;
+    ColliderRecord::NearMemo& memo = *part.nearMemo;
     // Made or kept at the Update before this one, with no collider gone since (every record
     // noted since is alive), for the same body and the same broadphases.
     if (memo.visit + 1 != visit_ || memo.epoch != epoch_ || memo.body != part.body ||
@@ -371,7 +372,9 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
     part.lastFoundEpoch = epoch_;
     part.changedSinceTest = false;
     candidates_.clear();
-    ColliderRecord::NearMemo& memo = part.nearMemo;
+    if (!part.nearMemo)
+        part.nearMemo = std::make_unique<ColliderRecord::NearMemo>();
+    ColliderRecord::NearMemo& memo = *part.nearMemo;
     if (!KeepNear(part)) {
         constexpr btScalar kReach = 0.5f;  // world units: a few steps of a runner's motion
         memo.reachMin = proxy->m_aabbMin - btVector3(kReach, kReach, kReach);

@@ -77,6 +77,11 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // continuous collision detection it finds none, and only resets the hit fractions.
     void createPredictiveContacts(btScalar timeStep) override;
 
+    // Bullet's, less the gyroscopic term of a body that does not turn: with no angular velocity
+    // (every component +0) the term is a zero vector, and all the solver does with the torque
+    // impulse it joins is add it to that +0 velocity, where no zero changes the sum.
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+
   public:
     // Nothing: the bodies here have no motion state (WorldState::WriteBack reads their poses),
     // and Bullet's pass would only look at each body to find that out.
@@ -104,6 +109,7 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     std::vector<btRigidBody*> simulated_;       // all but the never-sleeping kinematic ones
     std::vector<btRigidBody*> boxCandidates_;   // those updateAabbs may move
     std::vector<btRigidBody*> kinematicMoved_;  // awake kinematic bodies with stale velocity
+    std::vector<btRigidBody*> stillBodies_;     // scratch: bodies solved without the term
 };
 
 inline void MarkBoxStale(btCollisionObject& body) {

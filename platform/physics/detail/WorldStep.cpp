@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
+#include "platform/compat/BitCast.h"
 #include "platform/math/FloatMath.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -212,6 +214,61 @@ void KinematicAwareWorld::createPredictiveContacts(btScalar timeStep) {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
             m_nonStaticRigidBodies[i]->setHitFraction(1.f);
     }
+}
+
+namespace {
+
+bool IsPlusZero(const btVector3& v) {
+    return BitCast<std::uint32_t>(v.x()) == 0 && BitCast<std::uint32_t>(v.y()) == 0 &&
+           BitCast<std::uint32_t>(v.z()) == 0;
+}
+
+bool IsFinite(const btVector3& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+// Whether Bullet's implicit gyroscopic term (btRigidBody::computeGyroscopicImpulseImplicit_Body)
+// comes out a vector of zeros for the body: its angular velocity is zero, so every product in
+// the term has a zero factor, as long as the rotation and the inertia are finite numbers.
+bool GyroscopicTermIsZero(const btRigidBody& body, btScalar timeStep) {
+    if (!IsPlusZero(body.getAngularVelocity()) || !std::isfinite(timeStep))
+        return false;
+    const btMatrix3x3& basis = body.getWorldTransform().getBasis();
+    return IsFinite(basis[0]) && IsFinite(basis[1]) && IsFinite(basis[2]) &&
+           IsFinite(body.getLocalInertia());
+}
+
+}  // namespace
+
+void KinematicAwareWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+    // The solver adds the term to the body's torque impulse, which it uses only in sums with
+    // the angular velocity it started from (+0 here) or ended with (+0 or what the contacts
+    // gave): a zero of either sign added to either leaves the same bits.
+    stillBodies_.clear();
+    auto leaveOut = [&](btRigidBody* body) {
+        const int flags = body->getFlags();
+        if ((flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) == 0 || body->getInvMass() == 0 ||
+            !GyroscopicTermIsZero(*body, solverInfo.m_timeStep)) {
+            return;
+        }
+        body->setFlags(flags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        stillBodies_.push_back(body);
+    };
+    if (stepping_) {
+        for (btRigidBody* body : simulated_)
+            leaveOut(body);
+    } else {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            leaveOut(m_nonStaticRigidBodies[i]);
+    }
+    struct Restore {
+        std::vector<btRigidBody*>& bodies;
+        ~Restore() {
+            for (btRigidBody* body : bodies)
+                body->setFlags(body->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        }
+    } restore{stillBodies_};
+    btDiscreteDynamicsWorld::solveConstraints(solverInfo);
 }
 
 void KinematicAwareWorld::saveKinematicState(btScalar timeStep) {

@@ -14,6 +14,7 @@
 #include "platform/physics/detail/Pool.h"
 #include "platform/physics/detail/Records.h"
 #include "platform/physics/detail/RestingTree.h"
+#include "platform/physics/detail/SingleChildCompound.h"
 #include "platform/physics/detail/TriggerTracker.h"
 
 namespace platform {
@@ -219,7 +220,8 @@ class WorldState {
         return info;
     }
     btDefaultCollisionConfiguration configuration_{PoolSizes()};
-    CapsuleBoxContact capsuleBoxContact_;  // registered with dispatcher_, which goes first
+    CapsuleBoxContact capsuleBoxContact_;      // registered with dispatcher_, which goes first
+    SingleChildCompound singleChildCompound_;  // the same
     btCollisionDispatcher dispatcher_{&configuration_};
     // The records' slots for the proxies of static colliders (MakeRestingProxy), which never
     // leave through Bullet's destroyProxy; ahead of the broadphases, which go first.

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/detail/SingleChildCompound.h"
+#include "platform/physics/detail/WorldState.h"
+
+namespace platform::detail {
+namespace {
+
+// The world the game steps, but with Bullet's own solver pass (the gyroscopic term worked out
+// for every body).
+class BulletSolvedWorld final : public KinematicAwareWorld {
+  public:
+    using KinematicAwareWorld::KinematicAwareWorld;
+
+  protected:
+    void solveConstraints(btContactSolverInfo& info) override {
+        btDiscreteDynamicsWorld::solveConstraints(info);
+    }
+};
+
+// A small scene stepped either as the game steps it or with Bullet's own compound algorithm
+// and solver pass: a runner (one capsule, turning locked) sliding off a floor tile onto a lower
+// one, a tilted box that tumbles, and a body of two parts.
+struct Scene {
+    explicit Scene(bool ours) {
+        if (ours)
+            singleChild.Register(dispatcher);
+        if (ours) {
+            world = std::make_unique<KinematicAwareWorld>(&dispatcher, &broadphase, &solver,
+                                                          &configuration);
+        } else {
+            world = std::make_unique<BulletSolvedWorld>(&dispatcher, &broadphase, &solver,
+                                                        &configuration);
+        }
+        world->setGravity(btVector3(0, -9.81f, 0));
+        Add(0, Box(btVector3(3, 0.5f, 3)), btTransform::getIdentity(), {0, -0.5f, 0});
+        Add(0, Box(btVector3(10, 0.5f, 10)), btTransform::getIdentity(), {0, -4.5f, 0});
+
+        auto* capsule = Keep(std::make_unique<btCapsuleShape>(0.4f, 1.0f));
+        runner =
+            Add(1, Compound({{capsule, btTransform(btQuaternion::getIdentity(), {0, 0.9f, 0})}}),
+                btTransform::getIdentity(), {0, 0.01f, 0});
+        runner->setAngularFactor(btVector3(0, 0, 0));
+        runner->setActivationState(DISABLE_DEACTIVATION);
+
+        auto* cube = Box(btVector3(0.3f, 0.3f, 0.3f));
+        btRigidBody* tumbler = Add(2, Compound({{cube, btTransform::getIdentity()}}),
+                                   btTransform::getIdentity(), {1.5f, 1.2f, 0});
+        tumbler->getWorldTransform().setRotation(
+            btQuaternion(btVector3(1, 0, 1).normalized(), 0.5f));
+
+        auto* ball = Keep(std::make_unique<btSphereShape>(0.25f));
+        Add(1,
+            Compound({{cube, btTransform::getIdentity()},
+                      {ball, btTransform(btQuaternion::getIdentity(), {0.5f, 0, 0})}}),
+            btTransform::getIdentity(), {-1.5f, 1.0f, 0});
+    }
+
+    ~Scene() {
+        for (auto& body : bodies)
+            world->removeRigidBody(body.get());
+    }
+
+    btCollisionShape* Keep(std::unique_ptr<btCollisionShape> shape) {
+        shapes.push_back(std::move(shape));
+        return shapes.back().get();
+    }
+    btCollisionShape* Box(const btVector3& half) {
+        return Keep(std::make_unique<btBoxShape>(half));
+    }
+    btCollisionShape* Compound(std::vector<std::pair<btCollisionShape*, btTransform>> children) {
+        auto compound = std::make_unique<btCompoundShape>(false);
+        for (auto& [shape, placement] : children)
+            compound->addChildShape(placement, shape);
+        return Keep(std::move(compound));
+    }
+    btRigidBody* Add(btScalar mass, btCollisionShape* shape, const btTransform& placement,
+                     const btVector3& position) {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0)
+            shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_startWorldTransform = btTransform(placement.getRotation(), position);
+        info.m_friction = 0.5f;
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        world->addRigidBody(bodies.back().get());
+        return bodies.back().get();
+    }
+
+    // Runs at 3 units a second along z while it can, as the character does.
+    void Step() {
+        runner->setLinearVelocity(btVector3(0, runner->getLinearVelocity().y(), 3));
+        world->stepSimulation(0.02f, 0, 0.02f);
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    SingleChildCompound singleChild;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    btRigidBody* runner = nullptr;
+};
+
+bool SameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+// The step's shorter paths are Bullet's own answers to the bit: every body's placement and
+// velocities, and the contacts, step by step through landing, sliding, falling off and
+// tumbling.
+TEST(BulletStep, ShortPathsKeepBulletsResultsToTheBit) {
+    Scene ours(true);
+    Scene bullets(false);
+    int touching = 0;
+    for (int step = 0; step < 300; ++step) {
+        ours.Step();
+        bullets.Step();
+        ASSERT_EQ(ours.dispatcher.getNumManifolds(), bullets.dispatcher.getNumManifolds())
+            << "step " << step;
+        for (int m = 0; m < ours.dispatcher.getNumManifolds(); ++m) {
+            const int contacts = ours.dispatcher.getManifoldByIndexInternal(m)->getNumContacts();
+            ASSERT_EQ(contacts, bullets.dispatcher.getManifoldByIndexInternal(m)->getNumContacts())
+                << "step " << step;
+            touching += contacts > 0;
+        }
+        for (std::size_t i = 0; i < ours.bodies.size(); ++i) {
+            const btRigidBody& a = *ours.bodies[i];
+            const btRigidBody& b = *bullets.bodies[i];
+            const btTransform& pa = a.getWorldTransform();
+            const btTransform& pb = b.getWorldTransform();
+            ASSERT_TRUE(SameBits(pa.getOrigin(), pb.getOrigin()) &&
+                        SameBits(pa.getBasis()[0], pb.getBasis()[0]) &&
+                        SameBits(pa.getBasis()[1], pb.getBasis()[1]) &&
+                        SameBits(pa.getBasis()[2], pb.getBasis()[2]))
+                << "body " << i << " placement, step " << step;
+            ASSERT_TRUE(SameBits(a.getLinearVelocity(), b.getLinearVelocity()))
+                << "body " << i << " velocity, step " << step;
+            ASSERT_TRUE(SameBits(a.getAngularVelocity(), b.getAngularVelocity()))
+                << "body " << i << " angular velocity, step " << step;
+        }
+    }
+    // The scene did what it is for: contacts all along, the runner fell off, the box turned.
+    EXPECT_GT(touching, 300);
+    EXPECT_LT(ours.runner->getWorldTransform().getOrigin().y(), -3.0f);
+    EXPECT_GT(ours.bodies[3]->getWorldTransform().getRotation().getAngle(), 0.1f);
+}
+
+}  // namespace
+}  // namespace platform::detail

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -12,21 +13,18 @@
 namespace platform::detail {
 namespace {
 
-// The world the game steps, but with Bullet's own solver pass (the gyroscopic term worked out
-// for every body).
-class BulletSolvedWorld final : public KinematicAwareWorld {
+// The world the game steps, with each pass in full.
+class FullPassWorld final : public KinematicAwareWorld {
   public:
-    using KinematicAwareWorld::KinematicAwareWorld;
-
-  protected:
-    void solveConstraints(btContactSolverInfo& info) override {
-        btDiscreteDynamicsWorld::solveConstraints(info);
+    template <class... Args>
+    explicit FullPassWorld(Args&&... args) : KinematicAwareWorld(std::forward<Args>(args)...) {
+        fullPasses_ = true;
     }
 };
 
 // A small scene stepped either as the game steps it or with Bullet's own compound algorithm
-// and solver pass: a runner (one capsule, turning locked) sliding off a floor tile onto a lower
-// one, a tilted box that tumbles, and a body of two parts.
+// and every pass in full: a runner (one capsule, turning locked) sliding off a floor tile onto a
+// lower one, a tilted box that tumbles, and a body of two parts.
 struct Scene {
     explicit Scene(bool ours) {
         if (ours)
@@ -35,8 +33,8 @@ struct Scene {
             world = std::make_unique<KinematicAwareWorld>(&dispatcher, &broadphase, &solver,
                                                           &configuration);
         } else {
-            world = std::make_unique<BulletSolvedWorld>(&dispatcher, &broadphase, &solver,
-                                                        &configuration);
+            world =
+                std::make_unique<FullPassWorld>(&dispatcher, &broadphase, &solver, &configuration);
         }
         world->setGravity(btVector3(0, -9.81f, 0));
         Add(0, Box(btVector3(3, 0.5f, 3)), btTransform::getIdentity(), {0, -0.5f, 0});
@@ -47,11 +45,13 @@ struct Scene {
             Add(1, Compound({{capsule, btTransform(btQuaternion::getIdentity(), {0, 0.9f, 0})}}),
                 btTransform::getIdentity(), {0, 0.01f, 0});
         runner->setAngularFactor(btVector3(0, 0, 0));
+        runner->setDamping(0, 0.3f);
         runner->setActivationState(DISABLE_DEACTIVATION);
 
         auto* cube = Box(btVector3(0.3f, 0.3f, 0.3f));
         btRigidBody* tumbler = Add(2, Compound({{cube, btTransform::getIdentity()}}),
                                    btTransform::getIdentity(), {1.5f, 1.2f, 0});
+        tumbler->setDamping(0.2f, 0.2f);
         tumbler->getWorldTransform().setRotation(
             btQuaternion(btVector3(1, 0, 1).normalized(), 0.5f));
 

@@ -36,6 +36,16 @@ struct RaySegment;  // RayQuery.cpp
 // each one in the world is compared, fields included, and of the others those on the scene's
 // watched list (bodies' objects are watched too: a switch on lists them) and new ones; before a
 // ray cast only those listed and new ones.
+// The last turn KinematicAwareWorld worked out for a body over a step: the rotation it started
+// from, the angular velocity and the step's length, and the rotation it came to.
+struct TurnMemo {
+    bool known = false;
+    btMatrix3x3 from;
+    btVector3 angularVelocity;
+    btScalar timeStep = 0;
+    btMatrix3x3 to;
+};
+
 // Bullet's world, but a kinematic body that did not move since the last step (the common case:
 // code teleports kinematic bodies, which leaves them no velocity) skips the velocity worked out
 // from its two poses, which costs a rotation difference per body and step, and keeps its place
@@ -93,6 +103,10 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // it changes nothing.
     void updateActivationState(btScalar timeStep) override;
 
+    // For tests: every body through each of Bullet's passes in full, without the shortcuts
+    // that skip work whose result is known (the gyroscopic term, damping, the turn).
+    bool fullPasses_ = false;
+
   private:
     bool BulletIntegratesThisStep() const;
     // Sorts the bodies once a step for the passes that follow. A kinematic body that never
@@ -111,6 +125,7 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     std::vector<btRigidBody*> boxCandidates_;   // those updateAabbs may move
     std::vector<btRigidBody*> kinematicMoved_;  // awake kinematic bodies with stale velocity
     std::vector<btRigidBody*> stillBodies_;     // scratch: bodies solved without the term
+    std::vector<TurnMemo> turnMemos_;           // by the body's place in the world
 };
 
 inline void MarkBoxStale(btCollisionObject& body) {

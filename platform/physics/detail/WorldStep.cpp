@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 
 #include "platform/compat/BitCast.h"
@@ -16,6 +17,11 @@ namespace platform::detail {
 
 namespace {
 
+bool IsPlusZero(const btVector3& v) {
+    return BitCast<std::uint32_t>(v.x()) == 0 && BitCast<std::uint32_t>(v.y()) == 0 &&
+           BitCast<std::uint32_t>(v.z()) == 0;
+}
+
 // Bullet damps as v *= (1 - d)^dt; the fields ask for v *= 1 / (1 + drag * dt) per step.
 float DampingFor(float drag, float stepSeconds) {
     if (!(drag > 0.0f) || !(stepSeconds > 0.0f))
@@ -25,11 +31,28 @@ float DampingFor(float drag, float stepSeconds) {
     return static_cast<float>(std::clamp(damping, 0.0, 1.0));
 }
 
+bool SameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
+
 // btTransformUtil::integrateTransform (the exponential map), with the game's sine and cosine.
+// The turn is a function of the rotation, the angular velocity and the step alone: `memo`
+// keeps the last one worked out, which a body that does not turn (the character) meets again
+// in every pass of every step.
 void IntegrateTransform(const btTransform& current, const btVector3& linearVelocity,
-                        const btVector3& angularVelocity, btScalar timeStep,
-                        btTransform& predicted) {
+                        const btVector3& angularVelocity, btScalar timeStep, btTransform& predicted,
+                        TurnMemo& memo, bool useMemo) {
     predicted.setOrigin(current.getOrigin() + linearVelocity * timeStep);
+    if (useMemo && memo.known && SameBits(memo.from, current.getBasis()) &&
+        SameBits(memo.angularVelocity, angularVelocity) &&
+        BitCast<std::uint32_t>(memo.timeStep) == BitCast<std::uint32_t>(timeStep)) {
+        predicted.setBasis(memo.to);
+        return;
+    }
     const btScalar angle2 = angularVelocity.length2();
     btScalar angle = 0;
     if (angle2 > SIMD_EPSILON)
@@ -53,6 +76,28 @@ void IntegrateTransform(const btTransform& current, const btVector3& linearVeloc
     } else {
         predicted.setBasis(current.getBasis());
     }
+    memo.known = true;
+    memo.from = current.getBasis();
+    memo.angularVelocity = angularVelocity;
+    memo.timeStep = timeStep;
+    memo.to = predicted.getBasis();
+}
+
+bool InUnitRange(btScalar damping) {
+    return damping >= 0 && damping <= 1;
+}
+
+// Whether btRigidBody::applyDamping would leave both velocities as they are: it multiplies
+// each by (1 - damping)^timeStep, which is exactly 1 with no damping, and a number from 0 to
+// 1 that leaves a velocity of +0 at +0 otherwise. (The bodies here are made without Bullet's
+// additional damping, which could change the velocities after that.)
+bool DampingChangesNothing(const btRigidBody& body, btScalar timeStep) {
+    if (!(timeStep > 0) || !std::isfinite(timeStep))
+        return false;
+    const btScalar linear = body.getLinearDamping();
+    const btScalar angular = body.getAngularDamping();
+    return (linear == 0 || (IsPlusZero(body.getLinearVelocity()) && InUnitRange(linear))) &&
+           (angular == 0 || (IsPlusZero(body.getAngularVelocity()) && InUnitRange(angular)));
 }
 
 }  // namespace
@@ -161,13 +206,17 @@ void KinematicAwareWorld::predictUnconstraintMotion(btScalar timeStep) {
         btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
         return;
     }
+    if (turnMemos_.size() < static_cast<std::size_t>(m_collisionObjects.size()))
+        turnMemos_.resize(m_collisionObjects.size());
     auto predict = [&](btRigidBody* body) {
         if (body->isStaticOrKinematicObject())
             return;
-        body->applyDamping(timeStep);
+        if (fullPasses_ || !DampingChangesNothing(*body, timeStep))
+            body->applyDamping(timeStep);
         IntegrateTransform(body->getWorldTransform(), body->getLinearVelocity(),
                            body->getAngularVelocity(), timeStep,
-                           body->getInterpolationWorldTransform());
+                           body->getInterpolationWorldTransform(),
+                           turnMemos_[body->getWorldArrayIndex()], !fullPasses_);
     };
     if (stepping_) {
         for (btRigidBody* body : simulated_)
@@ -183,13 +232,16 @@ void KinematicAwareWorld::integrateTransforms(btScalar timeStep) {
         btDiscreteDynamicsWorld::integrateTransforms(timeStep);
         return;
     }
+    if (turnMemos_.size() < static_cast<std::size_t>(m_collisionObjects.size()))
+        turnMemos_.resize(m_collisionObjects.size());
     btTransform predicted;
     auto integrate = [&](btRigidBody* body) {
         body->setHitFraction(1.f);
         if (!body->isActive() || body->isStaticOrKinematicObject())
             return;
         IntegrateTransform(body->getWorldTransform(), body->getLinearVelocity(),
-                           body->getAngularVelocity(), timeStep, predicted);
+                           body->getAngularVelocity(), timeStep, predicted,
+                           turnMemos_[body->getWorldArrayIndex()], !fullPasses_);
         body->proceedToTransform(predicted);
     };
     if (stepping_) {
@@ -218,11 +270,6 @@ void KinematicAwareWorld::createPredictiveContacts(btScalar timeStep) {
 
 namespace {
 
-bool IsPlusZero(const btVector3& v) {
-    return BitCast<std::uint32_t>(v.x()) == 0 && BitCast<std::uint32_t>(v.y()) == 0 &&
-           BitCast<std::uint32_t>(v.z()) == 0;
-}
-
 bool IsFinite(const btVector3& v) {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
@@ -245,6 +292,10 @@ void KinematicAwareWorld::solveConstraints(btContactSolverInfo& solverInfo) {
     // the angular velocity it started from (+0 here) or ended with (+0 or what the contacts
     // gave): a zero of either sign added to either leaves the same bits.
     stillBodies_.clear();
+    if (fullPasses_) {
+        btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+        return;
+    }
     auto leaveOut = [&](btRigidBody* body) {
         const int flags = body->getFlags();
         if ((flags & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) == 0 || body->getInvMass() == 0 ||

@@ -22,19 +22,20 @@ class FullPassWorld final : public KinematicAwareWorld {
     }
 };
 
-// A small scene stepped either as the game steps it or with Bullet's own compound algorithm
-// and every pass in full: a runner (one capsule, turning locked) sliding off a floor tile onto a
-// lower one, a tilted box that tumbles, and a body of two parts.
+// A small scene stepped either as the game steps it or with Bullet's own compound algorithm,
+// solver and every pass in full: a runner (one capsule, turning locked) landing on a floor tile
+// and sliding off it onto a lower one, a tilted box spun as it falls, which tumbles, and a body
+// of two parts; all three start in the air.
 struct Scene {
     explicit Scene(bool ours) {
         if (ours)
             singleChild.Register(dispatcher);
         if (ours) {
-            world = std::make_unique<KinematicAwareWorld>(&dispatcher, &broadphase, &solver,
+            world = std::make_unique<KinematicAwareWorld>(&dispatcher, &broadphase, &ourSolver,
                                                           &configuration);
         } else {
-            world =
-                std::make_unique<FullPassWorld>(&dispatcher, &broadphase, &solver, &configuration);
+            world = std::make_unique<FullPassWorld>(&dispatcher, &broadphase, &bulletsSolver,
+                                                    &configuration);
         }
         world->setGravity(btVector3(0, -9.81f, 0));
         Add(0, Box(btVector3(3, 0.5f, 3)), btTransform::getIdentity(), {0, -0.5f, 0});
@@ -50,7 +51,7 @@ struct Scene {
 
         auto* cube = Box(btVector3(0.3f, 0.3f, 0.3f));
         btRigidBody* tumbler = Add(2, Compound({{cube, btTransform::getIdentity()}}),
-                                   btTransform::getIdentity(), {1.5f, 1.2f, 0});
+                                   btTransform::getIdentity(), {1.5f, 2.0f, 0});
         tumbler->setDamping(0.2f, 0.2f);
         tumbler->getWorldTransform().setRotation(
             btQuaternion(btVector3(1, 0, 1).normalized(), 0.5f));
@@ -59,7 +60,7 @@ struct Scene {
         Add(1,
             Compound({{cube, btTransform::getIdentity()},
                       {ball, btTransform(btQuaternion::getIdentity(), {0.5f, 0, 0})}}),
-            btTransform::getIdentity(), {-1.5f, 1.0f, 0});
+            btTransform::getIdentity(), {-1.5f, 1.5f, 0});
     }
 
     ~Scene() {
@@ -93,9 +94,12 @@ struct Scene {
         return bodies.back().get();
     }
 
-    // Runs at 3 units a second along z while it can, as the character does.
-    void Step() {
+    // Runs at 3 units a second along z while it can, as the character does; the box is spun
+    // while it falls.
+    void Step(int step) {
         runner->setLinearVelocity(btVector3(0, runner->getLinearVelocity().y(), 3));
+        if (step < 10)
+            bodies[3]->applyTorque(btVector3(0.05f, 0, 0.02f));
         world->stepSimulation(0.02f, 0, 0.02f);
     }
 
@@ -103,7 +107,8 @@ struct Scene {
     SingleChildCompound singleChild;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    ContactSolver ourSolver;
+    btSequentialImpulseConstraintSolver bulletsSolver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
@@ -122,8 +127,8 @@ TEST(BulletStep, ShortPathsKeepBulletsResultsToTheBit) {
     Scene bullets(false);
     int touching = 0;
     for (int step = 0; step < 300; ++step) {
-        ours.Step();
-        bullets.Step();
+        ours.Step(step);
+        bullets.Step(step);
         ASSERT_EQ(ours.dispatcher.getNumManifolds(), bullets.dispatcher.getNumManifolds())
             << "step " << step;
         for (int m = 0; m < ours.dispatcher.getNumManifolds(); ++m) {

@@ -128,6 +128,18 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     std::vector<TurnMemo> turnMemos_;           // by the body's place in the world
 };
 
+// Bullet's solver, with a short path for a group of bodies that touch nothing and are held by
+// nothing (the character in the air or between tiles): what Bullet's passes would do to each
+// body, which is adding the step's force and torque impulses to its velocities, without the
+// passes themselves. Anything else is Bullet's.
+class ContactSolver final : public btSequentialImpulseConstraintSolver {
+  public:
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                        int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                        const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                        btDispatcher* dispatcher) override;
+};
+
 inline void MarkBoxStale(btCollisionObject& body) {
     KinematicAwareWorld::MarkBoxStale(body);
 }
@@ -242,7 +254,7 @@ class WorldState {
     // leave through Bullet's destroyProxy; ahead of the broadphases, which go first.
     Pool<btDbvtProxy> restingSlots_;
     btDbvtBroadphase broadphase_;
-    btSequentialImpulseConstraintSolver solver_;
+    ContactSolver solver_;
     KinematicAwareWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
     // Body parts and static triggers, for ray casts and trigger tests (which also look up the
     // solid static colliders in broadphase_); never asked for pairs.

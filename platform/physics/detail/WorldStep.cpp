@@ -322,6 +322,63 @@ void KinematicAwareWorld::solveConstraints(btContactSolverInfo& solverInfo) {
     btDiscreteDynamicsWorld::solveConstraints(solverInfo);
 }
 
+btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies,
+                                   btPersistentManifold** manifolds, int numManifolds,
+                                   btTypedConstraint** constraints, int numConstraints,
+                                   const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                                   btDispatcher* dispatcher) {
+    constexpr int kOtherGyroscopicTerms =
+        BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD;
+    bool alone = numManifolds == 0 && numConstraints == 0 && info.m_numIterations >= 1;
+    for (int i = 0; alone && i < numBodies; ++i) {
+        const btRigidBody* body = btRigidBody::upcast(bodies[i]);
+        alone = body != nullptr && body->getInvMass() != 0 && !body->isStaticOrKinematicObject() &&
+                (body->getFlags() & kOtherGyroscopicTerms) == 0;
+    }
+    if (!alone) {
+        return btSequentialImpulseConstraintSolver::solveGroup(
+            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
+            debugDrawer, dispatcher);
+    }
+    // Bullet's set-up gives each body a solver body with no velocity change and the step's
+    // impulses (initSolverBody, convertBodies); with nothing to solve its first iteration ends
+    // the loop; the write-back adds the zero change and then the impulses to the velocities and
+    // puts the placement back (writeBackBodies). The same sums, in the same order.
+    const btScalar timeStep = info.m_timeStep;
+    const btVector3 noChange(0.f, 0.f, 0.f);
+    for (int i = 0; i < numBodies; ++i) {
+        btRigidBody& body = *btRigidBody::upcast(bodies[i]);
+        const btTransform placement = body.getWorldTransform();
+        const btVector3 forceImpulse = body.getTotalForce() * body.getInvMass() * timeStep;
+        btVector3 torqueImpulse =
+            body.getTotalTorque() * body.getInvInertiaTensorWorld() * timeStep;
+        if (body.getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
+            torqueImpulse += body.computeGyroscopicImpulseImplicit_Body(timeStep);
+        btVector3 linear = body.getLinearVelocity();
+        btVector3 angular = body.getAngularVelocity();
+        linear += noChange;
+        angular += noChange;
+        body.setLinearVelocity(linear + forceImpulse);
+        body.setAngularVelocity(angular + torqueImpulse);
+        if (info.m_splitImpulse)
+            body.setWorldTransform(placement);
+        body.setCompanionId(-1);
+    }
+    // What the passes leave in the solver itself.
+    m_fixedBodyId = -1;
+    m_maxOverrideNumSolverIterations = 0;
+    m_leastSquaresResidual = 0;
+    const int iterations = info.m_numIterations;
+    m_analyticsData.m_numSolverCalls++;
+    m_analyticsData.m_numIterationsUsed =
+        0 <= info.m_leastSquaresResidualThreshold ? 1 : iterations;
+    m_analyticsData.m_islandId = numBodies > 0 ? 0 : -2;
+    m_analyticsData.m_numBodies = numBodies;
+    m_analyticsData.m_numContactManifolds = 0;
+    m_analyticsData.m_remainingLeastSquaresResidual = 0;
+    return 0.f;
+}
+
 void KinematicAwareWorld::saveKinematicState(btScalar timeStep) {
     auto save = [&](btRigidBody* body) {
         body->setUserIndex3(body->getUserIndex3() & ~kVelocityStale);

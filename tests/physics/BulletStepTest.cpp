@@ -56,6 +56,14 @@ struct Scene {
         tumbler->getWorldTransform().setRotation(
             btQuaternion(btVector3(1, 0, 1).normalized(), 0.5f));
 
+        // A kinematic step under the body of two parts.
+        btRigidBody* step =
+            Add(0, Compound({{Box(btVector3(0.6f, 0.2f, 0.6f)), btTransform::getIdentity()}}),
+                btTransform::getIdentity(), {-1.5f, 0.2f, 0});
+        step->setCollisionFlags(step->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        step->setActivationState(DISABLE_DEACTIVATION);
+        MarkBoxStale(*step);
+
         auto* ball = Keep(std::make_unique<btSphereShape>(0.25f));
         Add(1,
             Compound({{cube, btTransform::getIdentity()},
@@ -151,12 +159,18 @@ TEST(BulletStep, ShortPathsKeepBulletsResultsToTheBit) {
                 << "body " << i << " velocity, step " << step;
             ASSERT_TRUE(SameBits(a.getAngularVelocity(), b.getAngularVelocity()))
                 << "body " << i << " angular velocity, step " << step;
+            ASSERT_EQ(a.getIslandTag(), b.getIslandTag()) << "body " << i << ", step " << step;
+            ASSERT_EQ(a.getCompanionId(), b.getCompanionId()) << "body " << i << ", step " << step;
+            ASSERT_EQ(a.getActivationState(), b.getActivationState())
+                << "body " << i << ", step " << step;
+            ASSERT_EQ(a.getHitFraction(), b.getHitFraction()) << "body " << i << ", step " << step;
         }
     }
     // The scene did what it is for: contacts all along, the runner fell off, the box turned.
     EXPECT_GT(touching, 300);
     EXPECT_LT(ours.runner->getWorldTransform().getOrigin().y(), -3.0f);
     EXPECT_GT(ours.bodies[3]->getWorldTransform().getRotation().getAngle(), 0.1f);
+    EXPECT_GT(ours.bodies[5]->getWorldTransform().getOrigin().y(), 0.3f);  // on the step
 }
 
 }  // namespace

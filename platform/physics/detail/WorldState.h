@@ -88,6 +88,10 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // continuous collision detection it finds none, and only resets the hit fractions.
     void createPredictiveContacts(btScalar timeStep) override;
 
+    // Bullet's two passes over the objects (the island manager's updateActivationState and
+    // storeIslandActivationState) in one, and a second over the moving bodies alone: the same
+    // tags, ids and hit fractions at the end, and the same union find.
+    void calculateSimulationIslands() override;
     // Bullet's, less the gyroscopic term of a body that does not turn: with no angular velocity
     // (every component +0) the term is a zero vector, and all the solver does with the torque
     // impulse it joins is add it to that +0 velocity, where no zero changes the sum.
@@ -126,6 +130,7 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     std::vector<btRigidBody*> kinematicMoved_;  // awake kinematic bodies with stale velocity
     std::vector<btRigidBody*> stillBodies_;     // scratch: bodies solved without the term
     std::vector<TurnMemo> turnMemos_;           // by the body's place in the world
+    std::vector<int> islandObjects_;            // scratch: the places of the moving bodies
 };
 
 // Bullet's solver, with a short path for a group of bodies that touch nothing and are held by

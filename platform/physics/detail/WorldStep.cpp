@@ -4,6 +4,8 @@
 #include <cstring>
 #include <exception>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include "platform/compat/BitCast.h"
 #include "platform/math/FloatMath.h"
 #include "platform/physics/Collider.h"
@@ -265,6 +267,57 @@ void KinematicAwareWorld::createPredictiveContacts(btScalar timeStep) {
     } else {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
             m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+    }
+}
+
+void KinematicAwareWorld::calculateSimulationIslands() {
+    if (fullPasses_) {
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+        return;
+    }
+    btSimulationIslandManager& islands = *getSimulationIslandManager();
+    // Bullet's first pass numbers the moving bodies and sets every object's companion id to -1
+    // and hit fraction to 1; its second, after the unions, gives the others the island tag -1
+    // and the companion id -2. Nothing between the two reads the others' tags or ids (only
+    // moving bodies join unions), so they get their final values at once.
+    islandObjects_.clear();
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!object->isStaticOrKinematicObject()) {
+            object->setIslandTag(static_cast<int>(islandObjects_.size()));
+            object->setCompanionId(-1);
+            islandObjects_.push_back(i);
+        } else {
+            object->setIslandTag(-1);
+            object->setCompanionId(-2);
+        }
+        object->setHitFraction(btScalar(1.));
+    }
+    islands.initUnionFind(static_cast<int>(islandObjects_.size()));
+    islands.findUnions(getDispatcher(), this);
+    btUnionFind& unionFind = islands.getUnionFind();
+    for (int i = 0; i < m_predictiveManifolds.size(); i++) {
+        const btPersistentManifold* manifold = m_predictiveManifolds[i];
+        const btCollisionObject* colObj0 = manifold->getBody0();
+        const btCollisionObject* colObj1 = manifold->getBody1();
+        if (colObj0 != nullptr && !colObj0->isStaticOrKinematicObject() && colObj1 != nullptr &&
+            !colObj1->isStaticOrKinematicObject()) {
+            unionFind.unite(colObj0->getIslandTag(), colObj1->getIslandTag());
+        }
+    }
+    for (int i = 0; i < m_constraints.size(); i++) {
+        const btTypedConstraint* constraint = m_constraints[i];
+        if (!constraint->isEnabled())
+            continue;
+        const btRigidBody& colObj0 = constraint->getRigidBodyA();
+        const btRigidBody& colObj1 = constraint->getRigidBodyB();
+        if (!colObj0.isStaticOrKinematicObject() && !colObj1.isStaticOrKinematicObject())
+            unionFind.unite(colObj0.getIslandTag(), colObj1.getIslandTag());
+    }
+    for (std::size_t index = 0; index < islandObjects_.size(); ++index) {
+        const int place = islandObjects_[index];
+        m_collisionObjects[place]->setIslandTag(unionFind.find(static_cast<int>(index)));
+        unionFind.getElement(static_cast<int>(index)).m_sz = place;
     }
 }
 

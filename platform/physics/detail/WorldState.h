@@ -84,6 +84,9 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // collision detection, or speculative contact restitution, leave the whole step to Bullet.
     void predictUnconstraintMotion(btScalar timeStep) override;
     void integrateTransforms(btScalar timeStep) override;
+    // Bullet's step, which passes over the actions (the game adds none) even when there are
+    // none.
+    void internalSingleStepSimulation(btScalar timeStep) override;
     // Bullet's predicts every moving body's pose to look for fast movers; with no body set for
     // continuous collision detection it finds none, and only resets the hit fractions.
     void createPredictiveContacts(btScalar timeStep) override;

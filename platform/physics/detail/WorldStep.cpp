@@ -260,7 +260,9 @@ void KinematicAwareWorld::createPredictiveContacts(btScalar timeStep) {
         btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
         return;
     }
-    releasePredictiveContacts();
+    // Releasing none of none, and clearing an array that never held any, changes nothing.
+    if (fullPasses_ || m_predictiveManifolds.size() != 0 || m_predictiveManifolds.capacity() != 0)
+        releasePredictiveContacts();
     if (stepping_) {
         for (btRigidBody* body : simulated_)
             body->setHitFraction(1.f);
@@ -323,19 +325,22 @@ void KinematicAwareWorld::calculateSimulationIslands() {
 
 namespace {
 
-bool IsFinite(const btVector3& v) {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+// Zero for finite components, NaN for any other: a product with zero is a NaN for an infinite
+// or NaN factor only.
+btScalar ZeroIfFinite(const btVector3& v) {
+    return v.x() * btScalar(0) + v.y() * btScalar(0) + v.z() * btScalar(0);
 }
 
 // Whether Bullet's implicit gyroscopic term (btRigidBody::computeGyroscopicImpulseImplicit_Body)
 // comes out a vector of zeros for the body: its angular velocity is zero, so every product in
 // the term has a zero factor, as long as the rotation and the inertia are finite numbers.
 bool GyroscopicTermIsZero(const btRigidBody& body, btScalar timeStep) {
-    if (!IsPlusZero(body.getAngularVelocity()) || !std::isfinite(timeStep))
+    if (!IsPlusZero(body.getAngularVelocity()))
         return false;
     const btMatrix3x3& basis = body.getWorldTransform().getBasis();
-    return IsFinite(basis[0]) && IsFinite(basis[1]) && IsFinite(basis[2]) &&
-           IsFinite(body.getLocalInertia());
+    return ZeroIfFinite(basis[0]) + ZeroIfFinite(basis[1]) + ZeroIfFinite(basis[2]) +
+               ZeroIfFinite(body.getLocalInertia()) + timeStep * btScalar(0) ==
+           0;
 }
 
 }  // namespace
@@ -430,6 +435,32 @@ btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies,
     m_analyticsData.m_numContactManifolds = 0;
     m_analyticsData.m_remainingLeastSquaresResidual = 0;
     return 0.f;
+}
+
+void KinematicAwareWorld::internalSingleStepSimulation(btScalar timeStep) {
+    if (fullPasses_) {
+        btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
+        return;
+    }
+    // Bullet's sequence, less its profile zone and the pass over no actions.
+    if (m_internalPreTickCallback != nullptr)
+        (*m_internalPreTickCallback)(this, timeStep);
+    predictUnconstraintMotion(timeStep);
+    btDispatcherInfo& dispatchInfo = getDispatchInfo();
+    dispatchInfo.m_timeStep = timeStep;
+    dispatchInfo.m_stepCount = 0;
+    dispatchInfo.m_debugDraw = getDebugDrawer();
+    createPredictiveContacts(timeStep);
+    performDiscreteCollisionDetection();
+    calculateSimulationIslands();
+    getSolverInfo().m_timeStep = timeStep;
+    solveConstraints(getSolverInfo());
+    integrateTransforms(timeStep);
+    if (m_actions.size() != 0)
+        updateActions(timeStep);
+    updateActivationState(timeStep);
+    if (m_internalTickCallback != nullptr)
+        (*m_internalTickCallback)(this, timeStep);
 }
 
 void KinematicAwareWorld::saveKinematicState(btScalar timeStep) {

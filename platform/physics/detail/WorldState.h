@@ -134,6 +134,8 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     std::vector<btRigidBody*> stillBodies_;     // scratch: bodies solved without the term
     std::vector<TurnMemo> turnMemos_;           // by the body's place in the world
     std::vector<int> islandObjects_;            // scratch: the places of the moving bodies
+    btAlignedObjectArray<btCollisionObject*> groupBodies_;        // scratch: a solver group's
+    btAlignedObjectArray<btPersistentManifold*> groupManifolds_;  // bodies and contacts
 };
 
 // Bullet's solver, with a short path for a group of bodies that touch nothing and are held by
@@ -146,6 +148,11 @@ class ContactSolver final : public btSequentialImpulseConstraintSolver {
                         int numManifolds, btTypedConstraint** constraints, int numConstraints,
                         const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                         btDispatcher* dispatcher) override;
+
+  protected:
+    // Bullet's, without its profile zone and loops when there are no joints.
+    void convertJoints(btTypedConstraint** constraints, int numConstraints,
+                       const btContactSolverInfo& info) override;
 };
 
 inline void MarkBoxStale(btCollisionObject& body) {

@@ -325,6 +325,57 @@ void KinematicAwareWorld::calculateSimulationIslands() {
 
 namespace {
 
+// Bullet's InplaceSolverIslandCallback for a world without joints: islands are solved in
+// groups of at least the solver info's batch size, in the order they come.
+class IslandGroups final : public btSimulationIslandManager::IslandCallback {
+  public:
+    IslandGroups(btConstraintSolver& solver, const btContactSolverInfo& info, btIDebugDraw* draw,
+                 btDispatcher* dispatcher, btAlignedObjectArray<btCollisionObject*>& bodies,
+                 btAlignedObjectArray<btPersistentManifold*>& manifolds)
+        : solver_(solver),
+          info_(info),
+          draw_(draw),
+          dispatcher_(dispatcher),
+          bodies_(bodies),
+          manifolds_(manifolds) {
+        bodies_.resize(0);
+        manifolds_.resize(0);
+    }
+
+    void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                       int numManifolds, int islandId) override {
+        if (islandId < 0 || info_.m_minimumSolverBatchSize <= 1) {
+            solver_.solveGroup(bodies, numBodies, manifolds, numManifolds, nullptr, 0, info_, draw_,
+                               dispatcher_);
+            return;
+        }
+        for (int i = 0; i < numBodies; i++)
+            bodies_.push_back(bodies[i]);
+        for (int i = 0; i < numManifolds; i++)
+            manifolds_.push_back(manifolds[i]);
+        if (manifolds_.size() > info_.m_minimumSolverBatchSize)
+            Solve();
+    }
+
+    // The group gathered so far (InplaceSolverIslandCallback::processConstraints).
+    void Solve() {
+        btCollisionObject** bodies = bodies_.size() ? &bodies_[0] : nullptr;
+        btPersistentManifold** manifolds = manifolds_.size() ? &manifolds_[0] : nullptr;
+        solver_.solveGroup(bodies, bodies_.size(), manifolds, manifolds_.size(), nullptr, 0, info_,
+                           draw_, dispatcher_);
+        bodies_.resize(0);
+        manifolds_.resize(0);
+    }
+
+  private:
+    btConstraintSolver& solver_;
+    const btContactSolverInfo& info_;
+    btIDebugDraw* draw_;
+    btDispatcher* dispatcher_;
+    btAlignedObjectArray<btCollisionObject*>& bodies_;
+    btAlignedObjectArray<btPersistentManifold*>& manifolds_;
+};
+
 // Zero for finite components, NaN for any other: a product with zero is a NaN for an infinite
 // or NaN factor only.
 btScalar ZeroIfFinite(const btVector3& v) {
@@ -377,7 +428,20 @@ void KinematicAwareWorld::solveConstraints(btContactSolverInfo& solverInfo) {
                 body->setFlags(body->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
         }
     } restore{stillBodies_};
-    btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+    if (m_constraints.size() != 0) {
+        btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+        return;
+    }
+    // Bullet's with no joints (the game makes none): no joints to sort or to look through for
+    // each island, and the islands' bodies and contacts gathered into groups as its
+    // InplaceSolverIslandCallback gathers them.
+    m_sortedConstraints.resize(0);
+    IslandGroups groups(*m_constraintSolver, solverInfo, getDebugDrawer(), getDispatcher(),
+                        groupBodies_, groupManifolds_);
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
+    m_islandManager->buildAndProcessIslands(getDispatcher(), this, &groups);
+    groups.Solve();
+    m_constraintSolver->allSolved(solverInfo, m_debugDrawer);
 }
 
 btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies,
@@ -435,6 +499,17 @@ btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies,
     m_analyticsData.m_numContactManifolds = 0;
     m_analyticsData.m_remainingLeastSquaresResidual = 0;
     return 0.f;
+}
+
+void ContactSolver::convertJoints(btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info) {
+    if (numConstraints != 0) {
+        btSequentialImpulseConstraintSolver::convertJoints(constraints, numConstraints, info);
+        return;
+    }
+    // What Bullet's leaves with no joints: its two arrays of them empty.
+    m_tmpConstraintSizesPool.resizeNoInitialize(0);
+    m_tmpSolverNonContactConstraintPool.resizeNoInitialize(0);
 }
 
 void KinematicAwareWorld::internalSingleStepSimulation(btScalar timeStep) {

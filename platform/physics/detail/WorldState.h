@@ -25,6 +25,16 @@ namespace platform::detail {
 
 struct RaySegment;  // RayQuery.cpp
 
+// The last turn KinematicAwareWorld worked out for a body over a step: the rotation it started
+// from, the angular velocity and the step's length, and the rotation it came to.
+struct TurnMemo {
+    bool known = false;
+    btMatrix3x3 from;
+    btVector3 angularVelocity;
+    btScalar timeStep = 0;
+    btMatrix3x3 to;
+};
+
 // Everything behind PhysicsWorld: the Bullet world, the records of the registered colliders and
 // bodies, and the passes that keep Bullet in step with the scene.
 //
@@ -36,16 +46,6 @@ struct RaySegment;  // RayQuery.cpp
 // each one in the world is compared, fields included, and of the others those on the scene's
 // watched list (bodies' objects are watched too: a switch on lists them) and new ones; before a
 // ray cast only those listed and new ones.
-// The last turn KinematicAwareWorld worked out for a body over a step: the rotation it started
-// from, the angular velocity and the step's length, and the rotation it came to.
-struct TurnMemo {
-    bool known = false;
-    btMatrix3x3 from;
-    btVector3 angularVelocity;
-    btScalar timeStep = 0;
-    btMatrix3x3 to;
-};
-
 // Bullet's world, but a kinematic body that did not move since the last step (the common case:
 // code teleports kinematic bodies, which leaves them no velocity) skips the velocity worked out
 // from its two poses, which costs a rotation difference per body and step, and keeps its place
@@ -97,7 +97,9 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     void calculateSimulationIslands() override;
     // Bullet's, less the gyroscopic term of a body that does not turn: with no angular velocity
     // (every component +0) the term is a zero vector, and all the solver does with the torque
-    // impulse it joins is add it to that +0 velocity, where no zero changes the sum.
+    // impulse it joins is add it to that +0 velocity, where no zero changes the sum. With no
+    // joints, the islands go to the solver in the groups Bullet's would make, without its
+    // sorting of and search through the joints.
     void solveConstraints(btContactSolverInfo& solverInfo) override;
 
   public:
@@ -110,8 +112,8 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // it changes nothing.
     void updateActivationState(btScalar timeStep) override;
 
-    // For tests: every body through each of Bullet's passes in full, without the shortcuts
-    // that skip work whose result is known (the gyroscopic term, damping, the turn).
+    // For tests: Bullet's own passes, without the shortcuts above that skip work whose result
+    // is known (the gyroscopic term, damping, the turn, the islands, the step's sequence).
     bool fullPasses_ = false;
 
   private:

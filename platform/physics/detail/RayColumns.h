@@ -15,14 +15,17 @@ namespace platform::detail {
 // probe, frame after frame) test these leaves instead of walking the trees.
 //
 // Why the answer stays the same: a walk looks at a leaf exactly when the ray meets the leaf's box
-// and the boxes of all the nodes above it, and since a node's box holds its children's, that is
-// when the ray meets the leaf's box. A vertical ray meets no box that misses the box round its
-// segment (given a margin far beyond the rounding of the slab test), so every leaf it meets is
-// among those kept for a region holding that box. Inserting, moving or removing one leaf leaves
-// the order of the others as it was (Bullet re-inserts a leaf as a whole, and its repairs swap
-// nodes but keep the order below them), so a column stays right until a leaf whose box may meet
-// its region changes, which the world reports (Touch). A NaN in a box breaks the argument (a
-// node's box need not hold its children's then): once one is seen, columns are no longer used.
+// and the boxes of all the nodes above it, and since a node's box holds its children's (and the
+// slab test, rounding included, passes every box holding one it passes), that is when the ray
+// meets the leaf's box. A vertical ray meets no box that misses the box round its segment (given
+// a margin far beyond the rounding of the slab test), so every leaf it meets is among those kept
+// for a region holding that box. Only leaves a ray may report are kept (bodies' own are not).
+// Inserting, moving or removing one leaf leaves the order of the others as it was (Bullet
+// re-inserts a leaf as a whole, and its repairs swap nodes but keep the order below them), so a
+// column stays right until a leaf whose box may meet its region changes, which the world reports
+// (Touch, Leaving), or the step's pair search re-inserts leaves of the moving set. A NaN in a box
+// breaks the argument (a node's box need not hold its children's then): once one is seen,
+// columns are no longer used.
 class RayColumns {
   public:
     // `off` is shared by the world's columns: a NaN in either broadphase switches both off.

@@ -1047,6 +1047,7 @@ TEST_F(PhysicsTest, RaysDownAKeptColumnAnswerAsAFirstLookDoes) {
                 break;
             case 5:
                 chosen.SetLayer(chosen.Layer() == 0 ? kIgnoreRaycastLayer : 0);
+                chosen.GetComponent<BoxCollider>()->SetEnabled(uniform(0, 1) < 0.8f);
                 break;
             case 6:
                 place(*add(static_cast<Kind>(round % 3)));
@@ -1055,6 +1056,11 @@ TEST_F(PhysicsTest, RaysDownAKeptColumnAnswerAsAFirstLookDoes) {
                 scene.Destroy(*boxes.back());
                 boxes.pop_back();
                 break;
+        }
+        if (round == 150) {
+            // A batch large enough to be built into the tree of resting colliders at once.
+            for (int i = 0; i < 80; ++i)
+                place(*add(Kind::Solid));
         }
         if (round % 5 == 0)
             Frames(1);

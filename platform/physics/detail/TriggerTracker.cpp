@@ -232,22 +232,6 @@ bool ExactTouch(btCollisionWorld& world, ColliderRecord& part, ColliderRecord& o
 
 }  // namespace
 
-void TriggerTracker::NoteChange(ColliderRecord& record, const btVector3& aabbMin,
-                                const btVector3& aabbMax) {
-    record.changedSinceTest = true;
-    if (changedBoxes_.size() == kMaxChangedBoxes) {
-        tooManyChanges_ = true;
-        return;
-    }
-    if (changedBoxes_.empty()) {
-        allChanged_ = {aabbMin, aabbMax};
-    } else {
-        allChanged_.aabbMin.setMin(aabbMin);
-        allChanged_.aabbMax.setMax(aabbMax);
-    }
-    changedBoxes_.push_back({aabbMin, aabbMax});
-}
-
 bool TriggerTracker::MayReuse(const ColliderRecord& part) const {
     if (part.changedSinceTest || part.lastFoundEpoch != epoch_ || tooManyChanges_)
         return false;

@@ -58,7 +58,21 @@ class TriggerTracker {
     // its box before and after), joins (its new box) or leaves (its last box). Until the next
     // Update, parts whose boxes meet one of these boxes are tested again; the others, when they
     // did not change themselves, keep what their last test found.
-    void NoteChange(ColliderRecord& record, const btVector3& aabbMin, const btVector3& aabbMax);
+    // Inline: every moving collider calls it on every step.
+    void NoteChange(ColliderRecord& record, const btVector3& aabbMin, const btVector3& aabbMax) {
+        record.changedSinceTest = true;
+        if (changedBoxes_.size() == kMaxChangedBoxes) {
+            tooManyChanges_ = true;
+            return;
+        }
+        if (changedBoxes_.empty()) {
+            allChanged_ = {aabbMin, aabbMax};
+        } else {
+            allChanged_.aabbMin.setMin(aabbMin);
+            allChanged_.aabbMax.setMax(aabbMax);
+        }
+        changedBoxes_.push_back({aabbMin, aabbMax});
+    }
 
   private:
     void TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,

@@ -10,6 +10,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/detail/BulletMath.h"
+#include "platform/physics/detail/ShapeBounds.h"
 #include "platform/scene/Scene.h"
 
 namespace platform::detail {
@@ -590,8 +591,8 @@ RestingEntry WorldState::PrepareEntry(ColliderRecord& record, ColliderRole role)
                                                                       : ISLAND_SLEEPING);
     RestingEntry entry;
     entry.object = &record.bullet;
-    record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), entry.aabbMin,
-                                               entry.aabbMax);
+    ShapeBounds(*record.bullet.getCollisionShape(), record.bullet.getWorldTransform(),
+                entry.aabbMin, entry.aabbMax);
     // Colliders stay out of the collision world's object list: Bullet walks that list several
     // times per step (bounding boxes, islands, kinematic state), which would make every static
     // collider cost time each step. Pairing with bodies needs only the broadphase handle.
@@ -646,7 +647,8 @@ void WorldState::NoteBoxes(ColliderRecord& record) {
 void WorldState::RefreshBounds(ColliderRecord& record) {
     btVector3 aabbMin;
     btVector3 aabbMax;
-    record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
+    ShapeBounds(*record.bullet.getCollisionShape(), record.bullet.getWorldTransform(), aabbMin,
+                aabbMax);
     if (btBroadphaseProxy* proxy = record.queryProxy) {
         btVector3 sweptMin = proxy->m_aabbMin;  // where it was, and where it is
         btVector3 sweptMax = proxy->m_aabbMax;

@@ -1007,6 +1007,37 @@ TEST_F(PhysicsTest, KinematicBodySwitchedToDynamicFalls) {
     EXPECT_EQ(crate.GetTransform().Position().y, y);
 }
 
+// Kinematic bodies that stand still for many steps, then one of them is moved by code into a
+// floating crate: it pushes the crate out of its way (a move by code is a teleport: no
+// velocity), also after the crate joined while they stood, and a switch of the other one to
+// dynamic makes it fall at once.
+TEST_F(PhysicsTest, KinematicBodiesMovedAfterRestingStepsPushAndFall) {
+    GameObject& paddle = Make("paddle", {-2, 0, 0});
+    paddle.AddComponent<BoxCollider>();
+    paddle.AddComponent<RigidBody>().isKinematic = true;
+    GameObject& idle = Make("idle", {0, 20, 0});
+    idle.AddComponent<BoxCollider>();
+    RigidBody& idleBody = idle.AddComponent<RigidBody>();
+    idleBody.isKinematic = true;
+    Frames(10);
+    GameObject& crate = Make("crate", {0, 0, 0});
+    crate.AddComponent<BoxCollider>();
+    RigidBody& crateBody = AddFloatingBody(crate);
+    Frames(10);
+    EXPECT_EQ(crateBody.Velocity(), Vec3::Zero());
+
+    for (int i = 0; i < 10; ++i) {  // 10 units a second, into the crate
+        paddle.GetTransform().SetPosition({-2 + 0.2f * (i + 1), 0, 0});
+        Frames(1);
+    }
+    EXPECT_GT(crate.GetTransform().Position().x, 0.3f);
+
+    idleBody.SetKinematic(false);
+    Frames(1);
+    EXPECT_LT(idleBody.Velocity().y, 0.0f);
+    EXPECT_LT(idle.GetTransform().Position().y, 20.0f);
+}
+
 TEST_F(PhysicsTest, CompoundBodyRestsOnTheFloorThroughItsChildCollider) {
     GameObject& floor = Make("floor", {0, -0.5f, 0});
     floor.AddComponent<BoxCollider>().SetSize({20, 1, 20});

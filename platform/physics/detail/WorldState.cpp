@@ -760,7 +760,7 @@ void WorldState::LeaveBody(BodyRecord& body) {
 }
 
 void WorldState::AddRigidToWorld(BodyRecord& body) {
-    MarkBoxStale(*body.rigid);
+    world_.MarkBoxStale(*body.rigid);
     if (body.kinematic) {
         world_.addRigidBody(body.rigid.get(), kGroupKinematic, kGroupDynamic);
     } else {
@@ -775,7 +775,7 @@ void WorldState::TeleportBody(BodyRecord& body) {
     const btTransform placement = MakeTransform(transform.Position(), transform.Rotation());
     btRigidBody& rigid = *body.rigid;
     rigid.setWorldTransform(placement);
-    MarkBoxStale(rigid);
+    world_.MarkBoxStale(rigid);
     // Same interpolation pose: a kinematic body moved by code gains no velocity from the jump.
     rigid.setInterpolationWorldTransform(placement);
     rigid.updateInertiaTensor();
@@ -794,7 +794,7 @@ void WorldState::RebuildCompound(BodyRecord& body) {
         }
     }
     compound.recalculateLocalAabb();
-    MarkBoxStale(*body.rigid);
+    world_.MarkBoxStale(*body.rigid);
     const auto solid =
         std::find_if(body.parts.begin(), body.parts.end(),
                      [](const ColliderRecord* part) { return part->inWorld && !part->isTrigger; });

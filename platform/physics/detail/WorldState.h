@@ -57,9 +57,19 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // A kinematic body's box and velocities are worked out again only after this: its
     // placement or its shape changed, or it joined the world. Bullet does not move kinematic
     // bodies by itself, nor does anything else set their velocities.
-    static void MarkBoxStale(btCollisionObject& body) {
+    void MarkBoxStale(btCollisionObject& body) {
         body.setUserIndex3(kBoxStale | kVelocityStale);
+        anyMarked_ = true;
     }
+
+    // Bullet's, noting that the lists of bodies must be made again (see PrepareStep).
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+    void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,
+                            int mask = btBroadphaseProxy::AllFilter ^
+                                       btBroadphaseProxy::StaticFilter) override;
+    void removeCollisionObject(btCollisionObject* object) override;
 
   private:
     static constexpr int kBoxStale = 1;
@@ -94,6 +104,11 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // solver: gravity, forces (the game applies none to it), motion, sleep and hit fractions
     // (only continuous collision detection changes those) are nothing to it. Each list keeps
     // Bullet's order of the bodies, so the results stay those of Bullet's own passes.
+    // The lists stay from the last step while they hold: no body joined or left the world, no
+    // kinematic body was marked stale, and the last sort put none of the kinematic ones in
+    // any list (then, with no mark since, the sort would put none in again; what it keeps of
+    // the others depends on the membership only). Nothing here sets a body's motion threshold
+    // for continuous collision detection, so the one found in the last sort stands too.
     void PrepareStep();
 
     bool stepping_ = false;          // within stepSimulation, where the lists below hold
@@ -104,11 +119,11 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     std::vector<btRigidBody*> simulated_;       // all but the never-sleeping kinematic ones
     std::vector<btRigidBody*> boxCandidates_;   // those updateAabbs may move
     std::vector<btRigidBody*> kinematicMoved_;  // awake kinematic bodies with stale velocity
+    bool listsHold_ = false;                    // see PrepareStep
+    bool anyMarked_ = false;                    // MarkBoxStale since the last sort
+    bool listsContinuous_ = false;              // the dispatch's continuous flag at the last sort
+    bool listsFoundMotionThreshold_ = false;
 };
-
-inline void MarkBoxStale(btCollisionObject& body) {
-    KinematicAwareWorld::MarkBoxStale(body);
-}
 
 class WorldState {
   public:

@@ -70,18 +70,23 @@ bool KinematicAwareWorld::BulletIntegratesThisStep() const {
 }
 
 void KinematicAwareWorld::PrepareStep() {
+    const bool continuous = getDispatchInfo().m_useContinuous;
+    if (listsHold_ && !anyMarked_ && continuous == listsContinuous_) {
+        bulletIntegrates_ = m_applySpeculativeContactRestitution || listsFoundMotionThreshold_;
+        return;
+    }
     simulated_.clear();
     boxCandidates_.clear();
     kinematicMoved_.clear();
-    const bool continuous = getDispatchInfo().m_useContinuous;
-    bulletIntegrates_ = m_applySpeculativeContactRestitution;
+    bool foundMotionThreshold = false;
+    bool kinematicListed = false;
     objectsAreBodies_ = m_collisionObjects.size() == m_nonStaticRigidBodies.size();
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         if (objectsAreBodies_ && m_collisionObjects[i] != body)
             objectsAreBodies_ = false;
         if (continuous && body->getCcdSquareMotionThreshold() != 0)
-            bulletIntegrates_ = true;
+            foundMotionThreshold = true;
         if (!body->isKinematicObject()) {
             simulated_.push_back(body);
             boxCandidates_.push_back(body);
@@ -89,13 +94,49 @@ void KinematicAwareWorld::PrepareStep() {
         }
         const int state = body->getActivationState();
         const int stale = body->getUserIndex3();
-        if (state != DISABLE_DEACTIVATION)
+        if (state != DISABLE_DEACTIVATION) {
             simulated_.push_back(body);
-        if ((stale & kBoxStale) != 0)
+            kinematicListed = true;
+        }
+        if ((stale & kBoxStale) != 0) {
             boxCandidates_.push_back(body);
-        if (state != ISLAND_SLEEPING && (stale & kVelocityStale) != 0)
+            kinematicListed = true;
+        }
+        if (state != ISLAND_SLEEPING && (stale & kVelocityStale) != 0) {
             kinematicMoved_.push_back(body);
+            kinematicListed = true;
+        }
     }
+    bulletIntegrates_ = m_applySpeculativeContactRestitution || foundMotionThreshold;
+    listsHold_ = !kinematicListed;
+    anyMarked_ = false;
+    listsContinuous_ = continuous;
+    listsFoundMotionThreshold_ = foundMotionThreshold;
+}
+
+void KinematicAwareWorld::addRigidBody(btRigidBody* body) {
+    listsHold_ = false;
+    btDiscreteDynamicsWorld::addRigidBody(body);
+}
+
+void KinematicAwareWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    listsHold_ = false;
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+}
+
+void KinematicAwareWorld::removeRigidBody(btRigidBody* body) {
+    listsHold_ = false;
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void KinematicAwareWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+    listsHold_ = false;
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+}
+
+void KinematicAwareWorld::removeCollisionObject(btCollisionObject* object) {
+    listsHold_ = false;
+    btDiscreteDynamicsWorld::removeCollisionObject(object);
 }
 
 int KinematicAwareWorld::stepSimulation(btScalar timeStep, int maxSubSteps,

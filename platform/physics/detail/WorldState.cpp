@@ -215,8 +215,9 @@ void WorldState::RemoveBody(RigidBody& body) {
     if (index + 1 != bodies_.size()) {
         bodies_[index] = std::move(bodies_.back());
         bodies_[index]->index = index;
-        std::sort(liveBodies_.begin(), liveBodies_.end(),
-                  [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; });
+        auto byIndex = [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; };
+        std::sort(liveBodies_.begin(), liveBodies_.end(), byIndex);
+        std::sort(liveDynamic_.begin(), liveDynamic_.end(), byIndex);
     }
     bodies_.pop_back();
     body.world_ = nullptr;
@@ -314,13 +315,19 @@ void WorldState::SetBodyInWorld(BodyRecord& body, bool inWorld) {
         return;
     body.inWorld = inWorld;
     auto byIndex = [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; };
-    auto at = std::lower_bound(liveBodies_.begin(), liveBodies_.end(), &body, byIndex);
-    if (inWorld) {
-        liveBodies_.insert(at, &body);
-    } else {
-        assert(at != liveBodies_.end() && *at == &body);
-        liveBodies_.erase(at);
-    }
+    auto keep = [&](std::vector<BodyRecord*>& list) {
+        auto at = std::lower_bound(list.begin(), list.end(), &body, byIndex);
+        if (inWorld) {
+            list.insert(at, &body);
+        } else {
+            assert(at != list.end() && *at == &body);
+            list.erase(at);
+        }
+    };
+    keep(liveBodies_);
+    // A body changes between kinematic and dynamic out of the world only (ApplySettings).
+    if (!body.kinematic)
+        keep(liveDynamic_);
 }
 
 void WorldState::SyncColliders(std::uint32_t layerMask, const RaySegment* ray) {

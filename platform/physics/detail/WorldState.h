@@ -168,7 +168,7 @@ class WorldState {
     void ApplyMass(BodyRecord& body);
     void ApplyDamping(BodyRecord& body);
     void AddRigidToWorld(BodyRecord& body);
-    // Keeps liveBodies_ in step with a body's inWorld flag.
+    // Keeps liveBodies_ and liveDynamic_ in step with a body's inWorld flag.
     void SetBodyInWorld(BodyRecord& body, bool inWorld);
     // Fills bodiesToSync_ with the indices of the bodies a Sync must look at, in index order:
     // those in the world (with `live`), the new ones and those on objects the scene listed as
@@ -280,6 +280,7 @@ class WorldState {
     // body out of the world changes only when the scene lists its object (switched on or off)
     // or when it is new, so the rest of bodies_ needs no look each step.
     std::vector<BodyRecord*> liveBodies_;
+    std::vector<BodyRecord*> liveDynamic_;  // those of them not kinematic, in index order
     TriggerTracker triggers_;
     std::vector<TriggerChange> changes_;
     // The proxies of the static colliders that join in one Sync, added together at its end (see

@@ -442,9 +442,9 @@ void WorldState::Step(float stepSeconds) {
 }
 
 void WorldState::WriteBack() {
-    for (BodyRecord* live : liveBodies_) {
+    for (BodyRecord* live : liveDynamic_) {
         BodyRecord& body = *live;
-        if (body.kinematic || !body.rigid->isActive())
+        if (!body.rigid->isActive())
             continue;
         const btTransform& placement = body.rigid->getWorldTransform();
         const Vec3 position = FromBullet(placement.getOrigin());

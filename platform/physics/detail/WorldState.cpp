@@ -726,20 +726,25 @@ void WorldState::SyncBody(BodyRecord& body) {
         component.freezeRotationY != seen.freezeRotationY ||
         component.freezeRotationZ != seen.freezeRotationZ || component.drag != seen.drag ||
         component.angularDrag != seen.angularDrag || stepSeconds_ != seen.stepSeconds) {
-        const BodyRecord::Fields fields{component.mass,
-                                        component.isKinematic,
-                                        component.useGravity,
-                                        component.freezeRotationX,
-                                        component.freezeRotationY,
-                                        component.freezeRotationZ,
-                                        component.drag,
-                                        component.angularDrag,
-                                        stepSeconds_};
-        ApplySettings(body, false);
-        body.seen = fields;
+        ApplyChangedFields(body);
     }
     if (body.object->GetTransform().ChangeStamp() != body.stamp)
         TeleportBody(body);
+}
+
+void WorldState::ApplyChangedFields(BodyRecord& body) {
+    const RigidBody& component = *body.component;
+    const BodyRecord::Fields fields{component.mass,
+                                    component.isKinematic,
+                                    component.useGravity,
+                                    component.freezeRotationX,
+                                    component.freezeRotationY,
+                                    component.freezeRotationZ,
+                                    component.drag,
+                                    component.angularDrag,
+                                    stepSeconds_};
+    ApplySettings(body, false);
+    body.seen = fields;
 }
 
 void WorldState::EnterBody(BodyRecord& body) {

@@ -162,6 +162,8 @@ class WorldState {
 
   private:
     void SyncBody(BodyRecord& body);
+    // Out of line: SyncBody's look at a body whose fields did not change stays a short one.
+    [[gnu::noinline]] void ApplyChangedFields(BodyRecord& body);
     void EnterBody(BodyRecord& body);
     void LeaveBody(BodyRecord& body);
     void ApplySettings(BodyRecord& body, bool force);

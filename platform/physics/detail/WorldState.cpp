@@ -788,6 +788,7 @@ void WorldState::TeleportBody(BodyRecord& body) {
     btRigidBody& rigid = *body.rigid;
     rigid.setWorldTransform(placement);
     world_.MarkBoxStale(rigid);
+    body.wroteBack = false;
     // Same interpolation pose: a kinematic body moved by code gains no velocity from the jump.
     rigid.setInterpolationWorldTransform(placement);
     rigid.updateInertiaTensor();

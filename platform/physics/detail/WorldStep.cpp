@@ -447,9 +447,16 @@ void WorldState::WriteBack() {
         if (!body.rigid->isActive())
             continue;
         const btTransform& placement = body.rigid->getWorldTransform();
+        Transform& transform = body.object->GetTransform();
+        if (body.wroteBack && transform.ChangeStamp() == body.stamp &&
+            SameBits(placement, body.writtenPlacement)) {
+            // Where this pass left it, and its object as this pass left it: the write would
+            // find every value as it is, and its parts were placed from the same pose in Sync
+            // (or by the last pass), so their boxes are as they are too.
+            continue;
+        }
         const Vec3 position = FromBullet(placement.getOrigin());
         const Quat rotation = FromBullet(placement.getRotation());
-        Transform& transform = body.object->GetTransform();
         if (const Transform* parent = transform.Parent(); parent == nullptr) {
             transform.SetLocalPlacement(position, rotation, transform.LocalScale());
         } else {
@@ -460,6 +467,8 @@ void WorldState::WriteBack() {
         }
         // Recording the new stamps keeps this write from reading as a move by code.
         body.stamp = transform.ChangeStamp();
+        body.writtenPlacement = placement;
+        body.wroteBack = true;
         for (ColliderRecord* part : body.parts) {
             if (!part->inWorld)
                 continue;

@@ -1038,6 +1038,41 @@ TEST_F(PhysicsTest, KinematicBodiesMovedAfterRestingStepsPushAndFall) {
     EXPECT_LT(idle.GetTransform().Position().y, 20.0f);
 }
 
+// A dynamic body that stands still, under a turned parent, between steps that leave its pose
+// as it was: its part still meets what comes to it, and a move by code (also one back to where
+// it stood) places the object, the body and the part where code put them.
+TEST_F(PhysicsTest, AStillDynamicBodyFollowsMovesByCodeAndItsPartKeepsMeeting) {
+    GameObject& stand = Make("stand", {0, 0, 0});
+    stand.GetTransform().SetLocalRotation(Quat::Euler(0, 30, 0));
+    GameObject& crate = Make("crate", {1, 0, 0}, &stand.GetTransform());
+    crate.AddComponent<BoxCollider>();
+    RigidBody& crateBody = AddFloatingBody(crate);
+    GameObject& sensor = Make("sensor", {0, 2, 0}, &crate.GetTransform());
+    AddTrigger<BoxCollider>(sensor);
+    sensor.AddComponent<TriggerLog>(&log);
+    GameObject& probe = Make("probe", {0, 10, 0});
+    probe.AddComponent<BoxCollider>().SetSize({0.2f, 0.2f, 0.2f});
+    probe.AddComponent<RigidBody>().isKinematic = true;
+    Frames(10);
+    const Vec3 still = crate.GetTransform().Position();
+    EXPECT_EQ(crateBody.Velocity(), Vec3::Zero());
+
+    probe.GetTransform().SetPosition(sensor.GetTransform().Position());
+    Frames(2);
+    EXPECT_EQ(log, (Log{"sensor enter probe"}));
+    EXPECT_EQ(crate.GetTransform().Position(), still);
+
+    for (const Vec3 local : {Vec3{1, 0, 5}, Vec3{1, 0, 0}}) {
+        crate.GetTransform().SetLocalPosition(local);
+        const Vec3 placed = crate.GetTransform().Position();
+        Frames(3);
+        EXPECT_NEAR((crate.GetTransform().Position() - placed).Length(), 0.0f, 1e-5f);
+        EXPECT_EQ(HitName(placed + Vec3{0, 5, 0}, Vec3::Down()), "sensor");
+        EXPECT_EQ(HitName(placed + Vec3{0, 1.2f, 0}, Vec3::Down()), "crate");
+    }
+    EXPECT_EQ(log, (Log{"sensor enter probe", "sensor exit probe", "sensor enter probe"}));
+}
+
 TEST_F(PhysicsTest, CompoundBodyRestsOnTheFloorThroughItsChildCollider) {
     GameObject& floor = Make("floor", {0, -0.5f, 0});
     floor.AddComponent<BoxCollider>().SetSize({20, 1, 20});

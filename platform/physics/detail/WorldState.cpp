@@ -454,10 +454,16 @@ const RigidBody* WorldState::BodyComponentOn(const GameObject& object) const {
     return nullptr;
 }
 
-BodyRecord* WorldState::FindBody(ColliderRecord& record) const {
-    const std::uint64_t structure = scene_.StructureVersion();
-    if (record.foundAtStructure == structure && record.foundAtBodies == bodiesVersion_)
+inline BodyRecord* WorldState::FindBody(ColliderRecord& record) const {
+    if (record.foundAtStructure == scene_.StructureVersion() &&
+        record.foundAtBodies == bodiesVersion_) {
         return record.foundBody;
+    }
+    return SearchBody(record);
+}
+
+BodyRecord* WorldState::SearchBody(ColliderRecord& record) const {
+    const std::uint64_t structure = scene_.StructureVersion();
     // GetComponentInParent<RigidBody>, with the types' answers kept.
     const RigidBody* body = nullptr;
     for (const Transform* t = &record.object->GetTransform(); t != nullptr && body == nullptr;

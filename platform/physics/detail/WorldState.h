@@ -207,7 +207,9 @@ class WorldState {
     void NoteBoxes(ColliderRecord& record);
     void LeaveCollider(ColliderRecord& record);
     void SetHome(ColliderRecord& record, BodyRecord* body);
+    // The last answer while it holds (inline, in WorldState.cpp), else SearchBody's.
     BodyRecord* FindBody(ColliderRecord& record) const;
+    BodyRecord* SearchBody(ColliderRecord& record) const;
     // The object's first RigidBody, as GetComponent<RigidBody> finds it.
     const RigidBody* BodyComponentOn(const GameObject& object) const;
 

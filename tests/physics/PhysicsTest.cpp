@@ -1073,6 +1073,19 @@ TEST_F(PhysicsTest, AStillDynamicBodyFollowsMovesByCodeAndItsPartKeepsMeeting) {
     EXPECT_EQ(log, (Log{"sensor enter probe", "sensor exit probe", "sensor enter probe"}));
 }
 
+// A field written, applied at once by a velocity read, and written back before the step: the
+// step goes by the value written last.
+TEST_F(PhysicsTest, AFieldWrittenBackBeforeTheStepAppliesAsWrittenLast) {
+    RigidBody& puck = AddFloatingBody(Make("puck", {0, 10, 0}));
+    puck.SetVelocity({10, 0, 0});
+    Frames(2);
+    puck.drag = 5.0f;
+    EXPECT_FLOAT_EQ(puck.Velocity().x, 10.0f);
+    puck.drag = 0.0f;
+    Frames(1);
+    EXPECT_FLOAT_EQ(puck.Velocity().x, 10.0f);
+}
+
 TEST_F(PhysicsTest, CompoundBodyRestsOnTheFloorThroughItsChildCollider) {
     GameObject& floor = Make("floor", {0, -0.5f, 0});
     floor.AddComponent<BoxCollider>().SetSize({20, 1, 20});

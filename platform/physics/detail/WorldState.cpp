@@ -712,6 +712,24 @@ void WorldState::LeaveCollider(ColliderRecord& record) {
 
 // ---- bodies ----
 
+inline bool WorldState::FieldsAsApplied(const BodyRecord& body) const {
+    const RigidBody& component = *body.component;
+    const BodyRecord::Fields& seen = body.seen;
+    // The same test as comparing a Fields of the component's values with `seen`, without
+    // making one first: this runs for every body in the world on every step.
+    return component.mass == seen.mass && component.isKinematic == seen.isKinematic &&
+           component.useGravity == seen.useGravity &&
+           component.freezeRotationX == seen.freezeRotationX &&
+           component.freezeRotationY == seen.freezeRotationY &&
+           component.freezeRotationZ == seen.freezeRotationZ && component.drag == seen.drag &&
+           component.angularDrag == seen.angularDrag && stepSeconds_ == seen.stepSeconds;
+}
+
+void WorldState::ApplyBodySettings(BodyRecord& body) {
+    if (!FieldsAsApplied(body))
+        ApplySettings(body, false);
+}
+
 void WorldState::SyncBody(BodyRecord& body) {
     if (!body.object->ActiveInHierarchy()) {
         if (body.inWorld)
@@ -722,35 +740,10 @@ void WorldState::SyncBody(BodyRecord& body) {
         EnterBody(body);
         return;
     }
-    const RigidBody& component = *body.component;
-    const BodyRecord::Fields& seen = body.seen;
-    // The same test as comparing a Fields of the component's values with `seen`, without
-    // making one first: this runs for every body in the world on every step.
-    if (component.mass != seen.mass || component.isKinematic != seen.isKinematic ||
-        component.useGravity != seen.useGravity ||
-        component.freezeRotationX != seen.freezeRotationX ||
-        component.freezeRotationY != seen.freezeRotationY ||
-        component.freezeRotationZ != seen.freezeRotationZ || component.drag != seen.drag ||
-        component.angularDrag != seen.angularDrag || stepSeconds_ != seen.stepSeconds) {
-        ApplyChangedFields(body);
-    }
+    if (!FieldsAsApplied(body))
+        ApplySettings(body, false);
     if (body.object->GetTransform().ChangeStamp() != body.stamp)
         TeleportBody(body);
-}
-
-void WorldState::ApplyChangedFields(BodyRecord& body) {
-    const RigidBody& component = *body.component;
-    const BodyRecord::Fields fields{component.mass,
-                                    component.isKinematic,
-                                    component.useGravity,
-                                    component.freezeRotationX,
-                                    component.freezeRotationY,
-                                    component.freezeRotationZ,
-                                    component.drag,
-                                    component.angularDrag,
-                                    stepSeconds_};
-    ApplySettings(body, false);
-    body.seen = fields;
 }
 
 void WorldState::EnterBody(BodyRecord& body) {

@@ -139,7 +139,7 @@ class WorldState {
     void AddBody(RigidBody& body);
     void RemoveBody(RigidBody& body);
     // Applies a body's fields to Bullet where they differ from what was applied.
-    void ApplyBodySettings(BodyRecord& body) { ApplySettings(body, false); }
+    void ApplyBodySettings(BodyRecord& body);
 
     // Before a step: everything. Before a ray cast: the same for colliders, and of the bodies
     // those that moved, were switched on or off, or are new.
@@ -162,8 +162,9 @@ class WorldState {
 
   private:
     void SyncBody(BodyRecord& body);
-    // Out of line: SyncBody's look at a body whose fields did not change stays a short one.
-    [[gnu::noinline]] void ApplyChangedFields(BodyRecord& body);
+    // Whether the component's fields and the step length read as the last ApplySettings left
+    // them (its `seen`), which then would change nothing. Inline, in WorldState.cpp.
+    bool FieldsAsApplied(const BodyRecord& body) const;
     void EnterBody(BodyRecord& body);
     void LeaveBody(BodyRecord& body);
     void ApplySettings(BodyRecord& body, bool force);

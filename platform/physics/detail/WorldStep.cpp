@@ -331,6 +331,17 @@ void WorldState::SetGravity(const Vec3& gravity) {
 void WorldState::ApplySettings(BodyRecord& body, bool force) {
     const RigidBody& component = *body.component;
     btRigidBody& rigid = *body.rigid;
+    // What is applied below, whoever asked: a look that finds the fields as they are here
+    // needs no other (FieldsAsApplied).
+    body.seen = {component.mass,
+                 component.isKinematic,
+                 component.useGravity,
+                 component.freezeRotationX,
+                 component.freezeRotationY,
+                 component.freezeRotationZ,
+                 component.drag,
+                 component.angularDrag,
+                 stepSeconds_};
     const bool switching = !force && component.isKinematic != body.kinematic;
     if (force || switching) {
         // Bullet keeps a body that changes between static-like and dynamic frozen unless it is

@@ -12,7 +12,7 @@
 namespace platform::detail {
 namespace {
 
-bool SameBits(const btVector3& a, const btVector3& b) {
+bool SameBounds(const btVector3& a, const btVector3& b) {
     return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
 }
 
@@ -62,7 +62,7 @@ TEST(ShapeBounds, GivesBulletsBoxesToTheBit) {
             btVector3 bulletMin, bulletMax, min, max;
             shape->getAabb(placement, bulletMin, bulletMax);
             ShapeBounds(*shape, placement, min, max);
-            ASSERT_TRUE(SameBits(min, bulletMin) && SameBits(max, bulletMax))
+            ASSERT_TRUE(SameBounds(min, bulletMin) && SameBounds(max, bulletMax))
                 << shape->getName() << " at " << placement.getOrigin().x();
         }
     }

@@ -61,8 +61,10 @@ class TriggerTracker {
     // its box before and after), joins (its new box) or leaves (its last box). Until the next
     // Update, parts whose boxes meet one of these boxes are tested again; the others, when they
     // did not change themselves, keep what their last test found.
-    // Inline: every moving collider calls it on every step.
-    void NoteChange(ColliderRecord& record, const btVector3& aabbMin, const btVector3& aabbMax) {
+    // Inline: every moving collider calls it on every step, and the compiler would leave it
+    // out of line in a caller that notes several boxes.
+    [[gnu::always_inline]] void NoteChange(ColliderRecord& record, const btVector3& aabbMin,
+                                           const btVector3& aabbMax) {
         record.changedSinceTest = true;
         if (changedBoxes_.size() == kMaxChangedBoxes) {
             tooManyChanges_ = true;

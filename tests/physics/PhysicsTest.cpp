@@ -1125,6 +1125,36 @@ TEST_F(PhysicsTest, CodeMovedAndScaledCollidersAreHitAtTheirNewPlaceAtOnce) {
     }
 }
 
+// A static box moved by code keeps its turn while it only moves, and takes a new one at once.
+TEST_F(PhysicsTest, AStaticPlankMovedByCodeKeepsOrTakesItsTurn) {
+    GameObject& plank = Make("plank", {0, 0, 0});
+    plank.GetTransform().SetLocalScale({4, 1, 1});
+    plank.GetTransform().SetRotation(Quat::AngleAxis(90.0f, Vec3::Up()));  // long along z
+    plank.AddComponent<BoxCollider>();
+    Frames(1);
+    struct Case {
+        Vec3 position;
+        bool alongX;
+    };
+    const Case cases[] = {{{10, 0, 0}, false},
+                          {{10, 0, 0}, true},
+                          {{20, 0, 0}, true},
+                          {{30, 0, 0}, false},
+                          {{40, 0, 0}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position.x << " " << c.alongX);
+        plank.GetTransform().SetPosition(c.position);
+        plank.GetTransform().SetRotation(c.alongX ? Quat::Identity()
+                                                  : Quat::AngleAxis(90.0f, Vec3::Up()));
+        const Vec3 endX = c.position + Vec3{1.5f, 10, 0};
+        const Vec3 endZ = c.position + Vec3{0, 10, 1.5f};
+        EXPECT_EQ(HitName(endX, Vec3::Down()), c.alongX ? "plank" : "");
+        EXPECT_EQ(HitName(endZ, Vec3::Down()), c.alongX ? "" : "plank");
+        Frames(1);
+        EXPECT_EQ(HitName(endX, Vec3::Down()), c.alongX ? "plank" : "");
+    }
+}
+
 // Boxes turned and scaled through a parent: the hit lies on the face the ray meets first, with
 // that face's normal, also when the ray comes in at a slant.
 TEST_F(PhysicsTest, RaysMeetTurnedAndScaledBoxesOnTheirFaces) {

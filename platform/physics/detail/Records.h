@@ -8,6 +8,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/physics/ColliderShape.h"
 #include "platform/physics/PhysicsMaterial.h"
@@ -77,6 +78,9 @@ struct ColliderRecord {
     bool holdsPairs = false;
     std::uint64_t visitedAt = 0;
     btTransform localToBody = btTransform::getIdentity();  // parts only
+    // The rotation whose basis Place gave the collider's object, while it is static.
+    Quat placedRotation;
+    bool placedRotationKnown = false;
     // The body found above the collider (WorldState::FindBody) and the scene's structure and
     // the world's bodies as they were then: while both stay, the search would find the same.
     BodyRecord* foundBody = nullptr;

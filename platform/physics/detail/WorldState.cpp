@@ -233,8 +233,9 @@ void WorldState::Sync() {
     scene_.TakeWatchedChanges(watchedChanges_);
     if (liveBodies_.size() == bodies_.size()) {
         // All of them are in the world (and none is new): a pass over them all is the shortest.
-        for (std::size_t i = 0; i < bodies_.size(); ++i)
-            SyncBody(*bodies_[i]);
+        // Syncing a body adds or removes none, so the list's ends are read once.
+        for (const std::unique_ptr<BodyRecord>& body : bodies_)
+            SyncBody(*body);
     } else if (CollectBodiesToSync(true)) {
         if (bodiesToSync_.empty()) {
             // A copy: a body switched off leaves liveBodies_.
@@ -560,18 +561,28 @@ void WorldState::SyncCollider(ColliderRecord& record) {
 
 void WorldState::Place(ColliderRecord& record, BodyRecord* body, const Transform& transform,
                        bool partChanged, ColliderRole role) {
-    btTransform placement =
-        MakeTransform(transform.TransformPoint(record.appliedShape.center), transform.Rotation());
+    const Vec3 origin = transform.TransformPoint(record.appliedShape.center);
+    const Quat rotation = transform.Rotation();
     if (body != nullptr) {
+        const btTransform placement = MakeTransform(origin, rotation);
         const btTransform& bodyPlacement = body->rigid->getWorldTransform();
         const btTransform local = bodyPlacement.inverseTimes(placement);
         if (partChanged || !record.inWorld || !NearlyEqual(local, record.localToBody)) {
             record.localToBody = local;
             MarkCompoundDirty(*body);
         }
-        placement = bodyPlacement * record.localToBody;
+        record.bullet.setWorldTransform(bodyPlacement * record.localToBody);
+        record.placedRotationKnown = false;  // the write-back places parts too
+    } else if (record.placedRotationKnown && SameBits(rotation, record.placedRotation)) {
+        // A static collider that moved without turning (a crusher's block): the basis made
+        // from the same rotation is the one it has.
+        record.bullet.setWorldTransform(
+            btTransform(record.bullet.getWorldTransform().getBasis(), ToBullet(origin)));
+    } else {
+        record.bullet.setWorldTransform(MakeTransform(origin, rotation));
+        record.placedRotation = rotation;
+        record.placedRotationKnown = true;
     }
-    record.bullet.setWorldTransform(placement);
     ColliderHotEntry& hot = hot_[record.index];
     if (!record.inWorld) {
         if (role == ColliderRole::BodyPart) {

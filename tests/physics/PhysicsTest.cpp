@@ -1269,6 +1269,42 @@ TEST_F(PhysicsTest, ExplosionLiftsAndFadesWithDistance) {
     EXPECT_EQ(outside.Velocity(), Vec3::Zero());
 }
 
+// Every body is in the world: each step looks at the fields of all of them, and follows the
+// moves and switches of the ones code changed, whether a ray cast looked at them first or not.
+// The bodies are dynamic: one left where it was would be written back there.
+TEST_F(PhysicsTest, BodiesAmongOthersFollowWhatCodeChangedOnThem) {
+    GameObject& rack = Make("rack", {0, 0, 0});
+    GameObject* crates[3];
+    RigidBody* bodies[3];
+    for (int i = 0; i < 3; ++i) {
+        crates[i] = &Make(std::string(1, static_cast<char>('a' + i)), {10.0f * i, 0, 0},
+                          &rack.GetTransform());
+        crates[i]->AddComponent<BoxCollider>();
+        bodies[i] = &AddFloatingBody(*crates[i]);
+    }
+    Frames(2);
+
+    crates[0]->GetTransform().SetPosition({0, 0, 30});  // a ray's sync takes this move
+    EXPECT_EQ(HitName({0, 10, 30}, Vec3::Down()), "a");
+    crates[2]->GetTransform().SetPosition({20, 0, 30});  // the step's sync takes this one
+    bodies[1]->useGravity = true;                        // a field set directly
+    Frames(5);
+    EXPECT_EQ(crates[0]->GetTransform().Position(), (Vec3{0, 0, 30}));
+    EXPECT_EQ(crates[2]->GetTransform().Position(), (Vec3{20, 0, 30}));
+    EXPECT_EQ(HitName({20, 10, 30}, Vec3::Down()), "c");
+    EXPECT_LT(crates[1]->GetTransform().Position().y, -0.03f);
+
+    crates[2]->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(HitName({20, 10, 30}, Vec3::Down()), "");
+    rack.GetTransform().SetPosition({0, 0, 5});  // through the parent, also the one switched off
+    crates[2]->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(crates[0]->GetTransform().Position(), (Vec3{0, 0, 35}));
+    EXPECT_EQ(crates[2]->GetTransform().Position(), (Vec3{20, 0, 35}));
+    EXPECT_EQ(HitName({20, 10, 35}, Vec3::Down()), "c");
+}
+
 TEST_F(PhysicsTest, KinematicBodySwitchedToDynamicFalls) {
     GameObject& crate = Make("crate", {0, 5, 0});
     crate.AddComponent<BoxCollider>();

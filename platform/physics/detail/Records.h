@@ -134,6 +134,7 @@ struct BodyRecord {
     std::uint64_t stamp = 0;
     bool inWorld = false;
     bool compoundDirty = true;
+    bool listed = false;  // scratch for WorldState::Sync (MarkListedBodies)
     // Settings as applied to Bullet, compared with the component's fields before each step.
     bool kinematic = false;
     bool useGravity = true;

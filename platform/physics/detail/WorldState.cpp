@@ -234,8 +234,22 @@ void WorldState::Sync() {
     if (liveBodies_.size() == bodies_.size()) {
         // All of them are in the world (and none is new): a pass over them all is the shortest.
         // Syncing a body adds or removes none, so the list's ends are read once.
-        for (const std::unique_ptr<BodyRecord>& body : bodies_)
-            SyncBody(*body);
+        if (MarkListedBodies()) {
+            for (const std::unique_ptr<BodyRecord>& body : bodies_) {
+                if (body->listed) {
+                    body->listed = false;
+                    SyncBody(*body);
+                } else if (!FieldsAsApplied(*body)) {
+                    // Not listed since the last sync looked at it: still switched on, and
+                    // where that sync left it. Its fields, which code sets directly, are all
+                    // that can have changed.
+                    ApplySettings(*body, false);
+                }
+            }
+        } else {
+            for (const std::unique_ptr<BodyRecord>& body : bodies_)
+                SyncBody(*body);
+        }
     } else if (CollectBodiesToSync(true)) {
         if (bodiesToSync_.empty()) {
             // A copy: a body switched off leaves liveBodies_.
@@ -268,6 +282,23 @@ void WorldState::SyncForQuery(std::uint32_t layerMask, const RaySegment* ray) {
     }
     newBodies_.clear();
     SyncColliders(layerMask, ray);
+}
+
+bool WorldState::MarkListedBodies() {
+    for (ObjectId id : watchedChanges_) {
+        if (id.index >= bodiesBySlot_.size())
+            continue;
+        const ObjectBodies& onObject = bodiesBySlot_[id.index];
+        if (onObject.count == 0 || scene_.Resolve(id) == nullptr)
+            continue;
+        if (onObject.only == nullptr) {
+            for (const std::unique_ptr<BodyRecord>& body : bodies_)
+                body->listed = false;
+            return false;
+        }
+        onObject.only->listed = true;
+    }
+    return true;
 }
 
 bool WorldState::CollectBodiesToSync(bool live) {

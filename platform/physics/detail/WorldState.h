@@ -230,6 +230,11 @@ class WorldState {
     // changed. False when an object with several bodies changed: then every body is looked at.
     // With `live`, an empty list means the bodies in the world and no others.
     bool CollectBodiesToSync(bool live);
+    // Before a step with every body in the world: sets `listed` on the bodies whose objects the
+    // scene listed as changed. False, with none set, when an object with several bodies changed.
+    // A body not listed since a sync last looked at it is switched on and where it was left
+    // (each Sync and SyncForQuery looks at every body it takes a listing of).
+    bool MarkListedBodies();
     void TeleportBody(BodyRecord& body);
     void RebuildCompound(BodyRecord& body);
     void MarkCompoundDirty(BodyRecord& body) {

@@ -1305,6 +1305,34 @@ TEST_F(PhysicsTest, BodiesAmongOthersFollowWhatCodeChangedOnThem) {
     EXPECT_EQ(HitName({20, 10, 35}, Vec3::Down()), "c");
 }
 
+// A body destroyed among others: the last one takes its place in the world's lists, and
+// each of the others still falls, switches off and on, and is written back as its own.
+TEST_F(PhysicsTest, BodiesKeepTheirPlacesWhenOneAmongThemGoes) {
+    GameObject* crates[5];
+    for (int i = 0; i < 5; ++i) {
+        crates[i] = &Make(std::string(1, static_cast<char>('a' + i)), {10.0f * i, 0, 0});
+        crates[i]->AddComponent<BoxCollider>();
+        crates[i]->AddComponent<RigidBody>();
+    }
+    crates[3]->GetComponent<RigidBody>()->isKinematic = true;
+    Frames(1);
+    scene.Destroy(*crates[1]);
+    Frames(1);
+    crates[4]->SetActive(false);  // the one that took the place of the destroyed one
+    const float offY = crates[4]->GetTransform().Position().y;
+    const float before[] = {crates[0]->GetTransform().Position().y,
+                            crates[2]->GetTransform().Position().y};
+    Frames(3);
+    EXPECT_LT(crates[0]->GetTransform().Position().y, before[0]);
+    EXPECT_LT(crates[2]->GetTransform().Position().y, before[1]);
+    EXPECT_EQ(crates[3]->GetTransform().Position().y, 0.0f);
+    EXPECT_EQ(crates[4]->GetTransform().Position().y, offY);
+    crates[4]->SetActive(true);
+    Frames(2);
+    EXPECT_LT(crates[4]->GetTransform().Position().y, offY);
+    EXPECT_EQ(crates[3]->GetTransform().Position().y, 0.0f);
+}
+
 TEST_F(PhysicsTest, KinematicBodySwitchedToDynamicFalls) {
     GameObject& crate = Make("crate", {0, 5, 0});
     crate.AddComponent<BoxCollider>();

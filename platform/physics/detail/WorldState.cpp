@@ -215,10 +215,19 @@ void WorldState::RemoveBody(RigidBody& body) {
     const std::size_t index = record->index;
     if (index + 1 != bodies_.size()) {
         bodies_[index] = std::move(bodies_.back());
-        bodies_[index]->index = index;
+        BodyRecord& moved = *bodies_[index];
+        moved.index = index;
+        // The moved body had the largest index, so it is last in each list that holds it (this
+        // one left them above); it moves up to the place its new index gives it.
         auto byIndex = [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; };
-        std::sort(liveBodies_.begin(), liveBodies_.end(), byIndex);
-        std::sort(liveDynamic_.begin(), liveDynamic_.end(), byIndex);
+        auto reposition = [&](std::vector<BodyRecord*>& list) {
+            if (list.empty() || list.back() != &moved)
+                return;
+            const auto at = std::lower_bound(list.begin(), list.end() - 1, &moved, byIndex);
+            std::rotate(at, list.end() - 1, list.end());
+        };
+        reposition(liveBodies_);
+        reposition(liveDynamic_);
     }
     bodies_.pop_back();
     body.world_ = nullptr;

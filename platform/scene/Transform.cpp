@@ -22,8 +22,11 @@ bool IsUnit(const Vec3& s) {
 
 // One transform's share of a change: its world values go stale, its stamp moves on, the scene's
 // cached position of it is dropped and its watchers hear of it (once until they take the list).
+template <bool kRotations>
 inline void Transform::MarkNode(Scene& scene) {
     worldDirty_ = true;
+    if constexpr (kRotations)
+        rotationDirty_ = true;
     ++changeStamp_;
     if (positionCached_)
         DropCachedPosition(scene);
@@ -31,22 +34,27 @@ inline void Transform::MarkNode(Scene& scene) {
         scene.NoteWatchedChange(*this);
 }
 
+template <bool kRotations>
 void Transform::MarkSubtreeChanged() {
     // Pre-order, the last child first, so watchers hear of the changes in that order. The
     // children that are leaves at the end of a list are marked on the spot (a walk would take
     // them next anyway); the list up to its last inner node waits on a stack: a deep level must
     // not cost call depth.
     Scene& scene = cold_->owner->GetScene();
+    if (!hasChildren_) {
+        MarkNode<kRotations>(scene);
+        return;
+    }
     std::vector<Transform*>& stack = scene.scratchTransforms_;
     const std::size_t base = stack.size();
     Transform* t = this;
     for (;;) {
-        t->MarkNode(scene);
+        t->MarkNode<kRotations>(scene);
         if (t->hasChildren_) {
             const std::vector<Transform*>& children = t->cold_->children;
             std::size_t rest = children.size();
             while (rest > 0 && !children[rest - 1]->hasChildren_)
-                children[--rest]->MarkNode(scene);
+                children[--rest]->MarkNode<kRotations>(scene);
             stack.insert(stack.end(), children.begin(),
                          children.begin() + static_cast<std::ptrdiff_t>(rest));
         }
@@ -56,6 +64,9 @@ void Transform::MarkSubtreeChanged() {
         stack.pop_back();
     }
 }
+
+template void Transform::MarkSubtreeChanged<false>();
+template void Transform::MarkSubtreeChanged<true>();
 
 void Transform::DropCachedPosition(Scene& scene) {
     positionCached_ = false;
@@ -74,36 +85,50 @@ void Transform::SetLocalRotation(const Quat& rotation) {
 void Transform::SetLocalPlacement(const Vec3& position, const Quat& rotation, const Vec3& scale) {
     Cold& cold = *cold_;
     const Quat normalized = rotation.Normalized();
-    if (SameBits(position, localPosition_) && SameBits(normalized, cold.localRotation) &&
-        SameBits(scale, cold.localScale))
+    const bool turned =
+        !SameBits(normalized, cold.localRotation) || !SameBits(scale, cold.localScale);
+    if (!turned && SameBits(position, localPosition_))
         return;
     localPosition_ = position;
+    if (!turned) {
+        MarkPositionChanged();
+        return;
+    }
     cold.localRotation = normalized;
     cold.localScale = scale;
     MarkChanged();
 }
 
+// After a move of positions alone (rotationDirty_ clear) the world rotation and scale would come
+// out of the same inputs as they did, so they are kept and only the position is worked out.
 void Transform::ComputeWorld() const {
     Cold& cold = *cold_;
+    const bool rotations = rotationDirty_;
     if (cold.parent == nullptr) {
         worldPosition_ = localPosition_;
-        cold.worldRotation = cold.localRotation;
-        cold.worldScale = cold.localScale;
+        if (rotations) {
+            cold.worldRotation = cold.localRotation;
+            cold.worldScale = cold.localScale;
+        }
     } else {
         const Transform& p = *cold.parent;
         p.RefreshWorld();
         const Cold& parentCold = *p.cold_;
         if (IsUnit(parentCold.worldScale)) {
             worldPosition_ = p.worldPosition_ + parentCold.worldRotation.Rotate(localPosition_);
-            cold.worldScale = cold.localScale;
+            if (rotations)
+                cold.worldScale = cold.localScale;
         } else {
             worldPosition_ = p.worldPosition_ + parentCold.worldRotation.Rotate(
                                                     parentCold.worldScale.Scaled(localPosition_));
-            cold.worldScale = parentCold.worldScale.Scaled(cold.localScale);
+            if (rotations)
+                cold.worldScale = parentCold.worldScale.Scaled(cold.localScale);
         }
-        cold.worldRotation = (parentCold.worldRotation * cold.localRotation).Normalized();
+        if (rotations)
+            cold.worldRotation = (parentCold.worldRotation * cold.localRotation).Normalized();
     }
     worldDirty_ = false;
+    rotationDirty_ = false;
 }
 
 void Transform::SetPosition(const Vec3& worldPosition) {

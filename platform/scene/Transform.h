@@ -106,13 +106,23 @@ class Transform {
     void ComputeWorld() const;
     // Marks this transform's world placement (and its subtree's) as changed.
     void MarkChanged();
+    // The same for a change of the local position alone: the world rotations and scales of the
+    // subtree do not depend on it, so they stay as they are and only positions are worked out
+    // again.
+    void MarkPositionChanged();
+    // kRotations: the world rotations and scales of the subtree go stale too.
+    template <bool kRotations>
     void MarkSubtreeChanged();
+    template <bool kRotations>
     void MarkNode(Scene& scene);
     void DropCachedPosition(Scene& scene);
     // The children list changed: keeps hasChildren_ equal to !cold_->children.empty().
     void NoteChildren() { hasChildren_ = !cold_->children.empty(); }
 
+    // The cached world position is stale; with rotationDirty_ the world rotation and scale are
+    // too (rotationDirty_ is only ever set with worldDirty_).
     mutable bool worldDirty_ = true;
+    mutable bool rotationDirty_ = true;
     // Whether the scene's position cache holds this object's world position (Scene::
     // TryGetWorldPosition); a change of the world placement drops it.
     mutable bool positionCached_ = false;
@@ -132,7 +142,17 @@ static_assert(sizeof(Transform) <= 48, "Transform: keep it to the fields of the 
 // nobody watches, where a write is a few stores.
 inline void Transform::MarkChanged() {
     if (hasChildren_ || positionCached_ || watchers_ != 0) {
-        MarkSubtreeChanged();
+        MarkSubtreeChanged<true>();
+        return;
+    }
+    worldDirty_ = true;
+    rotationDirty_ = true;
+    ++changeStamp_;
+}
+
+inline void Transform::MarkPositionChanged() {
+    if (hasChildren_ || positionCached_ || watchers_ != 0) {
+        MarkSubtreeChanged<false>();
         return;
     }
     worldDirty_ = true;
@@ -149,7 +169,7 @@ inline void Transform::SetLocalPosition(const Vec3& position) {
     if (SameBits(position, localPosition_))
         return;
     localPosition_ = position;
-    MarkChanged();
+    MarkPositionChanged();
 }
 
 inline bool SameBits(const Quat& a, const Quat& b) {

@@ -38,17 +38,62 @@ template <bool kRotations>
 void Transform::MarkSubtreeChanged() {
     // Pre-order, the last child first, so watchers hear of the changes in that order. The
     // children that are leaves at the end of a list are marked on the spot (a walk would take
-    // them next anyway); the list up to its last inner node waits on a stack: a deep level must
-    // not cost call depth.
+    // them next anyway); the list up to its last inner node waits, taken from its back. The
+    // lists waiting (one per level of the walk, and no copies of them) fit a small stack of this
+    // call's own for most trees; a deeper one carries on with the scene's, so a deep level
+    // does not cost call depth.
     Scene& scene = cold_->owner->GetScene();
     if (!hasChildren_) {
         MarkNode<kRotations>(scene);
         return;
     }
-    std::vector<Transform*>& stack = scene.scratchTransforms_;
-    const std::size_t base = stack.size();
+    struct Waiting {
+        Transform* const* first;
+        std::size_t count;  // the list's first `count` entries are still to be walked
+    };
+    constexpr std::size_t kLevels = 16;
+    Waiting waiting[kLevels];
+    std::size_t levels = 0;
     Transform* t = this;
     for (;;) {
+        t->MarkNode<kRotations>(scene);
+        if (t->hasChildren_) {
+            const std::vector<Transform*>& children = t->cold_->children;
+            std::size_t rest = children.size();
+            while (rest > 0 && !children[rest - 1]->hasChildren_)
+                children[--rest]->MarkNode<kRotations>(scene);
+            if (rest > 0) {
+                if (levels == kLevels) {
+                    // Too deep for the small stack: everything waiting moves to the scene's,
+                    // in the order the walk would take it.
+                    std::vector<Transform*>& stack = scene.scratchTransforms_;
+                    const std::size_t base = stack.size();
+                    for (std::size_t level = 0; level < levels; ++level)
+                        stack.insert(stack.end(), waiting[level].first,
+                                     waiting[level].first + waiting[level].count);
+                    stack.insert(stack.end(), children.begin(),
+                                 children.begin() + static_cast<std::ptrdiff_t>(rest));
+                    MarkFromStack<kRotations>(scene, base);
+                    return;
+                }
+                waiting[levels++] = {children.data(), rest};
+            }
+        }
+        if (levels == 0)
+            return;
+        Waiting& top = waiting[levels - 1];
+        t = top.first[--top.count];
+        if (top.count == 0)
+            --levels;
+    }
+}
+
+template <bool kRotations>
+void Transform::MarkFromStack(Scene& scene, std::size_t base) {
+    std::vector<Transform*>& stack = scene.scratchTransforms_;
+    while (stack.size() != base) {
+        Transform* t = stack.back();
+        stack.pop_back();
         t->MarkNode<kRotations>(scene);
         if (t->hasChildren_) {
             const std::vector<Transform*>& children = t->cold_->children;
@@ -58,10 +103,6 @@ void Transform::MarkSubtreeChanged() {
             stack.insert(stack.end(), children.begin(),
                          children.begin() + static_cast<std::ptrdiff_t>(rest));
         }
-        if (stack.size() == base)
-            return;
-        t = stack.back();
-        stack.pop_back();
     }
 }
 

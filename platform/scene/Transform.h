@@ -115,6 +115,9 @@ class Transform {
     void MarkSubtreeChanged();
     template <bool kRotations>
     void MarkNode(Scene& scene);
+    // The walk of MarkSubtreeChanged over what waits on the scene's stack above `base`.
+    template <bool kRotations>
+    static void MarkFromStack(Scene& scene, std::size_t base);
     void DropCachedPosition(Scene& scene);
     // The children list changed: keeps hasChildren_ equal to !cold_->children.empty().
     void NoteChildren() { hasChildren_ = !cold_->children.empty(); }

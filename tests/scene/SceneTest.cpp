@@ -700,6 +700,50 @@ TEST(SceneTransform, WorldValuesAfterAnyMixOfMovesTurnsAndScalesMatchAFreshTree)
     expectFresh("world position written");
 }
 
+TEST(SceneTransform, AMoveOfADeepTreeReachesEveryNodeInWalkOrder) {
+    // Forty levels, each with an inner side branch that waits while the walk goes down, a
+    // trailing leaf and the next level: deeper than the walk keeps on its own small stack.
+    Scene scene;
+    GameObject& root = scene.CreateObject("root");
+    std::vector<GameObject*> all{&root};
+    GameObject* level = &root;
+    for (int depth = 0; depth < 40; ++depth) {
+        const std::string n = std::to_string(depth);
+        GameObject& side = scene.CreateObject("side" + n, &level->GetTransform());
+        all.push_back(&side);
+        all.push_back(&scene.CreateObject("sideLeaf" + n, &side.GetTransform()));
+        GameObject& next = scene.CreateObject("next" + n, &level->GetTransform());
+        all.push_back(&next);
+        all.push_back(&scene.CreateObject("leaf" + n, &level->GetTransform()));
+        level = &next;
+    }
+    // Pre-order with the last child first, worked out recursively.
+    std::vector<std::string> expected;
+    const auto visit = [&](const auto& self, const Transform& t) -> void {
+        expected.push_back(t.Owner().Name());
+        for (std::size_t i = t.ChildCount(); i > 0; --i)
+            self(self, t.Child(i - 1));
+    };
+    visit(visit, root.GetTransform());
+    ASSERT_EQ(expected.size(), all.size());
+    for (GameObject* object : all)
+        scene.WatchChanges(*object);
+    std::vector<ObjectId> changed;
+    scene.TakeWatchedChanges(changed);
+
+    for (const Vec3& to : {Vec3{1.0f, 0.0f, 0.0f}, Vec3{2.0f, 0.0f, 0.0f}}) {
+        root.GetTransform().SetLocalPosition(to);
+        scene.TakeWatchedChanges(changed);
+        std::vector<std::string> names;
+        for (ObjectId id : changed)
+            names.push_back(scene.Resolve(id)->Name());
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(level->GetTransform().Position().x, to.x);
+    }
+    for (GameObject* object : all)
+        scene.UnwatchChanges(*object);
+}
+
 TEST(SceneRandom, SameSeedSameSequenceAndRangesStayInside) {
     Random a(42);
     Random b(42);

@@ -26,7 +26,7 @@ template <bool kRotations>
 inline void Transform::MarkNode(Scene& scene) {
     worldDirty_ = true;
     if constexpr (kRotations)
-        rotationDirty_ = true;
+        cold_->rotationDirty = true;
     ++changeStamp_;
     if (positionCached_)
         DropCachedPosition(scene);
@@ -144,7 +144,7 @@ void Transform::SetLocalPlacement(const Vec3& position, const Quat& rotation, co
 // out of the same inputs as they did, so they are kept and only the position is worked out.
 void Transform::ComputeWorld() const {
     Cold& cold = *cold_;
-    const bool rotations = rotationDirty_;
+    const bool rotations = cold.rotationDirty;
     if (cold.parent == nullptr) {
         worldPosition_ = localPosition_;
         if (rotations) {
@@ -169,7 +169,7 @@ void Transform::ComputeWorld() const {
             cold.worldRotation = (parentCold.worldRotation * cold.localRotation).Normalized();
     }
     worldDirty_ = false;
-    rotationDirty_ = false;
+    cold.rotationDirty = false;
 }
 
 void Transform::SetPosition(const Vec3& worldPosition) {

@@ -34,6 +34,9 @@ class Transform {
         Vec3 localScale{1.0f, 1.0f, 1.0f};
         Quat worldRotation;
         Vec3 worldScale{1.0f, 1.0f, 1.0f};
+        // worldRotation and worldScale are stale (only ever set with the transform's
+        // worldDirty_); a move of positions alone leaves them as they are.
+        bool rotationDirty = true;
     };
 
     // `cold` lives in the owner, which sets cold.owner.
@@ -122,10 +125,9 @@ class Transform {
     // The children list changed: keeps hasChildren_ equal to !cold_->children.empty().
     void NoteChildren() { hasChildren_ = !cold_->children.empty(); }
 
-    // The cached world position is stale; with rotationDirty_ the world rotation and scale are
-    // too (rotationDirty_ is only ever set with worldDirty_).
+    // The cached world position is stale; with cold_->rotationDirty the world rotation and
+    // scale are too.
     mutable bool worldDirty_ = true;
-    mutable bool rotationDirty_ = true;
     // Whether the scene's position cache holds this object's world position (Scene::
     // TryGetWorldPosition); a change of the world placement drops it.
     mutable bool positionCached_ = false;
@@ -149,7 +151,7 @@ inline void Transform::MarkChanged() {
         return;
     }
     worldDirty_ = true;
-    rotationDirty_ = true;
+    cold_->rotationDirty = true;
     ++changeStamp_;
 }
 
@@ -164,8 +166,11 @@ inline void Transform::MarkPositionChanged() {
 
 // Bit for bit the same value: writing it again would leave every world value as it is, so such a
 // write is no change (no stamp, no watcher, no walk of the subtree).
+// Compared as x and y together, then z: words the registers hold, with no copy through memory.
 inline bool SameBits(const Vec3& a, const Vec3& b) {
-    return BitCast<std::array<std::uint32_t, 3>>(a) == BitCast<std::array<std::uint32_t, 3>>(b);
+    using Pair = std::array<float, 2>;
+    return BitCast<std::uint64_t>(Pair{a.x, a.y}) == BitCast<std::uint64_t>(Pair{b.x, b.y}) &&
+           BitCast<std::uint32_t>(a.z) == BitCast<std::uint32_t>(b.z);
 }
 
 inline void Transform::SetLocalPosition(const Vec3& position) {
@@ -176,7 +181,9 @@ inline void Transform::SetLocalPosition(const Vec3& position) {
 }
 
 inline bool SameBits(const Quat& a, const Quat& b) {
-    return BitCast<std::array<std::uint32_t, 4>>(a) == BitCast<std::array<std::uint32_t, 4>>(b);
+    using Pair = std::array<float, 2>;
+    return BitCast<std::uint64_t>(Pair{a.x, a.y}) == BitCast<std::uint64_t>(Pair{b.x, b.y}) &&
+           BitCast<std::uint64_t>(Pair{a.z, a.w}) == BitCast<std::uint64_t>(Pair{b.z, b.w});
 }
 
 inline void Transform::SetLocalScale(const Vec3& scale) {

@@ -215,7 +215,29 @@ INSTANTIATE_TEST_SUITE_P(
                                         zone.GetScene().Destroy(zone);
                                         zone.GetScene().FlushDestroyed();
                                     },
-                                    {}}),
+                                    {}},
+                      RestingChange{"the brick is switched off",
+                                    true,
+                                    [](GameObject&, GameObject& brick) { brick.SetActive(false); },
+                                    {"zone exit brick"}},
+                      RestingChange{"the brick turns dynamic",
+                                    true,
+                                    [](GameObject&, GameObject& brick) {
+                                        brick.GetComponent<RigidBody>()->isKinematic = false;
+                                    },
+                                    {}},
+                      RestingChange{"the zone becomes a part of the brick's body",
+                                    true,
+                                    [](GameObject& zone, GameObject& brick) {
+                                        zone.GetTransform().SetParent(&brick.GetTransform());
+                                    },
+                                    {"zone exit brick"}},
+                      RestingChange{"the brick's collider is switched off",
+                                    true,
+                                    [](GameObject&, GameObject& brick) {
+                                        brick.GetComponent<BoxCollider>()->SetEnabled(false);
+                                    },
+                                    {"zone exit brick"}}),
     [](const ::testing::TestParamInfo<RestingChange>& row) {
         std::string name = row.param.name;
         for (char& c : name)
@@ -223,6 +245,136 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// A ball drifting slowly (a small fraction of a unit a step) keeps what its last lookup of
+// the broadphase found round it; whatever joins, leaves or moves near it must still reach it.
+struct DriftingChange {
+    const char* name;
+    // `step` runs one frame, for changes made over more than one.
+    std::function<void(GameObject& ball, GameObject& near, GameObject& carrier,
+                       const std::function<void()>& step)>
+        change;
+    Log expected;
+    friend void PrintTo(const DriftingChange& row, std::ostream* out) { *out << row.name; }
+};
+
+class PhysicsDriftingPart : public ::testing::TestWithParam<DriftingChange> {};
+
+TEST_P(PhysicsDriftingPart, SeesWhatChangesNearIt) {
+    Scene scene;
+    Runtime runtime{scene, {.physicsStepSeconds = kStep, .headlessFrameSeconds = kStep}};
+    PhysicsWorld world{scene};
+    runtime.SetPhysicsSystem(&world);
+    Log log;
+    const DriftingChange& row = GetParam();
+    GameObject& ball = scene.CreateObject("ball");
+    ball.AddComponent<SphereCollider>().SetRadius(0.25f);
+    ball.AddComponent<TriggerLog>(&log);
+    RigidBody& body = ball.AddComponent<RigidBody>();
+    body.useGravity = false;
+    body.SetVelocity({0.5f, 0, 0});  // 0.01 a step
+    // A trigger just off the ball's side, apart from it by 0.15, and a solid box 0.25 off on
+    // the other side.
+    GameObject& near = scene.CreateObject("near");
+    near.GetTransform().SetPosition({0, 0.9f, 0});
+    near.AddComponent<BoxCollider>().SetTrigger(true);
+    near.AddComponent<TriggerLog>(&log);
+    GameObject& wall = scene.CreateObject("wall");
+    wall.GetTransform().SetPosition({0, -1.0f, 0});
+    wall.AddComponent<BoxCollider>();
+    wall.AddComponent<TriggerLog>(&log);
+    // A kinematic body off to the side, which may carry things.
+    GameObject& carrier = scene.CreateObject("carrier");
+    carrier.GetTransform().SetPosition({0, 5, 0});
+    carrier.AddComponent<RigidBody>().isKinematic = true;
+    for (int i = 0; i < 5; ++i)
+        runtime.StepFrame();
+    ASSERT_TRUE(log.empty());
+    row.change(ball, near, carrier, [&] { runtime.StepFrame(); });
+    runtime.StepFrame();
+    runtime.StepFrame();
+    EXPECT_EQ(log, row.expected) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsDriftingPart,
+    ::testing::Values(
+        DriftingChange{"nothing", [](GameObject&, GameObject&, GameObject&, auto&) {}, {}},
+        DriftingChange{"the trigger moves onto it",
+                       [](GameObject&, GameObject& near, GameObject&, auto&) {
+                           near.GetTransform().SetPosition({0, 0.6f, 0});
+                       },
+                       {"ball enter near", "near enter ball"}},
+        DriftingChange{"the trigger grows onto it",
+                       [](GameObject&, GameObject& near, GameObject&, auto&) {
+                           near.GetComponent<BoxCollider>()->SetSize({1, 1.5f, 1});
+                       },
+                       {"ball enter near", "near enter ball"}},
+        DriftingChange{"the trigger beside it is destroyed",
+                       [](GameObject&, GameObject& near, GameObject&, auto&) {
+                           near.GetScene().Destroy(near);
+                           near.GetScene().FlushDestroyed();
+                       },
+                       {}},
+        DriftingChange{"a trigger is made on it",
+                       [](GameObject& ball, GameObject&, GameObject&, auto&) {
+                           GameObject& other = ball.GetScene().CreateObject("other");
+                           other.AddComponent<SphereCollider>().SetTrigger(true);
+                           other.AddComponent<TriggerLog>(ball.GetComponent<TriggerLog>()->log());
+                       },
+                       {"ball enter other", "other enter ball"}},
+        DriftingChange{"the ball grows onto the trigger",
+                       [](GameObject& ball, GameObject&, GameObject&, auto&) {
+                           ball.GetComponent<SphereCollider>()->SetRadius(0.45f);
+                       },
+                       {"ball enter near", "near enter ball"}},
+        DriftingChange{
+            "the ball turns trigger beside the solid box",
+            [](GameObject& ball, GameObject&, GameObject&, auto&) {
+                SphereCollider& sphere = *ball.GetComponent<SphereCollider>();
+                sphere.SetTrigger(true);
+                sphere.SetRadius(0.55f);
+            },
+            {"ball enter near", "near enter ball", "ball enter wall", "wall enter ball"}},
+        DriftingChange{"the trigger is carried onto it by a body",
+                       [](GameObject&, GameObject& near, GameObject& carrier, auto&) {
+                           near.GetTransform().SetParent(&carrier.GetTransform());
+                           carrier.GetTransform().SetPosition({0, 4.7f, 0});
+                       },
+                       {"ball enter near", "near enter ball"}},
+        DriftingChange{"the trigger rides on the ball for a step and comes back onto it",
+                       [](GameObject& ball, GameObject& near, GameObject&, auto& step) {
+                           near.GetTransform().SetParent(&ball.GetTransform());
+                           step();  // a part of the ball's body: no pair
+                           near.GetTransform().SetParent(nullptr);
+                           near.GetTransform().SetPosition({0, 0.6f, 0});
+                       },
+                       {"ball enter near", "near enter ball"}}),
+    [](const ::testing::TestParamInfo<DriftingChange>& row) {
+        std::string name = row.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+// What changed near a resting part while it was not tested counts once it moves again.
+TEST_F(PhysicsTest, APartThatRestedSeesWhatArrivedNearItOnceItMoves) {
+    GameObject& ball = Make("ball", {0, 0, 0});
+    ball.AddComponent<SphereCollider>().SetRadius(0.25f);
+    ball.AddComponent<TriggerLog>(&log);
+    ball.AddComponent<RigidBody>().isKinematic = true;
+    GameObject& late = Make("late", {0, 5, 0});
+    AddTrigger<BoxCollider>(late);
+    late.AddComponent<TriggerLog>(&log);
+    Frames(5);
+    late.GetTransform().SetPosition({0, 1, 0});  // near the ball, not touching it
+    Frames(2);
+    EXPECT_TRUE(log.empty());
+    ball.GetTransform().SetPosition({0, 0.4f, 0});
+    Frames(1);
+    EXPECT_EQ(log, (Log{"ball enter late", "late enter ball"}));
+}
 
 // Round shapes near a box zone (2 units wide round the origin): a touch through the rim, just
 // apart, and the capsule's nearest point at one end of its axis or along it.
@@ -273,6 +425,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoundNearBox{"standing_capsule_end_at_an_edge", true, 0, {1.3f, 2.2f, 0}, true},
         RoundNearBox{"standing_capsule_end_off_an_edge", true, 0, {1.45f, 2.5f, 0}, false},
         RoundNearBox{"standing_capsule_side_at_a_face", true, 0, {1.45f, 0.5f, 0}, true},
+        RoundNearBox{"standing_capsule_side_just_at_a_face", true, 0, {1.47f, -0.8f, 0}, true},
+        RoundNearBox{"standing_capsule_side_just_off_a_face", true, 0, {1.53f, 0.8f, 0}, false},
+        RoundNearBox{"standing_capsule_a_hair_off_an_edge", true, 0, {1.346f, 0, 1.346f}, false},
+        RoundNearBox{"slanted_capsule_side_at_a_corner", true, 45, {1.25f, 1.25f, 0}, true},
+        RoundNearBox{"slanted_capsule_side_off_a_corner", true, 45, {1.5f, 1.5f, 0}, false},
         RoundNearBox{"lying_capsule_side_over_the_top", true, 90, {0, 1.45f, 0}, true},
         RoundNearBox{"lying_capsule_side_above_the_top", true, 90, {0, 1.56f, 0}, false}),
     [](const ::testing::TestParamInfo<RoundNearBox>& row) { return row.param.name; });

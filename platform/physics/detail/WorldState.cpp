@@ -29,6 +29,7 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     : scene_(scene), gravity_(settings.gravity), queriesHitTriggers_(settings.queriesHitTriggers) {
     world_.setGravity(ToBullet(gravity_));
     capsuleBoxContact_.Register(dispatcher_, configuration_);
+    singleChildCompound_.Register(dispatcher_);
     // Bullet would otherwise recompute the bounding box of every object each step; here only
     // active bodies and parts move by themselves, and Sync updates what code moved.
     world_.setForceUpdateAllAabbs(false);

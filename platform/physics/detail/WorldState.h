@@ -14,6 +14,7 @@
 #include "platform/physics/detail/Pool.h"
 #include "platform/physics/detail/Records.h"
 #include "platform/physics/detail/RestingTree.h"
+#include "platform/physics/detail/SingleChildCompound.h"
 #include "platform/physics/detail/TriggerTracker.h"
 
 namespace platform {
@@ -23,6 +24,16 @@ class Scene;
 namespace platform::detail {
 
 struct RaySegment;  // RayQuery.cpp
+
+// The last turn KinematicAwareWorld worked out for a body over a step: the rotation it started
+// from, the angular velocity and the step's length, and the rotation it came to.
+struct TurnMemo {
+    bool known = false;
+    btMatrix3x3 from;
+    btVector3 angularVelocity;
+    btScalar timeStep = 0;
+    btMatrix3x3 to;
+};
 
 // Everything behind PhysicsWorld: the Bullet world, the records of the registered colliders and
 // bodies, and the passes that keep Bullet in step with the scene.
@@ -73,9 +84,23 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // collision detection, or speculative contact restitution, leave the whole step to Bullet.
     void predictUnconstraintMotion(btScalar timeStep) override;
     void integrateTransforms(btScalar timeStep) override;
+    // Bullet's step, which passes over the actions (the game adds none) even when there are
+    // none.
+    void internalSingleStepSimulation(btScalar timeStep) override;
     // Bullet's predicts every moving body's pose to look for fast movers; with no body set for
     // continuous collision detection it finds none, and only resets the hit fractions.
     void createPredictiveContacts(btScalar timeStep) override;
+
+    // Bullet's two passes over the objects (the island manager's updateActivationState and
+    // storeIslandActivationState) in one, and a second over the moving bodies alone: the same
+    // tags, ids and hit fractions at the end, and the same union find.
+    void calculateSimulationIslands() override;
+    // Bullet's, less the gyroscopic term of a body that does not turn: with no angular velocity
+    // (every component +0) the term is a zero vector, and all the solver does with the torque
+    // impulse it joins is add it to that +0 velocity, where no zero changes the sum. With no
+    // joints, the islands go to the solver in the groups Bullet's would make, without its
+    // sorting of and search through the joints.
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
 
   public:
     // Nothing: the bodies here have no motion state (WorldState::WriteBack reads their poses),
@@ -86,6 +111,10 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // Bullet's, over this step's simulated bodies only: for a kinematic body that never sleeps
     // it changes nothing.
     void updateActivationState(btScalar timeStep) override;
+
+    // For tests: Bullet's own passes, without the shortcuts above that skip work whose result
+    // is known (the gyroscopic term, damping, the turn, the islands, the step's sequence).
+    bool fullPasses_ = false;
 
   private:
     bool BulletIntegratesThisStep() const;
@@ -104,6 +133,28 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     std::vector<btRigidBody*> simulated_;       // all but the never-sleeping kinematic ones
     std::vector<btRigidBody*> boxCandidates_;   // those updateAabbs may move
     std::vector<btRigidBody*> kinematicMoved_;  // awake kinematic bodies with stale velocity
+    std::vector<btRigidBody*> stillBodies_;     // scratch: bodies solved without the term
+    std::vector<TurnMemo> turnMemos_;           // by the body's place in the world
+    std::vector<int> islandObjects_;            // scratch: the places of the moving bodies
+    btAlignedObjectArray<btCollisionObject*> groupBodies_;        // scratch: a solver group's
+    btAlignedObjectArray<btPersistentManifold*> groupManifolds_;  // bodies and contacts
+};
+
+// Bullet's solver, with a short path for a group of bodies that touch nothing and are held by
+// nothing (the character in the air or between tiles): what Bullet's passes would do to each
+// body, which is adding the step's force and torque impulses to its velocities, without the
+// passes themselves. Anything else is Bullet's.
+class ContactSolver final : public btSequentialImpulseConstraintSolver {
+  public:
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                        int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                        const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                        btDispatcher* dispatcher) override;
+
+  protected:
+    // Bullet's, without its profile zone and loops when there are no joints.
+    void convertJoints(btTypedConstraint** constraints, int numConstraints,
+                       const btContactSolverInfo& info) override;
 };
 
 inline void MarkBoxStale(btCollisionObject& body) {
@@ -213,13 +264,14 @@ class WorldState {
         return info;
     }
     btDefaultCollisionConfiguration configuration_{PoolSizes()};
-    CapsuleBoxContact capsuleBoxContact_;  // registered with dispatcher_, which goes first
+    CapsuleBoxContact capsuleBoxContact_;      // registered with dispatcher_, which goes first
+    SingleChildCompound singleChildCompound_;  // the same
     btCollisionDispatcher dispatcher_{&configuration_};
     // The records' slots for the proxies of static colliders (MakeRestingProxy), which never
     // leave through Bullet's destroyProxy; ahead of the broadphases, which go first.
     Pool<btDbvtProxy> restingSlots_;
     btDbvtBroadphase broadphase_;
-    btSequentialImpulseConstraintSolver solver_;
+    ContactSolver solver_;
     KinematicAwareWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
     // Body parts and static triggers, for ray casts and trigger tests (which also look up the
     // solid static colliders in broadphase_); never asked for pairs.

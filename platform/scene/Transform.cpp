@@ -190,10 +190,10 @@ Vec3 Transform::TransformPoint(const Vec3& localPoint) const {
 Vec3 Transform::InverseTransformPoint(const Vec3& worldPoint) const {
     RefreshWorld();
     const Cold& cold = *cold_;
-    const Vec3 unscaled = cold.worldRotation.Conjugate().Rotate(worldPoint - worldPosition_);
-    if (IsUnit(cold.worldScale))
-        return unscaled;
-    return unscaled.Scaled(SafeInverse(cold.worldScale));
+    Vec3 local = cold.worldRotation.Conjugate().Rotate(worldPoint - worldPosition_);
+    if (!IsUnit(cold.worldScale))
+        local = local.Scaled(SafeInverse(cold.worldScale));
+    return local;
 }
 
 Vec3 Transform::TransformDirection(const Vec3& localDirection) const {

@@ -62,7 +62,7 @@ struct Scene {
                 btTransform::getIdentity(), {-1.5f, 0.2f, 0});
         step->setCollisionFlags(step->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         step->setActivationState(DISABLE_DEACTIVATION);
-        MarkBoxStale(*step);
+        static_cast<KinematicAwareWorld&>(*world).MarkBoxStale(*step);
 
         auto* ball = Keep(std::make_unique<btSphereShape>(0.25f));
         Add(1,

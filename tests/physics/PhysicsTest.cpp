@@ -1164,6 +1164,85 @@ TEST_F(PhysicsTest, KinematicBodySwitchedToDynamicFalls) {
     EXPECT_EQ(crate.GetTransform().Position().y, y);
 }
 
+// Kinematic bodies that stand still for many steps, then one of them is moved by code into a
+// floating crate: it pushes the crate out of its way (a move by code is a teleport: no
+// velocity), also after the crate joined while they stood, and a switch of the other one to
+// dynamic makes it fall at once.
+TEST_F(PhysicsTest, KinematicBodiesMovedAfterRestingStepsPushAndFall) {
+    GameObject& paddle = Make("paddle", {-2, 0, 0});
+    paddle.AddComponent<BoxCollider>();
+    paddle.AddComponent<RigidBody>().isKinematic = true;
+    GameObject& idle = Make("idle", {0, 20, 0});
+    idle.AddComponent<BoxCollider>();
+    RigidBody& idleBody = idle.AddComponent<RigidBody>();
+    idleBody.isKinematic = true;
+    Frames(10);
+    GameObject& crate = Make("crate", {0, 0, 0});
+    crate.AddComponent<BoxCollider>();
+    RigidBody& crateBody = AddFloatingBody(crate);
+    Frames(10);
+    EXPECT_EQ(crateBody.Velocity(), Vec3::Zero());
+
+    for (int i = 0; i < 10; ++i) {  // 10 units a second, into the crate
+        paddle.GetTransform().SetPosition({-2 + 0.2f * (i + 1), 0, 0});
+        Frames(1);
+    }
+    EXPECT_GT(crate.GetTransform().Position().x, 0.3f);
+
+    idleBody.SetKinematic(false);
+    Frames(1);
+    EXPECT_LT(idleBody.Velocity().y, 0.0f);
+    EXPECT_LT(idle.GetTransform().Position().y, 20.0f);
+}
+
+// A dynamic body that stands still, under a turned parent, between steps that leave its pose
+// as it was: its part still meets what comes to it, and a move by code (also one back to where
+// it stood) places the object, the body and the part where code put them.
+TEST_F(PhysicsTest, AStillDynamicBodyFollowsMovesByCodeAndItsPartKeepsMeeting) {
+    GameObject& stand = Make("stand", {0, 0, 0});
+    stand.GetTransform().SetLocalRotation(Quat::Euler(0, 30, 0));
+    GameObject& crate = Make("crate", {1, 0, 0}, &stand.GetTransform());
+    crate.AddComponent<BoxCollider>();
+    RigidBody& crateBody = AddFloatingBody(crate);
+    GameObject& sensor = Make("sensor", {0, 2, 0}, &crate.GetTransform());
+    AddTrigger<BoxCollider>(sensor);
+    sensor.AddComponent<TriggerLog>(&log);
+    GameObject& probe = Make("probe", {0, 10, 0});
+    probe.AddComponent<BoxCollider>().SetSize({0.2f, 0.2f, 0.2f});
+    probe.AddComponent<RigidBody>().isKinematic = true;
+    Frames(10);
+    const Vec3 still = crate.GetTransform().Position();
+    EXPECT_EQ(crateBody.Velocity(), Vec3::Zero());
+
+    probe.GetTransform().SetPosition(sensor.GetTransform().Position());
+    Frames(2);
+    EXPECT_EQ(log, (Log{"sensor enter probe"}));
+    EXPECT_EQ(crate.GetTransform().Position(), still);
+
+    for (const Vec3 local : {Vec3{1, 0, 5}, Vec3{1, 0, 0}}) {
+        crate.GetTransform().SetLocalPosition(local);
+        const Vec3 placed = crate.GetTransform().Position();
+        Frames(3);
+        EXPECT_NEAR((crate.GetTransform().Position() - placed).Length(), 0.0f, 1e-5f);
+        EXPECT_EQ(HitName(placed + Vec3{0, 5, 0}, Vec3::Down()), "sensor");
+        EXPECT_EQ(HitName(placed + Vec3{0, 1.2f, 0}, Vec3::Down()), "crate");
+    }
+    EXPECT_EQ(log, (Log{"sensor enter probe", "sensor exit probe", "sensor enter probe"}));
+}
+
+// A field written, applied at once by a velocity read, and written back before the step: the
+// step goes by the value written last.
+TEST_F(PhysicsTest, AFieldWrittenBackBeforeTheStepAppliesAsWrittenLast) {
+    RigidBody& puck = AddFloatingBody(Make("puck", {0, 10, 0}));
+    puck.SetVelocity({10, 0, 0});
+    Frames(2);
+    puck.drag = 5.0f;
+    EXPECT_FLOAT_EQ(puck.Velocity().x, 10.0f);
+    puck.drag = 0.0f;
+    Frames(1);
+    EXPECT_FLOAT_EQ(puck.Velocity().x, 10.0f);
+}
+
 TEST_F(PhysicsTest, CompoundBodyRestsOnTheFloorThroughItsChildCollider) {
     GameObject& floor = Make("floor", {0, -0.5f, 0});
     floor.AddComponent<BoxCollider>().SetSize({20, 1, 20});

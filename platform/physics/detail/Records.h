@@ -152,6 +152,9 @@ struct BodyRecord {
         float stepSeconds = -1.0f;  // never a step length: the first look applies
         bool operator==(const Fields&) const = default;
     } seen;
+    // The pose the last write-back gave the object, while nothing else placed the body since.
+    btTransform writtenPlacement = btTransform::getIdentity();
+    bool wroteBack = false;
     std::vector<ColliderRecord*> parts;  // registration order
     btCompoundShape compound{false};
     std::unique_ptr<btRigidBody> rigid;

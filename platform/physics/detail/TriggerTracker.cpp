@@ -271,26 +271,6 @@ bool ExactTouch(btCollisionWorld& world, ColliderRecord& part, ColliderRecord& o
 
 }  // namespace
 
-void TriggerTracker::NoteChange(ColliderRecord& record, const btVector3& aabbMin,
-                                const btVector3& aabbMax) {
-    record.changedSinceTest = true;
-    if (changedBoxes_.size() == kMaxChangedBoxes) {
-        tooManyChanges_ = true;
-        return;
-    }
-    if (changedBoxes_.empty()) {
-        allChanged_ = {aabbMin, aabbMax};
-    } else {
-        allChanged_.aabbMin.setMin(aabbMin);
-        allChanged_.aabbMax.setMax(aabbMax);
-    }
-    changedBoxes_.push_back({aabbMin, aabbMax, &record});
-    // A collider becomes a part, or stops being one, only through a change noted while it is
-    // on its body (it leaves the world first, and joins again on the new one).
-    if (record.body != nullptr || record.holdsPairs)
-        notedParts_.push_back(&record);
-}
-
 bool TriggerTracker::NearChange(const btBroadphaseProxy& proxy) const {
     // A candidate is a collider whose box meets the part's: one that changed matters only when
     // its box before or after the change meets it.

@@ -61,7 +61,27 @@ class TriggerTracker {
     // its box before and after), joins (its new box) or leaves (its last box). Until the next
     // Update, parts whose boxes meet one of these boxes are tested again; the others, when they
     // did not change themselves, keep what their last test found.
-    void NoteChange(ColliderRecord& record, const btVector3& aabbMin, const btVector3& aabbMax);
+    // Inline: every moving collider calls it on every step, and the compiler would leave it
+    // out of line in a caller that notes several boxes.
+    [[gnu::always_inline]] void NoteChange(ColliderRecord& record, const btVector3& aabbMin,
+                                           const btVector3& aabbMax) {
+        record.changedSinceTest = true;
+        if (changedBoxes_.size() == kMaxChangedBoxes) {
+            tooManyChanges_ = true;
+            return;
+        }
+        if (changedBoxes_.empty()) {
+            allChanged_ = {aabbMin, aabbMax};
+        } else {
+            allChanged_.aabbMin.setMin(aabbMin);
+            allChanged_.aabbMax.setMax(aabbMax);
+        }
+        changedBoxes_.push_back({aabbMin, aabbMax, &record});
+        // A collider becomes a part, or stops being one, only through a change noted while it
+        // is on its body (it leaves the world first, and joins again on the new one).
+        if (record.body != nullptr || record.holdsPairs)
+            notedParts_.push_back(&record);
+    }
 
   private:
     // Looks at every part of the bodies in the world, and lets go of the parts it did not see.

@@ -68,9 +68,19 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // A kinematic body's box and velocities are worked out again only after this: its
     // placement or its shape changed, or it joined the world. Bullet does not move kinematic
     // bodies by itself, nor does anything else set their velocities.
-    static void MarkBoxStale(btCollisionObject& body) {
+    void MarkBoxStale(btCollisionObject& body) {
         body.setUserIndex3(kBoxStale | kVelocityStale);
+        anyMarked_ = true;
     }
+
+    // Bullet's, noting that the lists of bodies must be made again (see PrepareStep).
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+    void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,
+                            int mask = btBroadphaseProxy::AllFilter ^
+                                       btBroadphaseProxy::StaticFilter) override;
+    void removeCollisionObject(btCollisionObject* object) override;
 
   private:
     static constexpr int kBoxStale = 1;
@@ -123,6 +133,11 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // solver: gravity, forces (the game applies none to it), motion, sleep and hit fractions
     // (only continuous collision detection changes those) are nothing to it. Each list keeps
     // Bullet's order of the bodies, so the results stay those of Bullet's own passes.
+    // The lists stay from the last step while they hold: no body joined or left the world, no
+    // kinematic body was marked stale, and the last sort put none of the kinematic ones in
+    // any list (then, with no mark since, the sort would put none in again; what it keeps of
+    // the others depends on the membership only). Nothing here sets a body's motion threshold
+    // for continuous collision detection, so the one found in the last sort stands too.
     void PrepareStep();
 
     bool stepping_ = false;          // within stepSimulation, where the lists below hold
@@ -133,9 +148,13 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     std::vector<btRigidBody*> simulated_;       // all but the never-sleeping kinematic ones
     std::vector<btRigidBody*> boxCandidates_;   // those updateAabbs may move
     std::vector<btRigidBody*> kinematicMoved_;  // awake kinematic bodies with stale velocity
-    std::vector<btRigidBody*> stillBodies_;     // scratch: bodies solved without the term
-    std::vector<TurnMemo> turnMemos_;           // by the body's place in the world
-    std::vector<int> islandObjects_;            // scratch: the places of the moving bodies
+    bool listsHold_ = false;                    // see PrepareStep
+    bool anyMarked_ = false;                    // MarkBoxStale since the last sort
+    bool listsContinuous_ = false;              // the dispatch's continuous flag at the last sort
+    bool listsFoundMotionThreshold_ = false;
+    std::vector<btRigidBody*> stillBodies_;  // scratch: bodies solved without the term
+    std::vector<TurnMemo> turnMemos_;        // by the body's place in the world
+    std::vector<int> islandObjects_;         // scratch: the places of the moving bodies
     btAlignedObjectArray<btCollisionObject*> groupBodies_;        // scratch: a solver group's
     btAlignedObjectArray<btPersistentManifold*> groupManifolds_;  // bodies and contacts
 };
@@ -157,10 +176,6 @@ class ContactSolver final : public btSequentialImpulseConstraintSolver {
                        const btContactSolverInfo& info) override;
 };
 
-inline void MarkBoxStale(btCollisionObject& body) {
-    KinematicAwareWorld::MarkBoxStale(body);
-}
-
 class WorldState {
   public:
     WorldState(Scene& scene, const PhysicsSettings& settings);
@@ -175,7 +190,7 @@ class WorldState {
     void AddBody(RigidBody& body);
     void RemoveBody(RigidBody& body);
     // Applies a body's fields to Bullet where they differ from what was applied.
-    void ApplyBodySettings(BodyRecord& body) { ApplySettings(body, false); }
+    void ApplyBodySettings(BodyRecord& body);
 
     // Before a step: everything. Before a ray cast: the same for colliders, and of the bodies
     // those that moved, were switched on or off, or are new.
@@ -198,13 +213,16 @@ class WorldState {
 
   private:
     void SyncBody(BodyRecord& body);
+    // Whether the component's fields and the step length read as the last ApplySettings left
+    // them (its `seen`), which then would change nothing. Inline, in WorldState.cpp.
+    bool FieldsAsApplied(const BodyRecord& body) const;
     void EnterBody(BodyRecord& body);
     void LeaveBody(BodyRecord& body);
     void ApplySettings(BodyRecord& body, bool force);
     void ApplyMass(BodyRecord& body);
     void ApplyDamping(BodyRecord& body);
     void AddRigidToWorld(BodyRecord& body);
-    // Keeps liveBodies_ in step with a body's inWorld flag.
+    // Keeps liveBodies_ and liveDynamic_ in step with a body's inWorld flag.
     void SetBodyInWorld(BodyRecord& body, bool inWorld);
     // Fills bodiesToSync_ with the indices of the bodies a Sync must look at, in index order:
     // those in the world (with `live`), the new ones and those on objects the scene listed as
@@ -241,7 +259,9 @@ class WorldState {
     void NoteBoxes(ColliderRecord& record);
     void LeaveCollider(ColliderRecord& record);
     void SetHome(ColliderRecord& record, BodyRecord* body);
+    // The last answer while it holds (inline, in WorldState.cpp), else SearchBody's.
     BodyRecord* FindBody(ColliderRecord& record) const;
+    BodyRecord* SearchBody(ColliderRecord& record) const;
     // The object's first RigidBody, as GetComponent<RigidBody> finds it.
     const RigidBody* BodyComponentOn(const GameObject& object) const;
 
@@ -317,6 +337,7 @@ class WorldState {
     // body out of the world changes only when the scene lists its object (switched on or off)
     // or when it is new, so the rest of bodies_ needs no look each step.
     std::vector<BodyRecord*> liveBodies_;
+    std::vector<BodyRecord*> liveDynamic_;  // those of them not kinematic, in index order
     TriggerTracker triggers_;
     std::vector<TriggerChange> changes_;
     // The proxies of the static colliders that join in one Sync, added together at its end (see

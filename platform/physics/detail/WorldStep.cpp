@@ -119,18 +119,23 @@ bool KinematicAwareWorld::BulletIntegratesThisStep() const {
 }
 
 void KinematicAwareWorld::PrepareStep() {
+    const bool continuous = getDispatchInfo().m_useContinuous;
+    if (listsHold_ && !anyMarked_ && continuous == listsContinuous_) {
+        bulletIntegrates_ = m_applySpeculativeContactRestitution || listsFoundMotionThreshold_;
+        return;
+    }
     simulated_.clear();
     boxCandidates_.clear();
     kinematicMoved_.clear();
-    const bool continuous = getDispatchInfo().m_useContinuous;
-    bulletIntegrates_ = m_applySpeculativeContactRestitution;
+    bool foundMotionThreshold = false;
+    bool kinematicListed = false;
     objectsAreBodies_ = m_collisionObjects.size() == m_nonStaticRigidBodies.size();
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         if (objectsAreBodies_ && m_collisionObjects[i] != body)
             objectsAreBodies_ = false;
         if (continuous && body->getCcdSquareMotionThreshold() != 0)
-            bulletIntegrates_ = true;
+            foundMotionThreshold = true;
         if (!body->isKinematicObject()) {
             simulated_.push_back(body);
             boxCandidates_.push_back(body);
@@ -138,13 +143,49 @@ void KinematicAwareWorld::PrepareStep() {
         }
         const int state = body->getActivationState();
         const int stale = body->getUserIndex3();
-        if (state != DISABLE_DEACTIVATION)
+        if (state != DISABLE_DEACTIVATION) {
             simulated_.push_back(body);
-        if ((stale & kBoxStale) != 0)
+            kinematicListed = true;
+        }
+        if ((stale & kBoxStale) != 0) {
             boxCandidates_.push_back(body);
-        if (state != ISLAND_SLEEPING && (stale & kVelocityStale) != 0)
+            kinematicListed = true;
+        }
+        if (state != ISLAND_SLEEPING && (stale & kVelocityStale) != 0) {
             kinematicMoved_.push_back(body);
+            kinematicListed = true;
+        }
     }
+    bulletIntegrates_ = m_applySpeculativeContactRestitution || foundMotionThreshold;
+    listsHold_ = !kinematicListed;
+    anyMarked_ = false;
+    listsContinuous_ = continuous;
+    listsFoundMotionThreshold_ = foundMotionThreshold;
+}
+
+void KinematicAwareWorld::addRigidBody(btRigidBody* body) {
+    listsHold_ = false;
+    btDiscreteDynamicsWorld::addRigidBody(body);
+}
+
+void KinematicAwareWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    listsHold_ = false;
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+}
+
+void KinematicAwareWorld::removeRigidBody(btRigidBody* body) {
+    listsHold_ = false;
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void KinematicAwareWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+    listsHold_ = false;
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+}
+
+void KinematicAwareWorld::removeCollisionObject(btCollisionObject* object) {
+    listsHold_ = false;
+    btDiscreteDynamicsWorld::removeCollisionObject(object);
 }
 
 int KinematicAwareWorld::stepSimulation(btScalar timeStep, int maxSubSteps,
@@ -614,6 +655,17 @@ void WorldState::SetGravity(const Vec3& gravity) {
 void WorldState::ApplySettings(BodyRecord& body, bool force) {
     const RigidBody& component = *body.component;
     btRigidBody& rigid = *body.rigid;
+    // What is applied below, whoever asked: a look that finds the fields as they are here
+    // needs no other (FieldsAsApplied).
+    body.seen = {component.mass,
+                 component.isKinematic,
+                 component.useGravity,
+                 component.freezeRotationX,
+                 component.freezeRotationY,
+                 component.freezeRotationZ,
+                 component.drag,
+                 component.angularDrag,
+                 stepSeconds_};
     const bool switching = !force && component.isKinematic != body.kinematic;
     if (force || switching) {
         // Bullet keeps a body that changes between static-like and dynamic frozen unless it is
@@ -725,14 +777,21 @@ void WorldState::Step(float stepSeconds) {
 }
 
 void WorldState::WriteBack() {
-    for (BodyRecord* live : liveBodies_) {
+    for (BodyRecord* live : liveDynamic_) {
         BodyRecord& body = *live;
-        if (body.kinematic || !body.rigid->isActive())
+        if (!body.rigid->isActive())
             continue;
         const btTransform& placement = body.rigid->getWorldTransform();
+        Transform& transform = body.object->GetTransform();
+        if (body.wroteBack && transform.ChangeStamp() == body.stamp &&
+            SameBits(placement, body.writtenPlacement)) {
+            // Where this pass left it, and its object as this pass left it: the write would
+            // find every value as it is, and its parts were placed from the same pose in Sync
+            // (or by the last pass), so their boxes are as they are too.
+            continue;
+        }
         const Vec3 position = FromBullet(placement.getOrigin());
         const Quat rotation = FromBullet(placement.getRotation());
-        Transform& transform = body.object->GetTransform();
         if (const Transform* parent = transform.Parent(); parent == nullptr) {
             transform.SetLocalPlacement(position, rotation, transform.LocalScale());
         } else {
@@ -743,6 +802,8 @@ void WorldState::WriteBack() {
         }
         // Recording the new stamps keeps this write from reading as a move by code.
         body.stamp = transform.ChangeStamp();
+        body.writtenPlacement = placement;
+        body.wroteBack = true;
         for (ColliderRecord* part : body.parts) {
             if (!part->inWorld)
                 continue;

@@ -38,24 +38,39 @@ template <bool kRotations>
 void Transform::MarkSubtreeChanged() {
     // Pre-order, the last child first, so watchers hear of the changes in that order. The
     // children that are leaves at the end of a list are marked on the spot (a walk would take
-    // them next anyway); the list up to its last inner node waits, taken from its back. The
-    // lists waiting (one per level of the walk, and no copies of them) fit a small stack of this
-    // call's own for most trees; a deeper one carries on with the scene's, so a deep level
-    // does not cost call depth.
+    // them next anyway), which is where most moved subtrees (an object and its parts) end; the
+    // list up to its last inner node waits for MarkWaiting.
     Scene& scene = cold_->owner->GetScene();
-    if (!hasChildren_) {
-        MarkNode<kRotations>(scene);
+    MarkNode<kRotations>(scene);
+    if (!hasChildren_)
         return;
-    }
+    const std::vector<Transform*>& children = cold_->children;
+    std::size_t rest = children.size();
+    while (rest > 0 && !children[rest - 1]->hasChildren_)
+        children[--rest]->MarkNode<kRotations>(scene);
+    if (rest > 0)
+        MarkWaiting<kRotations>(scene, children.data(), rest);
+}
+
+// The rest of the walk, from the back of a list, on its own frame so that the common walk above
+// pays for none of it. The lists waiting (one per level of the walk, and no copies of them) fit
+// a small stack of this call's own for most trees; a deeper one carries on with the scene's, so
+// a deep level does not cost call depth.
+template <bool kRotations>
+void Transform::MarkWaiting(Scene& scene, Transform* const* first, std::size_t count) {
     struct Waiting {
         Transform* const* first;
         std::size_t count;  // the list's first `count` entries are still to be walked
     };
     constexpr std::size_t kLevels = 16;
     Waiting waiting[kLevels];
-    std::size_t levels = 0;
-    Transform* t = this;
+    waiting[0] = {first, count};
+    std::size_t levels = 1;
     for (;;) {
+        Waiting& top = waiting[levels - 1];
+        Transform* t = top.first[--top.count];
+        if (top.count == 0)
+            --levels;
         t->MarkNode<kRotations>(scene);
         if (t->hasChildren_) {
             const std::vector<Transform*>& children = t->cold_->children;
@@ -81,10 +96,6 @@ void Transform::MarkSubtreeChanged() {
         }
         if (levels == 0)
             return;
-        Waiting& top = waiting[levels - 1];
-        t = top.first[--top.count];
-        if (top.count == 0)
-            --levels;
     }
 }
 

@@ -118,6 +118,10 @@ class Transform {
     void MarkSubtreeChanged();
     template <bool kRotations>
     void MarkNode(Scene& scene);
+    // The walk of MarkSubtreeChanged from the back of the list `first`, `count` long.
+    template <bool kRotations>
+    [[gnu::noinline]] static void MarkWaiting(Scene& scene, Transform* const* first,
+                                              std::size_t count);
     // The walk of MarkSubtreeChanged over what waits on the scene's stack above `base`.
     template <bool kRotations>
     static void MarkFromStack(Scene& scene, std::size_t base);

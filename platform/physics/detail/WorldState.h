@@ -12,6 +12,7 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/detail/CapsuleBoxContact.h"
 #include "platform/physics/detail/Pool.h"
+#include "platform/physics/detail/RayColumns.h"
 #include "platform/physics/detail/Records.h"
 #include "platform/physics/detail/RestingTree.h"
 #include "platform/physics/detail/SingleChildCompound.h"
@@ -344,6 +345,12 @@ class WorldState {
     // EnterPendingStatics); true for a solid one. Their records count as in the world already.
     std::vector<std::pair<btDbvtProxy*, bool>> pendingStatics_;
     std::vector<const btDbvtNode*> rayStack_;  // scratch for a ray's walk of the trees
+    // What vertical rays keep of each broadphase (RayColumns): every change of a leaf whose box
+    // a ray may meet is reported to them (the static colliders' and the parts' leaves; bodies'
+    // own leaves are never reported by a ray).
+    bool rayColumnsOff_ = false;
+    RayColumns queryColumns_{rayColumnsOff_};  // of queries_
+    RayColumns solidColumns_{rayColumnsOff_};  // of broadphase_
 };
 
 }  // namespace platform::detail

@@ -249,15 +249,17 @@ class AssetLoader::Impl::Session final : public NestedAssets {
         }
         AssetDocument document;
         {
-            // The document keeps its own copy of the text; the one read goes here.
+            // Read straight into the buffer the document keeps, with the NUL it ends with.
+            const auto bytes = static_cast<std::size_t>(size);
+            std::unique_ptr<char[]> text(new char[bytes + 1]);
             std::ifstream in(resolved.file, std::ios::binary);
-            std::string text(static_cast<std::size_t>(size), '\0');
-            in.read(text.data(), static_cast<std::streamsize>(size));
+            in.read(text.get(), static_cast<std::streamsize>(size));
             if (!in.is_open() || in.gcount() != static_cast<std::streamsize>(size)) {
                 errors.push_back(ErrorAt(fileSite, "cannot read the file"));
                 return nullptr;
             }
-            std::string problem = ParseAssetJson(text, document);
+            text[bytes] = '\0';
+            std::string problem = ParseAssetJson(std::move(text), bytes, document);
             if (!problem.empty()) {
                 errors.push_back(ErrorAt(fileSite, std::move(problem)));
                 return nullptr;

@@ -43,6 +43,31 @@ bool IsPlainRelative(std::string_view path) {
     }
 }
 
+// The file a plain path names below a canonical folder when no part of it is a symbolic link:
+// the joined text is then already the canonical form, and each part is looked at once (one
+// lstat) instead of the whole path being walked again by every check. Empty when a part is a
+// link, is missing or is not what it should be; the general checks then decide, as they would.
+std::filesystem::path PlainFile(std::string joined, std::size_t rootSize, bool hasExtension) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (std::size_t slash = joined.find('/', rootSize + 1); slash != std::string::npos;
+         slash = joined.find('/', slash + 1)) {
+        joined[slash] = '\0';
+        const fs::file_type type = fs::symlink_status(joined.c_str(), error).type();
+        joined[slash] = '/';
+        if (type != fs::file_type::directory)
+            return {};
+    }
+    fs::file_type type = fs::symlink_status(joined, error).type();
+    if (type == fs::file_type::not_found && !hasExtension) {
+        joined += ".json";
+        type = fs::symlink_status(joined, error).type();
+    }
+    if (type != fs::file_type::regular)
+        return {};
+    return fs::path(std::move(joined));
+}
+
 }  // namespace
 
 AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::string_view path) {
@@ -78,28 +103,34 @@ AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::st
 
     std::error_code error;
     fs::path candidate;
+    fs::path file;
     if (plain) {
         std::string joined = canonicalRoot.native();
         if (joined.empty() || joined.back() != '/')
             joined += '/';
+        const std::size_t rootSize = joined.size() - 1;
         joined.append(path);
+        file = PlainFile(joined, rootSize, relative.has_extension());
         candidate = std::move(joined);
     } else {
         candidate = (canonicalRoot / relative).lexically_normal();
     }
-    if (!fs::is_regular_file(candidate, error) && !relative.has_extension()) {
-        fs::path withExtension = candidate;
-        withExtension += ".json";
-        if (fs::exists(withExtension, error))
-            candidate = std::move(withExtension);
+    if (file.empty()) {
+        if (!fs::is_regular_file(candidate, error) && !relative.has_extension()) {
+            fs::path withExtension = candidate;
+            withExtension += ".json";
+            if (fs::exists(withExtension, error))
+                candidate = std::move(withExtension);
+        }
+        if (!fs::exists(candidate, error)) {
+            return Fail(Problem::Missing, "asset " + quoted + " not found");
+        }
+        // Symbolic links inside the folder are fine as long as they end inside it.
+        file = fs::canonical(candidate, error);
+        if (error)
+            return Fail(Problem::Missing,
+                        "asset " + quoted + " cannot be opened: " + error.message());
     }
-    if (!fs::exists(candidate, error)) {
-        return Fail(Problem::Missing, "asset " + quoted + " not found");
-    }
-    // Symbolic links inside the folder are fine as long as they end inside it.
-    fs::path file = fs::canonical(candidate, error);
-    if (error)
-        return Fail(Problem::Missing, "asset " + quoted + " cannot be opened: " + error.message());
     if (!IsInside(canonicalRoot, file)) {
         return Fail(
             Problem::Outside,

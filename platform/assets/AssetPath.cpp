@@ -1,6 +1,10 @@
 #include "platform/assets/AssetPath.h"
 
+#include <cerrno>
 #include <system_error>
+#if __has_include(<sys/stat.h>)
+#include <sys/stat.h>
+#endif
 
 #include <fmt/core.h>
 
@@ -43,29 +47,54 @@ bool IsPlainRelative(std::string_view path) {
     }
 }
 
+// Whether the last part of a plain path has an extension, as std::filesystem says: a dot
+// after its first character.
+bool PlainHasExtension(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && dot != 0;
+}
+
+// What lstat finds at a path: a directory, a regular file, or anything else (a symbolic link,
+// nothing, an error).
+enum class Found { kDirectory, kFile, kOther, kMissing };
+
+Found LookAt(const char* path) {
+#if __has_include(<sys/stat.h>)
+    struct stat info {};
+    if (lstat(path, &info) != 0)
+        return errno == ENOENT ? Found::kMissing : Found::kOther;
+    return S_ISDIR(info.st_mode) ? Found::kDirectory
+           : S_ISREG(info.st_mode) ? Found::kFile
+                                   : Found::kOther;
+#else
+    (void)path;
+    return Found::kOther;
+#endif
+}
+
 // The file a plain path names below a canonical folder when no part of it is a symbolic link:
 // the joined text is then already the canonical form, and each part is looked at once (one
 // lstat) instead of the whole path being walked again by every check. Empty when a part is a
 // link, is missing or is not what it should be; the general checks then decide, as they would.
-std::filesystem::path PlainFile(std::string joined, std::size_t rootSize, bool hasExtension) {
-    namespace fs = std::filesystem;
-    std::error_code error;
+std::string PlainFile(std::string joined, std::size_t rootSize, bool hasExtension) {
     for (std::size_t slash = joined.find('/', rootSize + 1); slash != std::string::npos;
          slash = joined.find('/', slash + 1)) {
         joined[slash] = '\0';
-        const fs::file_type type = fs::symlink_status(joined.c_str(), error).type();
+        const Found found = LookAt(joined.c_str());
         joined[slash] = '/';
-        if (type != fs::file_type::directory)
+        if (found != Found::kDirectory)
             return {};
     }
-    fs::file_type type = fs::symlink_status(joined, error).type();
-    if (type == fs::file_type::not_found && !hasExtension) {
+    Found found = LookAt(joined.c_str());
+    if (found == Found::kMissing && !hasExtension) {
         joined += ".json";
-        type = fs::symlink_status(joined, error).type();
+        found = LookAt(joined.c_str());
     }
-    if (type != fs::file_type::regular)
+    if (found != Found::kFile)
         return {};
-    return fs::path(std::move(joined));
+    return joined;
 }
 
 }  // namespace
@@ -87,7 +116,8 @@ AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::st
     if (path.find('\\') != std::string_view::npos) {
         return Fail(Problem::Invalid, "asset path " + quoted + " uses '\\'; write paths with '/'");
     }
-    const fs::path relative(path);
+    const fs::path relative = plain ? fs::path() : fs::path(path);
+    const bool hasExtension = plain ? PlainHasExtension(path) : relative.has_extension();
     if (!plain &&
         (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())) {
         return Fail(Problem::Outside, "asset path " + quoted +
@@ -110,13 +140,17 @@ AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::st
             joined += '/';
         const std::size_t rootSize = joined.size() - 1;
         joined.append(path);
-        file = PlainFile(joined, rootSize, relative.has_extension());
-        candidate = std::move(joined);
+        if (std::string found = PlainFile(joined, rootSize, hasExtension); !found.empty())
+            file = std::move(found);
+        else
+            candidate = std::move(joined);
     } else {
         candidate = (canonicalRoot / relative).lexically_normal();
     }
-    if (file.empty()) {
-        if (!fs::is_regular_file(candidate, error) && !relative.has_extension()) {
+    // A plain file found below the folder is inside it by its spelling.
+    const bool foundPlain = !file.empty();
+    if (!foundPlain) {
+        if (!fs::is_regular_file(candidate, error) && !hasExtension) {
             fs::path withExtension = candidate;
             withExtension += ".json";
             if (fs::exists(withExtension, error))
@@ -131,7 +165,7 @@ AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::st
             return Fail(Problem::Missing,
                         "asset " + quoted + " cannot be opened: " + error.message());
     }
-    if (!IsInside(canonicalRoot, file)) {
+    if (!foundPlain && !IsInside(canonicalRoot, file)) {
         return Fail(
             Problem::Outside,
             "asset path " + quoted + " leads outside the assets folder through a symbolic link");

@@ -65,7 +65,7 @@ Found LookAt(const char* path) {
     struct stat info {};
     if (lstat(path, &info) != 0)
         return errno == ENOENT ? Found::kMissing : Found::kOther;
-    return S_ISDIR(info.st_mode) ? Found::kDirectory
+    return S_ISDIR(info.st_mode)   ? Found::kDirectory
            : S_ISREG(info.st_mode) ? Found::kFile
                                    : Found::kOther;
 #else

@@ -354,6 +354,12 @@ std::vector<BrokenCase> BrokenCases() {
            R"({"name": "Level", "children": [{"prefab": "Prefabs/E", "overrides": {"Label": {"text": "x"}}}]})"}},
          level,
          R"(Levels/L.json: object "E", component Label: the prefab's object has no Label component to override)"},
+        {"OverrideOfUnknownTypeInAChild",
+         {{"Prefabs/E.json", prefabE},
+          {level, R"({"name": "Level", "children": [{"name": "Track", "children": [
+                       {"prefab": "Prefabs/E", "name": "Enemy3", "overrides": {"Ghost": {}}}]}]})"}},
+         level,
+         R"(Levels/L.json: object "Track/Enemy3", component Ghost: unknown component type "Ghost" in overrides)"},
         {"TooDeep",
          {{level, DeepLevel(300)}},
          level,

@@ -215,7 +215,29 @@ INSTANTIATE_TEST_SUITE_P(
                                         zone.GetScene().Destroy(zone);
                                         zone.GetScene().FlushDestroyed();
                                     },
-                                    {}}),
+                                    {}},
+                      RestingChange{"the brick is switched off",
+                                    true,
+                                    [](GameObject&, GameObject& brick) { brick.SetActive(false); },
+                                    {"zone exit brick"}},
+                      RestingChange{"the brick turns dynamic",
+                                    true,
+                                    [](GameObject&, GameObject& brick) {
+                                        brick.GetComponent<RigidBody>()->isKinematic = false;
+                                    },
+                                    {}},
+                      RestingChange{"the zone becomes a part of the brick's body",
+                                    true,
+                                    [](GameObject& zone, GameObject& brick) {
+                                        zone.GetTransform().SetParent(&brick.GetTransform());
+                                    },
+                                    {"zone exit brick"}},
+                      RestingChange{"the brick's collider is switched off",
+                                    true,
+                                    [](GameObject&, GameObject& brick) {
+                                        brick.GetComponent<BoxCollider>()->SetEnabled(false);
+                                    },
+                                    {"zone exit brick"}}),
     [](const ::testing::TestParamInfo<RestingChange>& row) {
         std::string name = row.param.name;
         for (char& c : name)
@@ -223,6 +245,136 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// A ball drifting slowly (a small fraction of a unit a step) keeps what its last lookup of
+// the broadphase found round it; whatever joins, leaves or moves near it must still reach it.
+struct DriftingChange {
+    const char* name;
+    // `step` runs one frame, for changes made over more than one.
+    std::function<void(GameObject& ball, GameObject& near, GameObject& carrier,
+                       const std::function<void()>& step)>
+        change;
+    Log expected;
+    friend void PrintTo(const DriftingChange& row, std::ostream* out) { *out << row.name; }
+};
+
+class PhysicsDriftingPart : public ::testing::TestWithParam<DriftingChange> {};
+
+TEST_P(PhysicsDriftingPart, SeesWhatChangesNearIt) {
+    Scene scene;
+    Runtime runtime{scene, {.physicsStepSeconds = kStep, .headlessFrameSeconds = kStep}};
+    PhysicsWorld world{scene};
+    runtime.SetPhysicsSystem(&world);
+    Log log;
+    const DriftingChange& row = GetParam();
+    GameObject& ball = scene.CreateObject("ball");
+    ball.AddComponent<SphereCollider>().SetRadius(0.25f);
+    ball.AddComponent<TriggerLog>(&log);
+    RigidBody& body = ball.AddComponent<RigidBody>();
+    body.useGravity = false;
+    body.SetVelocity({0.5f, 0, 0});  // 0.01 a step
+    // A trigger just off the ball's side, apart from it by 0.15, and a solid box 0.25 off on
+    // the other side.
+    GameObject& near = scene.CreateObject("near");
+    near.GetTransform().SetPosition({0, 0.9f, 0});
+    near.AddComponent<BoxCollider>().SetTrigger(true);
+    near.AddComponent<TriggerLog>(&log);
+    GameObject& wall = scene.CreateObject("wall");
+    wall.GetTransform().SetPosition({0, -1.0f, 0});
+    wall.AddComponent<BoxCollider>();
+    wall.AddComponent<TriggerLog>(&log);
+    // A kinematic body off to the side, which may carry things.
+    GameObject& carrier = scene.CreateObject("carrier");
+    carrier.GetTransform().SetPosition({0, 5, 0});
+    carrier.AddComponent<RigidBody>().isKinematic = true;
+    for (int i = 0; i < 5; ++i)
+        runtime.StepFrame();
+    ASSERT_TRUE(log.empty());
+    row.change(ball, near, carrier, [&] { runtime.StepFrame(); });
+    runtime.StepFrame();
+    runtime.StepFrame();
+    EXPECT_EQ(log, row.expected) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsDriftingPart,
+    ::testing::Values(
+        DriftingChange{"nothing", [](GameObject&, GameObject&, GameObject&, auto&) {}, {}},
+        DriftingChange{"the trigger moves onto it",
+                       [](GameObject&, GameObject& near, GameObject&, auto&) {
+                           near.GetTransform().SetPosition({0, 0.6f, 0});
+                       },
+                       {"ball enter near", "near enter ball"}},
+        DriftingChange{"the trigger grows onto it",
+                       [](GameObject&, GameObject& near, GameObject&, auto&) {
+                           near.GetComponent<BoxCollider>()->SetSize({1, 1.5f, 1});
+                       },
+                       {"ball enter near", "near enter ball"}},
+        DriftingChange{"the trigger beside it is destroyed",
+                       [](GameObject&, GameObject& near, GameObject&, auto&) {
+                           near.GetScene().Destroy(near);
+                           near.GetScene().FlushDestroyed();
+                       },
+                       {}},
+        DriftingChange{"a trigger is made on it",
+                       [](GameObject& ball, GameObject&, GameObject&, auto&) {
+                           GameObject& other = ball.GetScene().CreateObject("other");
+                           other.AddComponent<SphereCollider>().SetTrigger(true);
+                           other.AddComponent<TriggerLog>(ball.GetComponent<TriggerLog>()->log());
+                       },
+                       {"ball enter other", "other enter ball"}},
+        DriftingChange{"the ball grows onto the trigger",
+                       [](GameObject& ball, GameObject&, GameObject&, auto&) {
+                           ball.GetComponent<SphereCollider>()->SetRadius(0.45f);
+                       },
+                       {"ball enter near", "near enter ball"}},
+        DriftingChange{
+            "the ball turns trigger beside the solid box",
+            [](GameObject& ball, GameObject&, GameObject&, auto&) {
+                SphereCollider& sphere = *ball.GetComponent<SphereCollider>();
+                sphere.SetTrigger(true);
+                sphere.SetRadius(0.55f);
+            },
+            {"ball enter near", "near enter ball", "ball enter wall", "wall enter ball"}},
+        DriftingChange{"the trigger is carried onto it by a body",
+                       [](GameObject&, GameObject& near, GameObject& carrier, auto&) {
+                           near.GetTransform().SetParent(&carrier.GetTransform());
+                           carrier.GetTransform().SetPosition({0, 4.7f, 0});
+                       },
+                       {"ball enter near", "near enter ball"}},
+        DriftingChange{"the trigger rides on the ball for a step and comes back onto it",
+                       [](GameObject& ball, GameObject& near, GameObject&, auto& step) {
+                           near.GetTransform().SetParent(&ball.GetTransform());
+                           step();  // a part of the ball's body: no pair
+                           near.GetTransform().SetParent(nullptr);
+                           near.GetTransform().SetPosition({0, 0.6f, 0});
+                       },
+                       {"ball enter near", "near enter ball"}}),
+    [](const ::testing::TestParamInfo<DriftingChange>& row) {
+        std::string name = row.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+// What changed near a resting part while it was not tested counts once it moves again.
+TEST_F(PhysicsTest, APartThatRestedSeesWhatArrivedNearItOnceItMoves) {
+    GameObject& ball = Make("ball", {0, 0, 0});
+    ball.AddComponent<SphereCollider>().SetRadius(0.25f);
+    ball.AddComponent<TriggerLog>(&log);
+    ball.AddComponent<RigidBody>().isKinematic = true;
+    GameObject& late = Make("late", {0, 5, 0});
+    AddTrigger<BoxCollider>(late);
+    late.AddComponent<TriggerLog>(&log);
+    Frames(5);
+    late.GetTransform().SetPosition({0, 1, 0});  // near the ball, not touching it
+    Frames(2);
+    EXPECT_TRUE(log.empty());
+    ball.GetTransform().SetPosition({0, 0.4f, 0});
+    Frames(1);
+    EXPECT_EQ(log, (Log{"ball enter late", "late enter ball"}));
+}
 
 // Round shapes near a box zone (2 units wide round the origin): a touch through the rim, just
 // apart, and the capsule's nearest point at one end of its axis or along it.
@@ -273,6 +425,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoundNearBox{"standing_capsule_end_at_an_edge", true, 0, {1.3f, 2.2f, 0}, true},
         RoundNearBox{"standing_capsule_end_off_an_edge", true, 0, {1.45f, 2.5f, 0}, false},
         RoundNearBox{"standing_capsule_side_at_a_face", true, 0, {1.45f, 0.5f, 0}, true},
+        RoundNearBox{"standing_capsule_side_just_at_a_face", true, 0, {1.47f, -0.8f, 0}, true},
+        RoundNearBox{"standing_capsule_side_just_off_a_face", true, 0, {1.53f, 0.8f, 0}, false},
+        RoundNearBox{"standing_capsule_a_hair_off_an_edge", true, 0, {1.346f, 0, 1.346f}, false},
+        RoundNearBox{"slanted_capsule_side_at_a_corner", true, 45, {1.25f, 1.25f, 0}, true},
+        RoundNearBox{"slanted_capsule_side_off_a_corner", true, 45, {1.5f, 1.5f, 0}, false},
         RoundNearBox{"lying_capsule_side_over_the_top", true, 90, {0, 1.45f, 0}, true},
         RoundNearBox{"lying_capsule_side_above_the_top", true, 90, {0, 1.56f, 0}, false}),
     [](const ::testing::TestParamInfo<RoundNearBox>& row) { return row.param.name; });
@@ -1005,6 +1162,85 @@ TEST_F(PhysicsTest, KinematicBodySwitchedToDynamicFalls) {
     const float y = crate.GetTransform().Position().y;
     Frames(5);
     EXPECT_EQ(crate.GetTransform().Position().y, y);
+}
+
+// Kinematic bodies that stand still for many steps, then one of them is moved by code into a
+// floating crate: it pushes the crate out of its way (a move by code is a teleport: no
+// velocity), also after the crate joined while they stood, and a switch of the other one to
+// dynamic makes it fall at once.
+TEST_F(PhysicsTest, KinematicBodiesMovedAfterRestingStepsPushAndFall) {
+    GameObject& paddle = Make("paddle", {-2, 0, 0});
+    paddle.AddComponent<BoxCollider>();
+    paddle.AddComponent<RigidBody>().isKinematic = true;
+    GameObject& idle = Make("idle", {0, 20, 0});
+    idle.AddComponent<BoxCollider>();
+    RigidBody& idleBody = idle.AddComponent<RigidBody>();
+    idleBody.isKinematic = true;
+    Frames(10);
+    GameObject& crate = Make("crate", {0, 0, 0});
+    crate.AddComponent<BoxCollider>();
+    RigidBody& crateBody = AddFloatingBody(crate);
+    Frames(10);
+    EXPECT_EQ(crateBody.Velocity(), Vec3::Zero());
+
+    for (int i = 0; i < 10; ++i) {  // 10 units a second, into the crate
+        paddle.GetTransform().SetPosition({-2 + 0.2f * (i + 1), 0, 0});
+        Frames(1);
+    }
+    EXPECT_GT(crate.GetTransform().Position().x, 0.3f);
+
+    idleBody.SetKinematic(false);
+    Frames(1);
+    EXPECT_LT(idleBody.Velocity().y, 0.0f);
+    EXPECT_LT(idle.GetTransform().Position().y, 20.0f);
+}
+
+// A dynamic body that stands still, under a turned parent, between steps that leave its pose
+// as it was: its part still meets what comes to it, and a move by code (also one back to where
+// it stood) places the object, the body and the part where code put them.
+TEST_F(PhysicsTest, AStillDynamicBodyFollowsMovesByCodeAndItsPartKeepsMeeting) {
+    GameObject& stand = Make("stand", {0, 0, 0});
+    stand.GetTransform().SetLocalRotation(Quat::Euler(0, 30, 0));
+    GameObject& crate = Make("crate", {1, 0, 0}, &stand.GetTransform());
+    crate.AddComponent<BoxCollider>();
+    RigidBody& crateBody = AddFloatingBody(crate);
+    GameObject& sensor = Make("sensor", {0, 2, 0}, &crate.GetTransform());
+    AddTrigger<BoxCollider>(sensor);
+    sensor.AddComponent<TriggerLog>(&log);
+    GameObject& probe = Make("probe", {0, 10, 0});
+    probe.AddComponent<BoxCollider>().SetSize({0.2f, 0.2f, 0.2f});
+    probe.AddComponent<RigidBody>().isKinematic = true;
+    Frames(10);
+    const Vec3 still = crate.GetTransform().Position();
+    EXPECT_EQ(crateBody.Velocity(), Vec3::Zero());
+
+    probe.GetTransform().SetPosition(sensor.GetTransform().Position());
+    Frames(2);
+    EXPECT_EQ(log, (Log{"sensor enter probe"}));
+    EXPECT_EQ(crate.GetTransform().Position(), still);
+
+    for (const Vec3 local : {Vec3{1, 0, 5}, Vec3{1, 0, 0}}) {
+        crate.GetTransform().SetLocalPosition(local);
+        const Vec3 placed = crate.GetTransform().Position();
+        Frames(3);
+        EXPECT_NEAR((crate.GetTransform().Position() - placed).Length(), 0.0f, 1e-5f);
+        EXPECT_EQ(HitName(placed + Vec3{0, 5, 0}, Vec3::Down()), "sensor");
+        EXPECT_EQ(HitName(placed + Vec3{0, 1.2f, 0}, Vec3::Down()), "crate");
+    }
+    EXPECT_EQ(log, (Log{"sensor enter probe", "sensor exit probe", "sensor enter probe"}));
+}
+
+// A field written, applied at once by a velocity read, and written back before the step: the
+// step goes by the value written last.
+TEST_F(PhysicsTest, AFieldWrittenBackBeforeTheStepAppliesAsWrittenLast) {
+    RigidBody& puck = AddFloatingBody(Make("puck", {0, 10, 0}));
+    puck.SetVelocity({10, 0, 0});
+    Frames(2);
+    puck.drag = 5.0f;
+    EXPECT_FLOAT_EQ(puck.Velocity().x, 10.0f);
+    puck.drag = 0.0f;
+    Frames(1);
+    EXPECT_FLOAT_EQ(puck.Velocity().x, 10.0f);
 }
 
 TEST_F(PhysicsTest, CompoundBodyRestsOnTheFloorThroughItsChildCollider) {

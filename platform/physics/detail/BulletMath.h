@@ -3,10 +3,13 @@
 // Conversions between the engine's math types and Bullet's (float build). Private to the
 // physics module: no public header includes Bullet.
 
+#include <cstdint>
+
 #include <LinearMath/btQuaternion.h>
 #include <LinearMath/btTransform.h>
 #include <LinearMath/btVector3.h>
 
+#include "platform/compat/BitCast.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 
@@ -27,6 +30,18 @@ inline Quat FromBullet(const btQuaternion& q) {
 
 inline btTransform MakeTransform(const Vec3& position, const Quat& rotation) {
     return btTransform(ToBullet(rotation), ToBullet(position));
+}
+
+// Whether the two placements are the same to the bit (the basis and the origin; not the unused
+// fourth lane of Bullet's vectors).
+inline bool SameBits(const btTransform& a, const btTransform& b) {
+    auto same = [](const btVector3& u, const btVector3& v) {
+        return BitCast<std::uint32_t>(u.x()) == BitCast<std::uint32_t>(v.x()) &&
+               BitCast<std::uint32_t>(u.y()) == BitCast<std::uint32_t>(v.y()) &&
+               BitCast<std::uint32_t>(u.z()) == BitCast<std::uint32_t>(v.z());
+    };
+    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
+           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
 }
 
 // True when the two placements differ by at most `tolerance` in every origin coordinate and

@@ -92,6 +92,24 @@ struct ColliderRecord {
         FittedShape otherShape;
         bool touching = false;
     } touchMemo;
+    // The colliders this part's last broadphase lookup found round its box grown by a reach
+    // (TriggerTracker), for as long as nothing noted touches that grown box: while the part's
+    // box stays inside it, its candidates are those of the list whose boxes meet the part's.
+    // Made at the part's first test: the level's static colliders never need one.
+    struct NearMemo {
+        btVector3 reachMin;
+        btVector3 reachMax;
+        struct Entry {
+            ColliderRecord* record;
+            const btBroadphaseProxy* proxy;
+        };
+        std::vector<Entry> near;  // without the part and the other parts of its body
+        const BodyRecord* body = nullptr;
+        std::uint64_t epoch = 0;  // the tracker's epoch; 0: none
+        std::uint64_t visit = 0;  // the tracker's Update that last used it
+        bool trigger = false;     // whether the lookup took in the solid static colliders
+    };
+    std::unique_ptr<NearMemo> nearMemo;
 };
 
 // Per-step flags of a collider, kept apart from the records so that the check of thousands of
@@ -134,6 +152,9 @@ struct BodyRecord {
         float stepSeconds = -1.0f;  // never a step length: the first look applies
         bool operator==(const Fields&) const = default;
     } seen;
+    // The pose the last write-back gave the object, while nothing else placed the body since.
+    btTransform writtenPlacement = btTransform::getIdentity();
+    bool wroteBack = false;
     std::vector<ColliderRecord*> parts;  // registration order
     btCompoundShape compound{false};
     std::unique_ptr<btRigidBody> rigid;

@@ -3,23 +3,32 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace platform::detail {
 
 namespace {
 
-struct CandidateCollector : btBroadphaseAabbCallback {
-    std::vector<ColliderRecord*>* out = nullptr;
+// Bullet's TestAabbAgainstAabb2 (boxes with a NaN bound meet everything), leaving at the
+// first axis that separates them.
+inline bool Meets(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin,
+                  const btVector3& bMax) {
+    return !(aMin.x() > bMax.x() || aMax.x() < bMin.x() || aMin.z() > bMax.z() ||
+             aMax.z() < bMin.z() || aMin.y() > bMax.y() || aMax.y() < bMin.y());
+}
+
+struct NearCollector : btBroadphaseAabbCallback {
+    std::vector<ColliderRecord::NearMemo::Entry>* out = nullptr;
     btVector3 aabbMin;
     btVector3 aabbMax;
 
     bool process(const btBroadphaseProxy* proxy) override {
         // The broadphase tree holds enlarged boxes; keep what the exact boxes confirm.
-        if (!TestAabbAgainstAabb2(aabbMin, aabbMax, proxy->m_aabbMin, proxy->m_aabbMax))
+        if (!Meets(aabbMin, aabbMax, proxy->m_aabbMin, proxy->m_aabbMax))
             return true;
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (auto* record = static_cast<ColliderRecord*>(object->getUserPointer())) {
-            out->push_back(record);
+            out->push_back({record, proxy});
         }
         return true;
     }
@@ -110,6 +119,36 @@ Sure RoundAgainstBox(const ColliderRecord& round, const ColliderRecord& box) {
     const btVector3& core = box.shape->getImplicitShapeDimensions();
     const btScalar reach = round.fitted.radius + box.shape->getMargin();
     auto distanceAt = [&](btScalar t) { return DistanceToBox(a.lerp(b, t), core); };
+    // (A NaN anywhere, say from a NaN placement, leaves the answer to the search and Bullet.)
+    if (halfHeight > 0 && std::isfinite(a.x() + a.y() + a.z() + b.x() + b.y() + b.z() + core.x() +
+                                        core.y() + core.z() + reach)) {
+        // Bounds that settle most cases without the search below: no point of the axis is
+        // nearer the core than the box round the axis is, and the nearest is no farther than
+        // the point of the axis nearest the box's centre, or an end. Within `slack` of a limit
+        // (more than the search's own error) the search decides, so the answer is the one it
+        // would give.
+        const btScalar slack = 1e-3f + 2e-5f * a.distance(b);
+        btVector3 lowest = a;
+        lowest.setMin(b);
+        btVector3 highest = a;
+        highest.setMax(b);
+        const btVector3 gap(
+            std::max({btScalar(0), lowest.x() - core.x(), -core.x() - highest.x()}),
+            std::max({btScalar(0), lowest.y() - core.y(), -core.y() - highest.y()}),
+            std::max({btScalar(0), lowest.z() - core.z(), -core.z() - highest.z()}));
+        const btScalar atLeast = gap.length();
+        if (atLeast > reach + kUnsure + slack)
+            return Sure::Apart;
+        if (atLeast > kUnsure + slack) {
+            const btVector3 along = b - a;
+            const btScalar length2 = along.length2();
+            const btScalar t =
+                length2 > 0 ? std::clamp(-a.dot(along) / length2, btScalar(0), btScalar(1)) : 0;
+            const btScalar atMost = std::min({distanceAt(0), distanceAt(1), distanceAt(t)});
+            if (atMost < reach - kUnsure - slack)
+                return Sure::Touching;
+        }
+    }
     btScalar low = 0;
     btScalar high = 1;
     if (halfHeight > 0) {
@@ -232,43 +271,67 @@ bool ExactTouch(btCollisionWorld& world, ColliderRecord& part, ColliderRecord& o
 
 }  // namespace
 
-void TriggerTracker::NoteChange(ColliderRecord& record, const btVector3& aabbMin,
-                                const btVector3& aabbMax) {
-    record.changedSinceTest = true;
-    if (changedBoxes_.size() == kMaxChangedBoxes) {
-        tooManyChanges_ = true;
-        return;
+bool TriggerTracker::NearChange(const btBroadphaseProxy& proxy) const {
+    // A candidate is a collider whose box meets the part's: one that changed matters only when
+    // its box before or after the change meets it.
+    if (changedBoxes_.empty() ||
+        !Meets(proxy.m_aabbMin, proxy.m_aabbMax, allChanged_.aabbMin, allChanged_.aabbMax)) {
+        return false;  // far from everything that changed
     }
-    if (changedBoxes_.empty()) {
-        allChanged_ = {aabbMin, aabbMax};
-    } else {
-        allChanged_.aabbMin.setMin(aabbMin);
-        allChanged_.aabbMax.setMax(aabbMax);
+    for (const Box& box : changedBoxes_) {
+        if (Meets(proxy.m_aabbMin, proxy.m_aabbMax, box.aabbMin, box.aabbMax))
+            return true;
     }
-    changedBoxes_.push_back({aabbMin, aabbMax});
+    return false;
+}
+
+bool TriggerTracker::KeepNear(ColliderRecord& part) const {
+    ColliderRecord::NearMemo& memo = *part.nearMemo;
+    // Made or kept at the Update before this one, with no collider gone since (every record
+    // noted since is alive), for the same body and the same broadphases.
+    if (memo.visit + 1 != visit_ || memo.epoch != epoch_ || memo.body != part.body ||
+        memo.trigger != part.isTrigger || tooManyChanges_) {
+        return false;
+    }
+    const btBroadphaseProxy& proxy = *part.queryProxy;
+    if (!(proxy.m_aabbMin.x() >= memo.reachMin.x() && proxy.m_aabbMin.y() >= memo.reachMin.y() &&
+          proxy.m_aabbMin.z() >= memo.reachMin.z() && proxy.m_aabbMax.x() <= memo.reachMax.x() &&
+          proxy.m_aabbMax.y() <= memo.reachMax.y() && proxy.m_aabbMax.z() <= memo.reachMax.z())) {
+        return false;  // the part left the grown box
+    }
+    // A collider listed has kept its box since: any change to it was noted with that box. So
+    // only those noted within the grown box (before or after) can be missing, stale or gone;
+    // each is listed again as it stands, the lookup would find it so.
+    for (const Box& box : changedBoxes_) {
+        if (box.record == &part || !Meets(memo.reachMin, memo.reachMax, box.aabbMin, box.aabbMax)) {
+            continue;
+        }
+        ColliderRecord& other = *box.record;
+        std::erase_if(memo.near, [&](const ColliderRecord::NearMemo::Entry& entry) {
+            return entry.record == &other;
+        });
+        if (!other.inWorld || other.body == part.body)
+            continue;
+        const btBroadphaseProxy* handle = other.queryProxy;
+        if (handle == nullptr && part.isTrigger)
+            handle = other.bullet.getBroadphaseHandle();
+        if (handle != nullptr &&
+            Meets(memo.reachMin, memo.reachMax, handle->m_aabbMin, handle->m_aabbMax)) {
+            memo.near.push_back({&other, handle});
+        }
+    }
+    return true;
 }
 
 bool TriggerTracker::MayReuse(const ColliderRecord& part) const {
     if (part.changedSinceTest || part.lastFoundEpoch != epoch_ || tooManyChanges_)
         return false;
-    // A candidate is a collider whose box meets the part's: one that changed matters only when
-    // its box before or after the change meets it.
-    const btBroadphaseProxy& proxy = *part.queryProxy;
-    if (changedBoxes_.empty() || !TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax,
-                                                       allChanged_.aabbMin, allChanged_.aabbMax)) {
-        return true;  // far from everything that changed
-    }
-    for (const Box& box : changedBoxes_) {
-        if (TestAabbAgainstAabb2(proxy.m_aabbMin, proxy.m_aabbMax, box.aabbMin, box.aabbMax))
-            return false;
-    }
-    return true;
+    return !NearChange(*part.queryProxy);
 }
 
-void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
-                              btBroadphaseInterface& statics, ColliderRecord& part) {
-    const btBroadphaseProxy* proxy = part.queryProxy;
-    if (proxy == nullptr)
+void TriggerTracker::Visit(btCollisionWorld& world, btBroadphaseInterface& queries,
+                           btBroadphaseInterface& statics, ColliderRecord& part) {
+    if (part.queryProxy == nullptr)
         return;
     part.visitedAt = visit_;
     if (!part.holdsPairs) {
@@ -276,22 +339,51 @@ void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& qu
         part.lastFound.clear();
         holders_.push_back(&part);
     }
-    if (MayReuse(part))
-        return;  // it finds what it found: its pairs stay
+    if (!MayReuse(part))
+        TestPart(world, queries, statics, part);
+    // else it finds what it found: its pairs stay
+}
+
+void TriggerTracker::TestPart(btCollisionWorld& world, btBroadphaseInterface& queries,
+                              btBroadphaseInterface& statics, ColliderRecord& part) {
+    const btBroadphaseProxy* proxy = part.queryProxy;
     previous_.swap(part.lastFound);
     part.lastFound.clear();
     part.lastFoundEpoch = epoch_;
     part.changedSinceTest = false;
     candidates_.clear();
-    CandidateCollector collector;
-    collector.out = &candidates_;
-    collector.aabbMin = proxy->m_aabbMin;
-    collector.aabbMax = proxy->m_aabbMax;
-    queries.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collector);
-    // Solid static colliders live in the simulation's broadphase only; a solid part meets them
-    // by collision, a trigger part reports them.
-    if (part.isTrigger)
-        statics.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, collector);
+    if (!part.nearMemo)
+        part.nearMemo = std::make_unique<ColliderRecord::NearMemo>();
+    ColliderRecord::NearMemo& memo = *part.nearMemo;
+    if (!KeepNear(part)) {
+        constexpr btScalar kReach = 0.5f;  // world units: a few steps of a runner's motion
+        memo.reachMin = proxy->m_aabbMin - btVector3(kReach, kReach, kReach);
+        memo.reachMax = proxy->m_aabbMax + btVector3(kReach, kReach, kReach);
+        memo.near.clear();
+        NearCollector collector;
+        collector.out = &memo.near;
+        collector.aabbMin = memo.reachMin;
+        collector.aabbMax = memo.reachMax;
+        queries.aabbTest(memo.reachMin, memo.reachMax, collector);
+        // Solid static colliders live in the simulation's broadphase only; a solid part meets
+        // them by collision, a trigger part reports them.
+        if (part.isTrigger)
+            statics.aabbTest(memo.reachMin, memo.reachMax, collector);
+        // The part's own body never counts, and a change to it never spoils the list.
+        std::erase_if(memo.near, [&](const ColliderRecord::NearMemo::Entry& entry) {
+            return entry.record == &part || entry.record->body == part.body;
+        });
+        memo.body = part.body;
+        memo.epoch = epoch_;
+        memo.trigger = part.isTrigger;
+    }
+    memo.visit = visit_;
+    for (const ColliderRecord::NearMemo::Entry& entry : memo.near) {
+        if (Meets(proxy->m_aabbMin, proxy->m_aabbMax, entry.proxy->m_aabbMin,
+                  entry.proxy->m_aabbMax)) {
+            candidates_.push_back(entry.record);
+        }
+    }
     for (ColliderRecord* other : candidates_) {
         if (other == &part || other->body == part.body)
             continue;
@@ -327,37 +419,28 @@ bool TriggerTracker::StillFound(const TriggerPair& pair) {
     return finds(*pair.low, pair.high) || finds(*pair.high, pair.low);
 }
 
+void TriggerTracker::Release(ColliderRecord& holder) {
+    for (ColliderRecord* other : holder.lastFound)
+        lost_.push_back(TriggerPair::Of(holder, *other));
+    holder.lastFound.clear();
+    holder.lastFoundEpoch = 0;
+    holder.holdsPairs = false;
+}
+
 void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& queries,
                             btBroadphaseInterface& statics, const std::vector<BodyRecord*>& bodies,
                             std::vector<TriggerChange>& changes) {
     ++visit_;
     found_.clear();
     lost_.clear();
-    for (const auto& body : bodies) {
-        if (!body->inWorld)
-            continue;
-        for (ColliderRecord* part : body->parts) {
-            if (part->inWorld)
-                TestPart(world, queries, statics, *part);
-        }
-    }
-    // A part not looked at this time (switched off, out of the world, no longer on a body)
-    // finds nothing.
-    for (std::size_t i = 0; i < holders_.size();) {
-        ColliderRecord& holder = *holders_[i];
-        if (holder.visitedAt == visit_) {
-            ++i;
-            continue;
-        }
-        for (ColliderRecord* other : holder.lastFound)
-            lost_.push_back(TriggerPair::Of(holder, *other));
-        holder.lastFound.clear();
-        holder.lastFoundEpoch = 0;
-        holder.holdsPairs = false;
-        holders_[i] = holders_.back();
-        holders_.pop_back();
+    if (tooManyChanges_ || passEpoch_ != epoch_ ||
+        !std::equal(bodies.begin(), bodies.end(), bodiesSeen_.begin(), bodiesSeen_.end())) {
+        VisitAll(world, queries, statics, bodies);
+    } else {
+        VisitChanged(world, queries, statics);
     }
     changedBoxes_.clear();
+    notedParts_.clear();
     tooManyChanges_ = false;
     if (found_.empty() && lost_.empty())
         return;
@@ -400,8 +483,85 @@ void TriggerTracker::Update(btCollisionWorld& world, btBroadphaseInterface& quer
     current_.swap(next_);
 }
 
+void TriggerTracker::VisitAll(btCollisionWorld& world, btBroadphaseInterface& queries,
+                              btBroadphaseInterface& statics,
+                              const std::vector<BodyRecord*>& bodies) {
+    for (const auto& body : bodies) {
+        if (!body->inWorld)
+            continue;
+        for (ColliderRecord* part : body->parts) {
+            if (part->inWorld)
+                Visit(world, queries, statics, *part);
+        }
+    }
+    // A part not looked at this time (switched off, out of the world, no longer on a body)
+    // finds nothing.
+    for (std::size_t i = 0; i < holders_.size();) {
+        ColliderRecord& holder = *holders_[i];
+        if (holder.visitedAt == visit_) {
+            ++i;
+            continue;
+        }
+        Release(holder);
+        holders_[i] = holders_.back();
+        holders_.pop_back();
+    }
+    passEpoch_ = epoch_;
+    bodiesSeen_.assign(bodies.begin(), bodies.end());
+}
+
+void TriggerTracker::VisitChanged(btCollisionWorld& world, btBroadphaseInterface& queries,
+                                  btBroadphaseInterface& statics) {
+    // Since the last Update no collider went away and no body joined or left the world, so
+    // the parts that pass over every part would test are those noted as changed that are
+    // still parts in the world, and the resting ones near a change. Every part of a body in
+    // the world holds pairs (it was looked at by then, or it changed since), and one that
+    // rests (nothing noted since its test) still has its proxy.
+    tested_.clear();
+    if (!changedBoxes_.empty()) {
+        const btVector3 allMin = allChanged_.aabbMin;
+        const btVector3 allMax = allChanged_.aabbMax;
+        for (ColliderRecord* holder : holders_) {
+            if (holder->changedSinceTest)
+                continue;
+            const btBroadphaseProxy& proxy = *holder->queryProxy;
+            if (Meets(proxy.m_aabbMin, proxy.m_aabbMax, allMin, allMax) && NearChange(proxy))
+                tested_.push_back(holder);
+        }
+    }
+    for (ColliderRecord* noted : notedParts_) {
+        ColliderRecord& record = *noted;
+        if (record.inWorld && record.queryProxy != nullptr && record.body != nullptr &&
+            record.body->inWorld) {
+            tested_.push_back(&record);
+        } else if (record.holdsPairs) {
+            Release(record);  // switched off, out of the world, no longer on a body
+            std::erase(holders_, &record);
+        }
+    }
+    if (tested_.size() > 1) {
+        // In the order of that pass: by body, then by part.
+        std::sort(tested_.begin(), tested_.end(),
+                  [](const ColliderRecord* a, const ColliderRecord* b) {
+                      return a->body->index != b->body->index ? a->body->index < b->body->index
+                                                              : a->sequence < b->sequence;
+                  });
+        tested_.erase(std::unique(tested_.begin(), tested_.end()), tested_.end());
+    }
+    for (ColliderRecord* part : tested_) {
+        part->visitedAt = visit_;
+        if (!part->holdsPairs) {
+            part->holdsPairs = true;
+            part->lastFound.clear();
+            holders_.push_back(part);
+        }
+        TestPart(world, queries, statics, *part);
+    }
+}
+
 void TriggerTracker::Forget(ColliderRecord& record, std::vector<ColliderRecord*>& partners) {
     ++epoch_;
+    std::erase(notedParts_, &record);  // the next Update visits every part
     std::erase_if(current_, [&](const TriggerPair& pair) {
         ColliderRecord* other = nullptr;
         if (pair.low == &record) {

@@ -10,6 +10,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/detail/BulletMath.h"
+#include "platform/physics/detail/ShapeBounds.h"
 #include "platform/scene/Scene.h"
 
 namespace platform::detail {
@@ -29,6 +30,7 @@ WorldState::WorldState(Scene& scene, const PhysicsSettings& settings)
     : scene_(scene), gravity_(settings.gravity), queriesHitTriggers_(settings.queriesHitTriggers) {
     world_.setGravity(ToBullet(gravity_));
     capsuleBoxContact_.Register(dispatcher_, configuration_);
+    singleChildCompound_.Register(dispatcher_);
     // Bullet would otherwise recompute the bounding box of every object each step; here only
     // active bodies and parts move by themselves, and Sync updates what code moved.
     world_.setForceUpdateAllAabbs(false);
@@ -214,8 +216,9 @@ void WorldState::RemoveBody(RigidBody& body) {
     if (index + 1 != bodies_.size()) {
         bodies_[index] = std::move(bodies_.back());
         bodies_[index]->index = index;
-        std::sort(liveBodies_.begin(), liveBodies_.end(),
-                  [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; });
+        auto byIndex = [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; };
+        std::sort(liveBodies_.begin(), liveBodies_.end(), byIndex);
+        std::sort(liveDynamic_.begin(), liveDynamic_.end(), byIndex);
     }
     bodies_.pop_back();
     body.world_ = nullptr;
@@ -313,13 +316,19 @@ void WorldState::SetBodyInWorld(BodyRecord& body, bool inWorld) {
         return;
     body.inWorld = inWorld;
     auto byIndex = [](const BodyRecord* a, const BodyRecord* b) { return a->index < b->index; };
-    auto at = std::lower_bound(liveBodies_.begin(), liveBodies_.end(), &body, byIndex);
-    if (inWorld) {
-        liveBodies_.insert(at, &body);
-    } else {
-        assert(at != liveBodies_.end() && *at == &body);
-        liveBodies_.erase(at);
-    }
+    auto keep = [&](std::vector<BodyRecord*>& list) {
+        auto at = std::lower_bound(list.begin(), list.end(), &body, byIndex);
+        if (inWorld) {
+            list.insert(at, &body);
+        } else {
+            assert(at != list.end() && *at == &body);
+            list.erase(at);
+        }
+    };
+    keep(liveBodies_);
+    // A body changes between kinematic and dynamic out of the world only (ApplySettings).
+    if (!body.kinematic)
+        keep(liveDynamic_);
 }
 
 void WorldState::SyncColliders(std::uint32_t layerMask, const RaySegment* ray) {
@@ -446,10 +455,16 @@ const RigidBody* WorldState::BodyComponentOn(const GameObject& object) const {
     return nullptr;
 }
 
-BodyRecord* WorldState::FindBody(ColliderRecord& record) const {
-    const std::uint64_t structure = scene_.StructureVersion();
-    if (record.foundAtStructure == structure && record.foundAtBodies == bodiesVersion_)
+inline BodyRecord* WorldState::FindBody(ColliderRecord& record) const {
+    if (record.foundAtStructure == scene_.StructureVersion() &&
+        record.foundAtBodies == bodiesVersion_) {
         return record.foundBody;
+    }
+    return SearchBody(record);
+}
+
+BodyRecord* WorldState::SearchBody(ColliderRecord& record) const {
+    const std::uint64_t structure = scene_.StructureVersion();
     // GetComponentInParent<RigidBody>, with the types' answers kept.
     const RigidBody* body = nullptr;
     for (const Transform* t = &record.object->GetTransform(); t != nullptr && body == nullptr;
@@ -590,8 +605,8 @@ RestingEntry WorldState::PrepareEntry(ColliderRecord& record, ColliderRole role)
                                                                       : ISLAND_SLEEPING);
     RestingEntry entry;
     entry.object = &record.bullet;
-    record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), entry.aabbMin,
-                                               entry.aabbMax);
+    ShapeBounds(*record.bullet.getCollisionShape(), record.bullet.getWorldTransform(),
+                entry.aabbMin, entry.aabbMax);
     // Colliders stay out of the collision world's object list: Bullet walks that list several
     // times per step (bounding boxes, islands, kinematic state), which would make every static
     // collider cost time each step. Pairing with bodies needs only the broadphase handle.
@@ -646,7 +661,8 @@ void WorldState::NoteBoxes(ColliderRecord& record) {
 void WorldState::RefreshBounds(ColliderRecord& record) {
     btVector3 aabbMin;
     btVector3 aabbMax;
-    record.bullet.getCollisionShape()->getAabb(record.bullet.getWorldTransform(), aabbMin, aabbMax);
+    ShapeBounds(*record.bullet.getCollisionShape(), record.bullet.getWorldTransform(), aabbMin,
+                aabbMax);
     if (btBroadphaseProxy* proxy = record.queryProxy) {
         btVector3 sweptMin = proxy->m_aabbMin;  // where it was, and where it is
         btVector3 sweptMax = proxy->m_aabbMax;
@@ -697,6 +713,24 @@ void WorldState::LeaveCollider(ColliderRecord& record) {
 
 // ---- bodies ----
 
+inline bool WorldState::FieldsAsApplied(const BodyRecord& body) const {
+    const RigidBody& component = *body.component;
+    const BodyRecord::Fields& seen = body.seen;
+    // The same test as comparing a Fields of the component's values with `seen`, without
+    // making one first: this runs for every body in the world on every step.
+    return component.mass == seen.mass && component.isKinematic == seen.isKinematic &&
+           component.useGravity == seen.useGravity &&
+           component.freezeRotationX == seen.freezeRotationX &&
+           component.freezeRotationY == seen.freezeRotationY &&
+           component.freezeRotationZ == seen.freezeRotationZ && component.drag == seen.drag &&
+           component.angularDrag == seen.angularDrag && stepSeconds_ == seen.stepSeconds;
+}
+
+void WorldState::ApplyBodySettings(BodyRecord& body) {
+    if (!FieldsAsApplied(body))
+        ApplySettings(body, false);
+}
+
 void WorldState::SyncBody(BodyRecord& body) {
     if (!body.object->ActiveInHierarchy()) {
         if (body.inWorld)
@@ -707,28 +741,8 @@ void WorldState::SyncBody(BodyRecord& body) {
         EnterBody(body);
         return;
     }
-    const RigidBody& component = *body.component;
-    const BodyRecord::Fields& seen = body.seen;
-    // The same test as comparing a Fields of the component's values with `seen`, without
-    // making one first: this runs for every body in the world on every step.
-    if (component.mass != seen.mass || component.isKinematic != seen.isKinematic ||
-        component.useGravity != seen.useGravity ||
-        component.freezeRotationX != seen.freezeRotationX ||
-        component.freezeRotationY != seen.freezeRotationY ||
-        component.freezeRotationZ != seen.freezeRotationZ || component.drag != seen.drag ||
-        component.angularDrag != seen.angularDrag || stepSeconds_ != seen.stepSeconds) {
-        const BodyRecord::Fields fields{component.mass,
-                                        component.isKinematic,
-                                        component.useGravity,
-                                        component.freezeRotationX,
-                                        component.freezeRotationY,
-                                        component.freezeRotationZ,
-                                        component.drag,
-                                        component.angularDrag,
-                                        stepSeconds_};
+    if (!FieldsAsApplied(body))
         ApplySettings(body, false);
-        body.seen = fields;
-    }
     if (body.object->GetTransform().ChangeStamp() != body.stamp)
         TeleportBody(body);
 }
@@ -758,7 +772,7 @@ void WorldState::LeaveBody(BodyRecord& body) {
 }
 
 void WorldState::AddRigidToWorld(BodyRecord& body) {
-    MarkBoxStale(*body.rigid);
+    world_.MarkBoxStale(*body.rigid);
     if (body.kinematic) {
         world_.addRigidBody(body.rigid.get(), kGroupKinematic, kGroupDynamic);
     } else {
@@ -773,7 +787,8 @@ void WorldState::TeleportBody(BodyRecord& body) {
     const btTransform placement = MakeTransform(transform.Position(), transform.Rotation());
     btRigidBody& rigid = *body.rigid;
     rigid.setWorldTransform(placement);
-    MarkBoxStale(rigid);
+    world_.MarkBoxStale(rigid);
+    body.wroteBack = false;
     // Same interpolation pose: a kinematic body moved by code gains no velocity from the jump.
     rigid.setInterpolationWorldTransform(placement);
     rigid.updateInertiaTensor();
@@ -792,7 +807,7 @@ void WorldState::RebuildCompound(BodyRecord& body) {
         }
     }
     compound.recalculateLocalAabb();
-    MarkBoxStale(*body.rigid);
+    world_.MarkBoxStale(*body.rigid);
     const auto solid =
         std::find_if(body.parts.begin(), body.parts.end(),
                      [](const ColliderRecord* part) { return part->inWorld && !part->isTrigger; });

@@ -14,6 +14,7 @@
 #include "platform/physics/detail/Pool.h"
 #include "platform/physics/detail/Records.h"
 #include "platform/physics/detail/RestingTree.h"
+#include "platform/physics/detail/SingleChildCompound.h"
 #include "platform/physics/detail/TriggerTracker.h"
 
 namespace platform {
@@ -23,6 +24,16 @@ class Scene;
 namespace platform::detail {
 
 struct RaySegment;  // RayQuery.cpp
+
+// The last turn KinematicAwareWorld worked out for a body over a step: the rotation it started
+// from, the angular velocity and the step's length, and the rotation it came to.
+struct TurnMemo {
+    bool known = false;
+    btMatrix3x3 from;
+    btVector3 angularVelocity;
+    btScalar timeStep = 0;
+    btMatrix3x3 to;
+};
 
 // Everything behind PhysicsWorld: the Bullet world, the records of the registered colliders and
 // bodies, and the passes that keep Bullet in step with the scene.
@@ -57,9 +68,19 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // A kinematic body's box and velocities are worked out again only after this: its
     // placement or its shape changed, or it joined the world. Bullet does not move kinematic
     // bodies by itself, nor does anything else set their velocities.
-    static void MarkBoxStale(btCollisionObject& body) {
+    void MarkBoxStale(btCollisionObject& body) {
         body.setUserIndex3(kBoxStale | kVelocityStale);
+        anyMarked_ = true;
     }
+
+    // Bullet's, noting that the lists of bodies must be made again (see PrepareStep).
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+    void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,
+                            int mask = btBroadphaseProxy::AllFilter ^
+                                       btBroadphaseProxy::StaticFilter) override;
+    void removeCollisionObject(btCollisionObject* object) override;
 
   private:
     static constexpr int kBoxStale = 1;
@@ -73,9 +94,23 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // collision detection, or speculative contact restitution, leave the whole step to Bullet.
     void predictUnconstraintMotion(btScalar timeStep) override;
     void integrateTransforms(btScalar timeStep) override;
+    // Bullet's step, which passes over the actions (the game adds none) even when there are
+    // none.
+    void internalSingleStepSimulation(btScalar timeStep) override;
     // Bullet's predicts every moving body's pose to look for fast movers; with no body set for
     // continuous collision detection it finds none, and only resets the hit fractions.
     void createPredictiveContacts(btScalar timeStep) override;
+
+    // Bullet's two passes over the objects (the island manager's updateActivationState and
+    // storeIslandActivationState) in one, and a second over the moving bodies alone: the same
+    // tags, ids and hit fractions at the end, and the same union find.
+    void calculateSimulationIslands() override;
+    // Bullet's, less the gyroscopic term of a body that does not turn: with no angular velocity
+    // (every component +0) the term is a zero vector, and all the solver does with the torque
+    // impulse it joins is add it to that +0 velocity, where no zero changes the sum. With no
+    // joints, the islands go to the solver in the groups Bullet's would make, without its
+    // sorting of and search through the joints.
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
 
   public:
     // Nothing: the bodies here have no motion state (WorldState::WriteBack reads their poses),
@@ -87,6 +122,10 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // it changes nothing.
     void updateActivationState(btScalar timeStep) override;
 
+    // For tests: Bullet's own passes, without the shortcuts above that skip work whose result
+    // is known (the gyroscopic term, damping, the turn, the islands, the step's sequence).
+    bool fullPasses_ = false;
+
   private:
     bool BulletIntegratesThisStep() const;
     // Sorts the bodies once a step for the passes that follow. A kinematic body that never
@@ -94,6 +133,11 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     // solver: gravity, forces (the game applies none to it), motion, sleep and hit fractions
     // (only continuous collision detection changes those) are nothing to it. Each list keeps
     // Bullet's order of the bodies, so the results stay those of Bullet's own passes.
+    // The lists stay from the last step while they hold: no body joined or left the world, no
+    // kinematic body was marked stale, and the last sort put none of the kinematic ones in
+    // any list (then, with no mark since, the sort would put none in again; what it keeps of
+    // the others depends on the membership only). Nothing here sets a body's motion threshold
+    // for continuous collision detection, so the one found in the last sort stands too.
     void PrepareStep();
 
     bool stepping_ = false;          // within stepSimulation, where the lists below hold
@@ -104,11 +148,33 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
     std::vector<btRigidBody*> simulated_;       // all but the never-sleeping kinematic ones
     std::vector<btRigidBody*> boxCandidates_;   // those updateAabbs may move
     std::vector<btRigidBody*> kinematicMoved_;  // awake kinematic bodies with stale velocity
+    bool listsHold_ = false;                    // see PrepareStep
+    bool anyMarked_ = false;                    // MarkBoxStale since the last sort
+    bool listsContinuous_ = false;              // the dispatch's continuous flag at the last sort
+    bool listsFoundMotionThreshold_ = false;
+    std::vector<btRigidBody*> stillBodies_;  // scratch: bodies solved without the term
+    std::vector<TurnMemo> turnMemos_;        // by the body's place in the world
+    std::vector<int> islandObjects_;         // scratch: the places of the moving bodies
+    btAlignedObjectArray<btCollisionObject*> groupBodies_;        // scratch: a solver group's
+    btAlignedObjectArray<btPersistentManifold*> groupManifolds_;  // bodies and contacts
 };
 
-inline void MarkBoxStale(btCollisionObject& body) {
-    KinematicAwareWorld::MarkBoxStale(body);
-}
+// Bullet's solver, with a short path for a group of bodies that touch nothing and are held by
+// nothing (the character in the air or between tiles): what Bullet's passes would do to each
+// body, which is adding the step's force and torque impulses to its velocities, without the
+// passes themselves. Anything else is Bullet's.
+class ContactSolver final : public btSequentialImpulseConstraintSolver {
+  public:
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                        int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                        const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                        btDispatcher* dispatcher) override;
+
+  protected:
+    // Bullet's, without its profile zone and loops when there are no joints.
+    void convertJoints(btTypedConstraint** constraints, int numConstraints,
+                       const btContactSolverInfo& info) override;
+};
 
 class WorldState {
   public:
@@ -124,7 +190,7 @@ class WorldState {
     void AddBody(RigidBody& body);
     void RemoveBody(RigidBody& body);
     // Applies a body's fields to Bullet where they differ from what was applied.
-    void ApplyBodySettings(BodyRecord& body) { ApplySettings(body, false); }
+    void ApplyBodySettings(BodyRecord& body);
 
     // Before a step: everything. Before a ray cast: the same for colliders, and of the bodies
     // those that moved, were switched on or off, or are new.
@@ -147,13 +213,16 @@ class WorldState {
 
   private:
     void SyncBody(BodyRecord& body);
+    // Whether the component's fields and the step length read as the last ApplySettings left
+    // them (its `seen`), which then would change nothing. Inline, in WorldState.cpp.
+    bool FieldsAsApplied(const BodyRecord& body) const;
     void EnterBody(BodyRecord& body);
     void LeaveBody(BodyRecord& body);
     void ApplySettings(BodyRecord& body, bool force);
     void ApplyMass(BodyRecord& body);
     void ApplyDamping(BodyRecord& body);
     void AddRigidToWorld(BodyRecord& body);
-    // Keeps liveBodies_ in step with a body's inWorld flag.
+    // Keeps liveBodies_ and liveDynamic_ in step with a body's inWorld flag.
     void SetBodyInWorld(BodyRecord& body, bool inWorld);
     // Fills bodiesToSync_ with the indices of the bodies a Sync must look at, in index order:
     // those in the world (with `live`), the new ones and those on objects the scene listed as
@@ -190,7 +259,9 @@ class WorldState {
     void NoteBoxes(ColliderRecord& record);
     void LeaveCollider(ColliderRecord& record);
     void SetHome(ColliderRecord& record, BodyRecord* body);
+    // The last answer while it holds (inline, in WorldState.cpp), else SearchBody's.
     BodyRecord* FindBody(ColliderRecord& record) const;
+    BodyRecord* SearchBody(ColliderRecord& record) const;
     // The object's first RigidBody, as GetComponent<RigidBody> finds it.
     const RigidBody* BodyComponentOn(const GameObject& object) const;
 
@@ -215,13 +286,14 @@ class WorldState {
         return info;
     }
     btDefaultCollisionConfiguration configuration_{PoolSizes()};
-    CapsuleBoxContact capsuleBoxContact_;  // registered with dispatcher_, which goes first
+    CapsuleBoxContact capsuleBoxContact_;      // registered with dispatcher_, which goes first
+    SingleChildCompound singleChildCompound_;  // the same
     btCollisionDispatcher dispatcher_{&configuration_};
     // The records' slots for the proxies of static colliders (MakeRestingProxy), which never
     // leave through Bullet's destroyProxy; ahead of the broadphases, which go first.
     Pool<btDbvtProxy> restingSlots_;
     btDbvtBroadphase broadphase_;
-    btSequentialImpulseConstraintSolver solver_;
+    ContactSolver solver_;
     KinematicAwareWorld world_{&dispatcher_, &broadphase_, &solver_, &configuration_};
     // Body parts and static triggers, for ray casts and trigger tests (which also look up the
     // solid static colliders in broadphase_); never asked for pairs.
@@ -267,6 +339,7 @@ class WorldState {
     // body out of the world changes only when the scene lists its object (switched on or off)
     // or when it is new, so the rest of bodies_ needs no look each step.
     std::vector<BodyRecord*> liveBodies_;
+    std::vector<BodyRecord*> liveDynamic_;  // those of them not kinematic, in index order
     TriggerTracker triggers_;
     std::vector<TriggerChange> changes_;
     // The proxies of the static colliders that join in one Sync, added together at its end (see

@@ -282,11 +282,13 @@ class WorldState {
     std::uint64_t nextSequence_ = 1;
 
     // Bullet's pools start at 4,096 contact manifolds and collision algorithms, a few megabytes
-    // laid out for every world; a level meets a few hundred at most, and more come from the heap.
+    // laid out (and zeroed) for every world; the levels meet two manifolds and six algorithms at
+    // once, a whole game with debris a few dozen, and more come from the heap, which changes no
+    // result (a run with pools of four plays the same, bit for bit).
     static btDefaultCollisionConstructionInfo PoolSizes() {
         btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 512;
-        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        info.m_defaultMaxPersistentManifoldPoolSize = 64;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
         return info;
     }
     btDefaultCollisionConfiguration configuration_{PoolSizes()};

@@ -483,31 +483,32 @@ void AssetFileParser::ApplyOverride(std::string_view keyText, const json& fields
     const std::size_t slash = key.rfind('/');
     const std::string typeName = slash == std::string::npos ? key : key.substr(slash + 1);
     const std::string inner = slash == std::string::npos ? "" : key.substr(0, slash);
-    AssetError site = Site(instanceRoot);
     const int target = inner.empty() ? instanceRoot : resolver_.FindObject(instanceRoot, inner);
     if (target < 0) {
+        AssetError site = Site(instanceRoot);
         site.field = "overrides";
         reader_.Report(site,
                        "override \"" + key + "\": the prefab has no object \"" + inner + "\"");
         return;
     }
-    site = Site(target);
-    site.component = typeName;
-    LazySite fieldSite(site);
+    // The target's site is made only for a message.
+    LazySite fieldSite(*this, target);
+    fieldSite.component = typeName;
     std::shared_ptr<const ComponentType> type = registry_->Find(typeName);
     if (!type) {
-        reader_.Report(site, "unknown component type \"" + typeName + "\" in overrides");
+        reader_.Report(fieldSite.Get(), "unknown component type \"" + typeName + "\" in overrides");
         return;
     }
     auto& components = blueprint_.objects[static_cast<std::size_t>(target)].components;
     auto component = std::find_if(components.begin(), components.end(),
                                   [&](const BlueprintComponent& c) { return c.type == type; });
     if (component == components.end()) {
-        reader_.Report(site, "the prefab's object has no " + typeName + " component to override");
+        reader_.Report(fieldSite.Get(),
+                       "the prefab's object has no " + typeName + " component to override");
         return;
     }
     if (!fields.IsObject()) {
-        reader_.Report(site,
+        reader_.Report(fieldSite.Get(),
                        "expected an object of field values, got " + ValueReader::Describe(fields));
         return;
     }

@@ -175,11 +175,9 @@ class AssetValueBuilder {
         : document_(document), limits_(limits) {}
 
     // The file's text, kept in the document so that strings without escapes can point into it.
-    std::string_view KeepText(std::string_view text) {
-        document_.text_ = std::make_unique<char[]>(text.size() + 1);
-        std::memcpy(document_.text_.get(), text.data(), text.size());
-        document_.text_[text.size()] = '\0';
-        return {document_.text_.get(), text.size()};
+    std::string_view KeepText(std::unique_ptr<char[]> text, std::size_t size) {
+        document_.text_ = std::move(text);
+        return {document_.text_.get(), size};
     }
     // A string with escapes, copied into the document.
     std::string_view KeepString(const std::string& text) {
@@ -698,16 +696,11 @@ std::string AssetValue::NumberText() const {
     }
 }
 
-std::string ParseAssetJson(std::string_view text, AssetDocument& out,
-                           const AssetJsonLimits& limits) {
-    if (kPlainReader) {
-        AssetValueBuilder builder(out, limits);
-        if (PlainJsonReader(builder.KeepText(text), builder).Read()) {
-            builder.Finish();
-            return {};
-        }
-    }
-    // The library reads what the quick reader does not, and says what is wrong.
+namespace {
+
+// The library reads what the quick reader does not, and says what is wrong.
+std::string ParseWithLibrary(std::string_view text, AssetDocument& out,
+                             const AssetJsonLimits& limits) {
     AssetJson root;
     TreeBuilder builder(root, limits);
     const bool ok = json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true,
@@ -719,6 +712,31 @@ std::string ParseAssetJson(std::string_view text, AssetDocument& out,
     }
     AssetValueBuilder(out, limits).FromLibrary(std::move(root));
     return {};
+}
+
+}  // namespace
+
+std::string ParseAssetJson(std::unique_ptr<char[]> text, std::size_t size, AssetDocument& out,
+                           const AssetJsonLimits& limits) {
+    if (!kPlainReader)
+        return ParseWithLibrary({text.get(), size}, out, limits);
+    AssetValueBuilder builder(out, limits);
+    const std::string_view kept = builder.KeepText(std::move(text), size);
+    if (PlainJsonReader(kept, builder).Read()) {
+        builder.Finish();
+        return {};
+    }
+    return ParseWithLibrary(kept, out, limits);
+}
+
+std::string ParseAssetJson(std::string_view text, AssetDocument& out,
+                           const AssetJsonLimits& limits) {
+    if (!kPlainReader)
+        return ParseWithLibrary(text, out, limits);
+    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+    std::memcpy(copy.get(), text.data(), text.size());
+    copy[text.size()] = '\0';
+    return ParseAssetJson(std::move(copy), text.size(), out, limits);
 }
 
 }  // namespace platform

@@ -112,5 +112,9 @@ struct AssetJsonLimits {
 // ..."); `out` is then unusable.
 std::string ParseAssetJson(std::string_view text, AssetDocument& out,
                            const AssetJsonLimits& limits = {});
+// The same for a file's text already in a buffer of its own: `size` bytes and a NUL after them.
+// The document keeps the buffer.
+std::string ParseAssetJson(std::unique_ptr<char[]> text, std::size_t size, AssetDocument& out,
+                           const AssetJsonLimits& limits = {});
 
 }  // namespace platform

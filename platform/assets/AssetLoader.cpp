@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -12,6 +13,12 @@
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
+
+#if __has_include(<unistd.h>) && __has_include(<fcntl.h>)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/assets/AssetFileParser.h"
 #include "platform/assets/AssetJsonReader.h"
@@ -29,6 +36,79 @@ constexpr std::uintmax_t kMaxFileBytes = 256u * 1024u * 1024u;
 // Files that may be open at once: a level placing a prefab that places another, or names one
 // in a field, and so on. Each open file holds stack and its parsed tree.
 constexpr std::size_t kMaxOpenFiles = 32;
+
+std::string TooLarge(std::uintmax_t size) {
+    return "the file is too large (" + std::to_string(size) + " bytes) to be an asset";
+}
+
+// A file's whole text, with the NUL the document's buffer ends with, read through the path
+// functions. False, with `problem` set, when it cannot be read.
+bool ReadByPath(const std::filesystem::path& file, std::unique_ptr<char[]>& text,
+                std::size_t& bytes, std::string& problem) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) {
+        problem = "cannot read the file: " + error.message();
+        return false;
+    }
+    if (size > kMaxFileBytes) {
+        problem = TooLarge(size);
+        return false;
+    }
+    bytes = static_cast<std::size_t>(size);
+    text.reset(new char[bytes + 1]);
+    std::ifstream in(file, std::ios::binary);
+    in.read(text.get(), static_cast<std::streamsize>(size));
+    if (!in.is_open() || in.gcount() != static_cast<std::streamsize>(size)) {
+        problem = "cannot read the file";
+        return false;
+    }
+    text[bytes] = '\0';
+    return true;
+}
+
+// The same through one descriptor (open, fstat, read), which walks the path once. False with
+// `problem` empty when the file does not open as a regular file: ReadByPath then names why.
+bool ReadOpened([[maybe_unused]] const std::filesystem::path& file,
+                [[maybe_unused]] std::unique_ptr<char[]>& text, [[maybe_unused]] std::size_t& bytes,
+                [[maybe_unused]] std::string& problem) {
+#if __has_include(<unistd.h>) && __has_include(<fcntl.h>)
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return false;
+    }
+    const auto size = static_cast<std::uintmax_t>(info.st_size);
+    if (size > kMaxFileBytes) {
+        ::close(descriptor);
+        problem = TooLarge(size);
+        return false;
+    }
+    bytes = static_cast<std::size_t>(size);
+    text.reset(new char[bytes + 1]);
+    std::size_t got = 0;
+    while (got < bytes) {
+        const ::ssize_t read = ::read(descriptor, text.get() + got, bytes - got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    ::close(descriptor);
+    if (got != bytes) {
+        problem = "cannot read the file";
+        return false;
+    }
+    text[bytes] = '\0';
+    return true;
+#else
+    return false;
+#endif
+}
 
 AssetError ErrorAt(AssetError site, std::string message) {
     site.message = std::move(message);
@@ -236,32 +316,20 @@ class AssetLoader::Impl::Session final : public NestedAssets {
 
     std::shared_ptr<const Blueprint> ParseFile(const AssetPath& resolved, int depth) {
         const AssetError fileSite = AssetError::In(resolved.name);
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(resolved.file, error);
-        if (error) {
-            errors.push_back(ErrorAt(fileSite, "cannot read the file: " + error.message()));
-            return nullptr;
-        }
-        if (size > kMaxFileBytes) {
-            errors.push_back(ErrorAt(fileSite, "the file is too large (" + std::to_string(size) +
-                                                   " bytes) to be an asset"));
+        std::unique_ptr<char[]> text;
+        std::size_t bytes = 0;
+        std::string problem;
+        const bool read = ReadOpened(resolved.file, text, bytes, problem) ||
+                          (problem.empty() && ReadByPath(resolved.file, text, bytes, problem));
+        if (!read) {
+            errors.push_back(ErrorAt(fileSite, std::move(problem)));
             return nullptr;
         }
         AssetDocument document;
-        {
-            // The document keeps its own copy of the text; the one read goes here.
-            std::ifstream in(resolved.file, std::ios::binary);
-            std::string text(static_cast<std::size_t>(size), '\0');
-            in.read(text.data(), static_cast<std::streamsize>(size));
-            if (!in.is_open() || in.gcount() != static_cast<std::streamsize>(size)) {
-                errors.push_back(ErrorAt(fileSite, "cannot read the file"));
-                return nullptr;
-            }
-            std::string problem = ParseAssetJson(text, document);
-            if (!problem.empty()) {
-                errors.push_back(ErrorAt(fileSite, std::move(problem)));
-                return nullptr;
-            }
+        problem = ParseAssetJson(std::move(text), bytes, document);
+        if (!problem.empty()) {
+            errors.push_back(ErrorAt(fileSite, std::move(problem)));
+            return nullptr;
         }
         stack_.push_back(resolved.name);
         AssetFileParser parser(resolved.name, loader_.registry, *this, errors, depth);

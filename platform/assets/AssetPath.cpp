@@ -1,6 +1,10 @@
 #include "platform/assets/AssetPath.h"
 
+#include <cerrno>
 #include <system_error>
+#if __has_include(<sys/stat.h>)
+#include <sys/stat.h>
+#endif
 
 #include <fmt/core.h>
 
@@ -43,6 +47,56 @@ bool IsPlainRelative(std::string_view path) {
     }
 }
 
+// Whether the last part of a plain path has an extension, as std::filesystem says: a dot
+// after its first character.
+bool PlainHasExtension(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && dot != 0;
+}
+
+// What lstat finds at a path: a directory, a regular file, or anything else (a symbolic link,
+// nothing, an error).
+enum class Found { kDirectory, kFile, kOther, kMissing };
+
+Found LookAt(const char* path) {
+#if __has_include(<sys/stat.h>)
+    struct stat info {};
+    if (lstat(path, &info) != 0)
+        return errno == ENOENT ? Found::kMissing : Found::kOther;
+    return S_ISDIR(info.st_mode)   ? Found::kDirectory
+           : S_ISREG(info.st_mode) ? Found::kFile
+                                   : Found::kOther;
+#else
+    (void)path;
+    return Found::kOther;
+#endif
+}
+
+// The file a plain path names below a canonical folder when no part of it is a symbolic link:
+// the joined text is then already the canonical form, and each part is looked at once (one
+// lstat) instead of the whole path being walked again by every check. Empty when a part is a
+// link, is missing or is not what it should be; the general checks then decide, as they would.
+std::string PlainFile(std::string joined, std::size_t rootSize, bool hasExtension) {
+    for (std::size_t slash = joined.find('/', rootSize + 1); slash != std::string::npos;
+         slash = joined.find('/', slash + 1)) {
+        joined[slash] = '\0';
+        const Found found = LookAt(joined.c_str());
+        joined[slash] = '/';
+        if (found != Found::kDirectory)
+            return {};
+    }
+    Found found = LookAt(joined.c_str());
+    if (found == Found::kMissing && !hasExtension) {
+        joined += ".json";
+        found = LookAt(joined.c_str());
+    }
+    if (found != Found::kFile)
+        return {};
+    return joined;
+}
+
 }  // namespace
 
 AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::string_view path) {
@@ -62,7 +116,8 @@ AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::st
     if (path.find('\\') != std::string_view::npos) {
         return Fail(Problem::Invalid, "asset path " + quoted + " uses '\\'; write paths with '/'");
     }
-    const fs::path relative(path);
+    const fs::path relative = plain ? fs::path() : fs::path(path);
+    const bool hasExtension = plain ? PlainHasExtension(path) : relative.has_extension();
     if (!plain &&
         (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())) {
         return Fail(Problem::Outside, "asset path " + quoted +
@@ -78,29 +133,39 @@ AssetPath AssetPath::Resolve(const std::filesystem::path& canonicalRoot, std::st
 
     std::error_code error;
     fs::path candidate;
+    fs::path file;
     if (plain) {
         std::string joined = canonicalRoot.native();
         if (joined.empty() || joined.back() != '/')
             joined += '/';
+        const std::size_t rootSize = joined.size() - 1;
         joined.append(path);
-        candidate = std::move(joined);
+        if (std::string found = PlainFile(joined, rootSize, hasExtension); !found.empty())
+            file = std::move(found);
+        else
+            candidate = std::move(joined);
     } else {
         candidate = (canonicalRoot / relative).lexically_normal();
     }
-    if (!fs::is_regular_file(candidate, error) && !relative.has_extension()) {
-        fs::path withExtension = candidate;
-        withExtension += ".json";
-        if (fs::exists(withExtension, error))
-            candidate = std::move(withExtension);
+    // A plain file found below the folder is inside it by its spelling.
+    const bool foundPlain = !file.empty();
+    if (!foundPlain) {
+        if (!fs::is_regular_file(candidate, error) && !hasExtension) {
+            fs::path withExtension = candidate;
+            withExtension += ".json";
+            if (fs::exists(withExtension, error))
+                candidate = std::move(withExtension);
+        }
+        if (!fs::exists(candidate, error)) {
+            return Fail(Problem::Missing, "asset " + quoted + " not found");
+        }
+        // Symbolic links inside the folder are fine as long as they end inside it.
+        file = fs::canonical(candidate, error);
+        if (error)
+            return Fail(Problem::Missing,
+                        "asset " + quoted + " cannot be opened: " + error.message());
     }
-    if (!fs::exists(candidate, error)) {
-        return Fail(Problem::Missing, "asset " + quoted + " not found");
-    }
-    // Symbolic links inside the folder are fine as long as they end inside it.
-    fs::path file = fs::canonical(candidate, error);
-    if (error)
-        return Fail(Problem::Missing, "asset " + quoted + " cannot be opened: " + error.message());
-    if (!IsInside(canonicalRoot, file)) {
+    if (!foundPlain && !IsInside(canonicalRoot, file)) {
         return Fail(
             Problem::Outside,
             "asset path " + quoted + " leads outside the assets folder through a symbolic link");

@@ -1,6 +1,39 @@
 #include "platform/assets/ReferenceResolver.h"
 
+#include <mutex>
+#include <vector>
+
 namespace platform {
+
+namespace {
+
+// Whether a type may fill a reference depends only on the two C++ types, which the two
+// functions stand for in every registry and on every thread: each pair is answered by a throw
+// once per process rather than once per file and load.
+bool CachedIsA(const ComponentType& type, const FieldSchema& reference) {
+    struct Known {
+        void (*throwPointer)();
+        bool (*accepts)(void (*)());
+        bool answer;
+    };
+    static std::mutex mutex;
+    static std::vector<Known> known;
+    {
+        std::lock_guard lock(mutex);
+        for (const Known& entry : known) {
+            if (entry.throwPointer == type.throwPointer && entry.accepts == reference.accepts)
+                return entry.answer;
+        }
+    }
+    const bool answer = type.IsA(reference);
+    if (type.throwPointer != nullptr && reference.accepts != nullptr) {
+        std::lock_guard lock(mutex);
+        known.push_back({type.throwPointer, reference.accepts, answer});
+    }
+    return answer;
+}
+
+}  // namespace
 
 std::string ReferenceResolver::ShownPath(const std::string& referencePath) const {
     if (referencePath.empty() || referencePath == ".") {
@@ -38,7 +71,7 @@ bool ReferenceResolver::IsA(const ComponentType& type, const FieldSchema& refere
         if (known.type == &type && known.accepts == reference.accepts)
             return known.answer;
     }
-    const bool answer = type.IsA(reference);
+    const bool answer = CachedIsA(type, reference);
     isA_.push_back({&type, reference.accepts, answer});
     return answer;
 }

@@ -111,13 +111,16 @@ LocalAdNetwork& Engine::Ads() {
 }
 
 Engine::~Engine() {
-    // Components release themselves from the systems (colliders from the physics world), so
-    // the objects go first, while every system still stands; the systems then go in reverse
-    // order of their making, and the empty scene last.
+    // The physics world goes first: its colliders and bodies then forget it all at once, and
+    // the static ones stay in the trees that go whole with it, rather than each leaving the
+    // world on its own as its object goes (nothing is told of a teardown's removals either
+    // way). Other components release themselves from the systems, so the objects go next,
+    // while those systems still stand; the systems then go in reverse order of their making,
+    // and the empty scene last.
+    physics_.reset();
     scene_->Clear();
     routines_.reset();
     tweens_.reset();
-    physics_.reset();
     input_.reset();
     script_.reset();
     ui_.reset();

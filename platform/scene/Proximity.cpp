@@ -169,14 +169,25 @@ void Proximity::Update() {
     // each entry is read afresh by index.
     const std::size_t count = state_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t state = state_[i];
-        if ((state & kActive) == 0)
-            continue;
-        if (scene_->positionVersions_[at_[i].index] != seen_[i]) {
-            ReadPosition(i);
-        } else if (skipping && travelled < until_[i]) {
-            continue;
+        {
+            // Most watches have nothing to do: switched off, or with their position as it was
+            // and the point within their budget. They are passed over by a scan that writes
+            // nothing, so the arrays' storage stays in registers; it is fetched again after
+            // every entry that is tested (a callback may add watches).
+            const std::uint8_t* const states = state_.data();
+            const ObjectId* const at = at_.data();
+            const std::uint32_t* const seen = seen_.data();
+            const double* const until = until_.data();
+            const std::uint32_t* const versions = scene_->positionVersions_.data();
+            while (i < count && ((states[i] & kActive) == 0 || (versions[at[i].index] == seen[i] &&
+                                                                skipping && travelled < until[i])))
+                ++i;
+            if (i == count)
+                break;
         }
+        const std::uint8_t state = state_[i];
+        if (scene_->positionVersions_[at_[i].index] != seen_[i])
+            ReadPosition(i);
         // The square of Distance(point, position), as Distance computes it.
         const float squared = havePoint ? (point - position_[i]).LengthSquared() : kFar;
         until_[i] = havePoint ? travelled + TravelBudget(i, squared) : -1.0;

@@ -424,9 +424,16 @@ void Scene::DestroyNow(GameObject& object) {
     } else {
         RemoveRoot(transform);
     }
-    // Post-order: children go before their parent, components in reverse order.
+    // Post-order: children go before their parent, components in reverse order. The lists
+    // borrow the scene's (a destroy from within a destructor finds them taken, and makes its
+    // own).
     std::vector<GameObject*> order;
-    std::vector<GameObject*> stack{&object};
+    std::vector<GameObject*> stack;
+    order.swap(destroyOrder_);
+    stack.swap(destroyStack_);
+    order.clear();
+    stack.clear();
+    stack.push_back(&object);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -456,6 +463,11 @@ void Scene::DestroyNow(GameObject& object) {
     destroyedObjects_ += order.size();
     // Only removals: the hook order loses its removed entries instead of a rebuild.
     ++structureVersion_;
+    order.clear();
+    if (order.capacity() > destroyOrder_.capacity())
+        destroyOrder_.swap(order);
+    if (stack.capacity() > destroyStack_.capacity())
+        destroyStack_.swap(stack);
 }
 
 void Scene::ForgetHooks(Component& component) {

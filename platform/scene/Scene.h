@@ -146,6 +146,9 @@ class Scene {
     std::vector<std::uint32_t> freeComponentSlots_;
     std::vector<Transform*> roots_;
     std::vector<GameObject*> destroyQueue_;
+    // DestroyNow's lists, kept for their room: a scene is torn down root by root.
+    std::vector<GameObject*> destroyOrder_;
+    std::vector<GameObject*> destroyStack_;
     std::vector<Component*> pendingFirstFrame_;
     // The components that have a hook (tick, physics step or late tick), in the order the hooks
     // run: tree order, then ExecutionOrder. Rebuilt when the tree changes. Each hook keeps one

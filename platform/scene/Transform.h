@@ -34,6 +34,9 @@ class Transform {
         Vec3 localScale{1.0f, 1.0f, 1.0f};
         Quat worldRotation;
         Vec3 worldScale{1.0f, 1.0f, 1.0f};
+        // worldRotation and worldScale are stale (only ever set with the transform's
+        // worldDirty_); a move of positions alone leaves them as they are.
+        bool rotationDirty = true;
     };
 
     // `cold` lives in the owner, which sets cold.owner.
@@ -106,12 +109,28 @@ class Transform {
     void ComputeWorld() const;
     // Marks this transform's world placement (and its subtree's) as changed.
     void MarkChanged();
+    // The same for a change of the local position alone: the world rotations and scales of the
+    // subtree do not depend on it, so they stay as they are and only positions are worked out
+    // again.
+    void MarkPositionChanged();
+    // kRotations: the world rotations and scales of the subtree go stale too.
+    template <bool kRotations>
     void MarkSubtreeChanged();
+    template <bool kRotations>
     void MarkNode(Scene& scene);
+    // The walk of MarkSubtreeChanged from the back of the list `first`, `count` long.
+    template <bool kRotations>
+    [[gnu::noinline]] static void MarkWaiting(Scene& scene, Transform* const* first,
+                                              std::size_t count);
+    // The walk of MarkSubtreeChanged over what waits on the scene's stack above `base`.
+    template <bool kRotations>
+    static void MarkFromStack(Scene& scene, std::size_t base);
     void DropCachedPosition(Scene& scene);
     // The children list changed: keeps hasChildren_ equal to !cold_->children.empty().
     void NoteChildren() { hasChildren_ = !cold_->children.empty(); }
 
+    // The cached world position is stale; with cold_->rotationDirty the world rotation and
+    // scale are too.
     mutable bool worldDirty_ = true;
     // Whether the scene's position cache holds this object's world position (Scene::
     // TryGetWorldPosition); a change of the world placement drops it.
@@ -132,7 +151,17 @@ static_assert(sizeof(Transform) <= 48, "Transform: keep it to the fields of the 
 // nobody watches, where a write is a few stores.
 inline void Transform::MarkChanged() {
     if (hasChildren_ || positionCached_ || watchers_ != 0) {
-        MarkSubtreeChanged();
+        MarkSubtreeChanged<true>();
+        return;
+    }
+    worldDirty_ = true;
+    cold_->rotationDirty = true;
+    ++changeStamp_;
+}
+
+inline void Transform::MarkPositionChanged() {
+    if (hasChildren_ || positionCached_ || watchers_ != 0) {
+        MarkSubtreeChanged<false>();
         return;
     }
     worldDirty_ = true;
@@ -141,19 +170,24 @@ inline void Transform::MarkChanged() {
 
 // Bit for bit the same value: writing it again would leave every world value as it is, so such a
 // write is no change (no stamp, no watcher, no walk of the subtree).
+// Compared as x and y together, then z: words the registers hold, with no copy through memory.
 inline bool SameBits(const Vec3& a, const Vec3& b) {
-    return BitCast<std::array<std::uint32_t, 3>>(a) == BitCast<std::array<std::uint32_t, 3>>(b);
+    using Pair = std::array<float, 2>;
+    return BitCast<std::uint64_t>(Pair{a.x, a.y}) == BitCast<std::uint64_t>(Pair{b.x, b.y}) &&
+           BitCast<std::uint32_t>(a.z) == BitCast<std::uint32_t>(b.z);
 }
 
 inline void Transform::SetLocalPosition(const Vec3& position) {
     if (SameBits(position, localPosition_))
         return;
     localPosition_ = position;
-    MarkChanged();
+    MarkPositionChanged();
 }
 
 inline bool SameBits(const Quat& a, const Quat& b) {
-    return BitCast<std::array<std::uint32_t, 4>>(a) == BitCast<std::array<std::uint32_t, 4>>(b);
+    using Pair = std::array<float, 2>;
+    return BitCast<std::uint64_t>(Pair{a.x, a.y}) == BitCast<std::uint64_t>(Pair{b.x, b.y}) &&
+           BitCast<std::uint64_t>(Pair{a.z, a.w}) == BitCast<std::uint64_t>(Pair{b.z, b.w});
 }
 
 inline void Transform::SetLocalScale(const Vec3& scale) {

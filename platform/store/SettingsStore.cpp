@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -264,14 +265,88 @@ std::unique_ptr<SettingsStore> SettingsStore::Adopt(sqlite3* db, std::filesystem
     return store;
 }
 
+namespace {
+
+// Emptied in-memory connections with their schema and prepared statements. Opening one costs
+// more than a whole short run's writes (the built-in extensions register on every connection
+// and the schema is parsed twice), and a headless run or a test opens one each time; an emptied
+// one is, to every read, write and batch, a fresh store. Never destroyed: a store may go during
+// static destruction.
+struct SpareConnection {
+    sqlite3* db = nullptr;
+    SqliteStatement select;
+    SqliteStatement upsert;
+    SqliteStatement clear;
+};
+
+constexpr std::size_t kMaxSpareConnections = 4;
+
+struct SpareConnections {
+    std::mutex mutex;
+    std::vector<SpareConnection> spares;
+};
+
+SpareConnections& Spares() {
+    static SpareConnections* spares = new SpareConnections();
+    return *spares;
+}
+
+constexpr std::string_view kClear = "DELETE FROM settings";
+
+}  // namespace
+
+bool SettingsStore::ReturnToSpares() {
+    // A batch left open (a refused start) is forgotten, as closing would forget it.
+    if (sqlite3_get_autocommit(db_) == 0 &&
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    if (!clear_ && clear_.Prepare(db_, kClear) != SQLITE_OK)
+        return false;
+    {
+        auto scope = clear_.Use();
+        if (scope.Step() != SQLITE_DONE)
+            return false;
+    }
+    if (sqlite3_get_autocommit(db_) == 0)
+        return false;
+    SpareConnections& spares = Spares();
+    std::lock_guard lock(spares.mutex);
+    if (spares.spares.size() >= kMaxSpareConnections)
+        return false;
+    SpareConnection& spare = spares.spares.emplace_back();
+    spare.db = db_;
+    spare.select = std::move(select_);
+    spare.upsert = std::move(upsert_);
+    spare.clear = std::move(clear_);
+    return true;
+}
+
 SettingsStore::~SettingsStore() {
+    if (inMemory_ && select_ && upsert_ && ReturnToSpares())
+        return;
     // Statements first: a connection with live statements does not close.
     select_ = SqliteStatement();
     upsert_ = SqliteStatement();
+    clear_ = SqliteStatement();
     sqlite3_close(db_);
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::OpenInMemory() {
+    {
+        SpareConnections& spares = Spares();
+        std::lock_guard lock(spares.mutex);
+        if (!spares.spares.empty()) {
+            SpareConnection spare = std::move(spares.spares.back());
+            spares.spares.pop_back();
+            std::unique_ptr<SettingsStore> store(new SettingsStore(spare.db, {}));
+            store->select_ = std::move(spare.select);
+            store->upsert_ = std::move(spare.upsert);
+            store->clear_ = std::move(spare.clear);
+            store->inMemory_ = true;
+            return store;
+        }
+    }
     Attempt attempt;
     int code = sqlite3_open_v2(":memory:", &attempt.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                nullptr);
@@ -286,6 +361,7 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenInMemory() {
     // An in-memory database fails only when memory runs out.
     if (store == nullptr)
         throw std::bad_alloc();
+    store->inMemory_ = true;
     return store;
 }
 

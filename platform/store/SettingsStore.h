@@ -125,6 +125,9 @@ class SettingsStore {
     // statements cannot be prepared.
     static std::unique_ptr<SettingsStore> Adopt(sqlite3* db, std::filesystem::path path,
                                                 std::string& error);
+    // An in-memory store's connection, emptied, for the next in-memory store to take (see
+    // OpenInMemory); false when it cannot be emptied and must be closed.
+    bool ReturnToSpares();
     // The cached value of `key`, read from the file on a miss; null when the read failed.
     const Value* Lookup(std::string_view key) const;
     bool Write(std::string_view key, const Value& value);
@@ -136,11 +139,13 @@ class SettingsStore {
     // Reads are const to callers; the statement, cache and error state behind them are not.
     mutable SqliteStatement select_;
     SqliteStatement upsert_;
+    SqliteStatement clear_;  // an in-memory store's, for ReturnToSpares
     mutable std::map<std::string, Value, std::less<>> cache_;
     WriteObserver observer_;
     mutable std::string lastError_;
     mutable bool failureReported_ = false;
     bool inBatch_ = false;
+    bool inMemory_ = false;
 };
 
 }  // namespace platform

@@ -114,10 +114,16 @@ inline void TweenData::PlayOn(std::int64_t elapsed, const TweenColdData& cold) {
         return;
     }
     const float eased = Evaluate(ease, t);
-    if (kind == TweenKind::LocalMove) {
+    if (kind == TweenKind::LocalMove || (kind == TweenKind::WorldMove && !snapping)) {
+        // A world move (moving traps) goes straight to the transform as well.
         const Vec3 from{start[0], start[1], start[2]};
         const Vec3 to{end[0], end[1], end[2]};
-        transform->SetLocalPosition(from + (to - from) * eased);
+        const Vec3 value = from + (to - from) * eased;
+        if (kind == TweenKind::LocalMove) {
+            transform->SetLocalPosition(value);
+        } else {
+            transform->SetPosition(value);
+        }
     } else {
         Write(eased, false, cold);
     }

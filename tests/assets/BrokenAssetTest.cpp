@@ -354,6 +354,12 @@ std::vector<BrokenCase> BrokenCases() {
            R"({"name": "Level", "children": [{"prefab": "Prefabs/E", "overrides": {"Label": {"text": "x"}}}]})"}},
          level,
          R"(Levels/L.json: object "E", component Label: the prefab's object has no Label component to override)"},
+        {"OverrideOfUnknownTypeInAChild",
+         {{"Prefabs/E.json", prefabE},
+          {level, R"({"name": "Level", "children": [{"name": "Track", "children": [
+                       {"prefab": "Prefabs/E", "name": "Enemy3", "overrides": {"Ghost": {}}}]}]})"}},
+         level,
+         R"(Levels/L.json: object "Track/Enemy3", component Ghost: unknown component type "Ghost" in overrides)"},
         {"TooDeep",
          {{level, DeepLevel(300)}},
          level,
@@ -521,6 +527,13 @@ TEST(AssetsPath, ResolvesInsideTheFolderOnly) {
     std::ofstream(outside / "secret.json") << "{}";
     std::filesystem::create_directory_symlink(outside, assets.Root() / "escape");
     std::filesystem::create_directory_symlink(assets.Root() / "Levels", assets.Root() / "inside");
+    // A folder named like an asset, files reached through links, a name that is all extension.
+    std::filesystem::create_directories(assets.Root() / "Levels/D");
+    assets.Write("Levels/D.json", "{}");
+    assets.Write("Levels/.json.json", "{}");
+    std::filesystem::create_symlink(assets.Root() / "Levels/A.json",
+                                    assets.Root() / "Levels/Link.json");
+    std::filesystem::create_symlink(outside / "secret.json", assets.Root() / "Levels/Out.json");
     const auto root = std::filesystem::canonical(assets.Root());
 
     using Problem = AssetPath::Problem;
@@ -540,6 +553,12 @@ TEST(AssetsPath, ResolvesInsideTheFolderOnly) {
         {(outside / "secret.json").string(), Problem::Outside, ""},
         {"escape/secret.json", Problem::Outside, ""},
         {"escape/secret", Problem::Outside, ""},
+        {"Levels/D", Problem::None, "Levels/D.json"},
+        {"Levels/.json", Problem::None, "Levels/.json.json"},
+        {"Levels/Link.json", Problem::None, "Levels/A.json"},
+        {"Levels/Link", Problem::None, "Levels/A.json"},
+        {"Levels/Out.json", Problem::Outside, ""},
+        {"Levels/A.json/B", Problem::Missing, ""},
     };
     for (const auto& [path, problem, name] : cases) {
         const AssetPath resolved = AssetPath::Resolve(root, path);

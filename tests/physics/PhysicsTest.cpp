@@ -991,6 +991,101 @@ TEST_F(PhysicsTest, RaysFindWhatASearchOfEveryBoxFindsWhileBoxesMove) {
     EXPECT_GT(compared, 2000);
 }
 
+// The ground probe looks down the same column frame after frame, and what a ray there found
+// before is looked at again only while nothing near the column changed. Boxes of the same size at
+// the same height tie: the first one met stays, so the order the trees are looked at in shows too.
+// Through moves, switches, new and destroyed colliders and steps, a ray straight down answers as
+// one a hair off vertical does, which walks the trees.
+TEST_F(PhysicsTest, RaysDownAKeptColumnAnswerAsAFirstLookDoes) {
+    enum class Kind { Solid, Trigger, KinematicPart, DynamicPart };
+    std::uint32_t random = 77u;
+    auto uniform = [&random](float low, float high) {
+        random = random * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(random >> 8) / 16777216.0f;
+    };
+    Make("floor", {0, -0.5f, 0}).AddComponent<BoxCollider>().SetSize({40, 1, 40});
+    std::vector<GameObject*> boxes;
+    auto add = [&](Kind kind) {
+        GameObject& object = Make(std::string(1, 'b') += std::to_string(boxes.size()), {});
+        BoxCollider& box = object.AddComponent<BoxCollider>();
+        box.SetTrigger(kind == Kind::Trigger);
+        if (kind == Kind::KinematicPart || kind == Kind::DynamicPart)
+            AddFloatingBody(object).isKinematic = kind == Kind::KinematicPart;
+        boxes.push_back(&object);
+        return &object;
+    };
+    // In the column, at one of two heights (so that boxes tie), or a little way off.
+    auto place = [&](GameObject& object) {
+        const bool near = uniform(0, 1) < 0.7f;
+        const float reach = near ? 0.4f : 3.0f;
+        object.GetTransform().SetPosition(
+            {uniform(-reach, reach), uniform(0, 1) < 0.5f ? 0.5f : 1.0f, uniform(-reach, reach)});
+    };
+    for (int i = 0; i < 24; ++i)
+        place(*add(static_cast<Kind>(i % 4)));
+    const Vec3 origin{0.05f, 3.0f, -0.05f};
+    auto look = [&](const Vec3& from, const Vec3& direction) {
+        auto hit = world.Raycast(from, direction, 4.0f);
+        return hit ? hit->collider->Object().Name() : "";
+    };
+    Frames(1);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        GameObject& chosen = *boxes[static_cast<std::size_t>(uniform(0, 0.999f) * boxes.size())];
+        switch (round % 8) {
+            case 0:
+            case 1:
+            case 2:
+                place(chosen);
+                break;
+            case 3:
+                chosen.SetActive(!chosen.ActiveSelf());
+                break;
+            case 4:
+                chosen.GetComponent<BoxCollider>()->SetTrigger(
+                    !chosen.GetComponent<BoxCollider>()->IsTrigger());
+                break;
+            case 5:
+                chosen.SetLayer(chosen.Layer() == 0 ? kIgnoreRaycastLayer : 0);
+                chosen.GetComponent<BoxCollider>()->SetEnabled(uniform(0, 1) < 0.8f);
+                break;
+            case 6:
+                place(*add(static_cast<Kind>(round % 3)));
+                break;
+            case 7:
+                scene.Destroy(*boxes.back());
+                boxes.pop_back();
+                break;
+        }
+        if (round == 150) {
+            // A batch large enough to be built into the tree of resting colliders at once.
+            for (int i = 0; i < 80; ++i)
+                place(*add(Kind::Solid));
+        }
+        if (round % 5 == 0)
+            Frames(1);
+        const Vec3 from = origin + Vec3{uniform(-0.1f, 0.1f), 0, uniform(-0.1f, 0.1f)};
+        const std::string down = look(from, Vec3::Down());
+        EXPECT_FALSE(down.empty());  // the floor at least
+        EXPECT_EQ(down, look(from, {1e-6f, -1, 0}));
+    }
+}
+
+// A collider placed at NaN leaves the rays that follow in its column answering for the others.
+TEST_F(PhysicsTest, ANaNPlacedColliderInARaysColumnLeavesTheOthersFound) {
+    Make("floor", {0, -0.5f, 0}).AddComponent<BoxCollider>().SetSize({10, 1, 10});
+    GameObject& crate = Make("crate", {3, 0.5f, 0});
+    crate.AddComponent<BoxCollider>();
+    Frames(1);
+    EXPECT_EQ(HitName({0, 3, 0}, Vec3::Down()), "floor");
+    crate.GetTransform().SetPosition({0, std::nanf(""), 0});
+    EXPECT_EQ(HitName({0, 3, 0}, Vec3::Down()), "floor");
+    Frames(2);
+    EXPECT_EQ(HitName({0.1f, 3, 0}, Vec3::Down()), "floor");
+    crate.GetTransform().SetPosition({0, 0.5f, 0});
+    EXPECT_EQ(HitName({0, 3, 0}, Vec3::Down()), "crate");
+}
+
 TEST_F(PhysicsTest, RaycastRejectsDegenerateRays) {
     Make("wall", {0, 0, 5}).AddComponent<BoxCollider>();
     EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}, 10.0f));

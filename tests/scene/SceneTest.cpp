@@ -628,6 +628,122 @@ TEST(SceneTransform, AMoveReachesEveryNodeOfAMixedTreeAndListsWatchersOnceInWalk
         scene.UnwatchChanges(*object);
 }
 
+TEST(SceneTransform, WorldValuesAfterAnyMixOfMovesTurnsAndScalesMatchAFreshTree) {
+    // A chain under a turned, scaled root; world values read between writes (or not) must come
+    // out bit for bit as those of a tree built afresh with the final local values.
+    struct Local {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale{1.0f, 1.0f, 1.0f};
+    };
+    Scene scene;
+    GameObject& root = scene.CreateObject("root");
+    GameObject& mid = scene.CreateObject("mid", &root.GetTransform());
+    GameObject& leaf = scene.CreateObject("leaf", &mid.GetTransform());
+    const std::vector<Transform*> chain{&root.GetTransform(), &mid.GetTransform(),
+                                        &leaf.GetTransform()};
+    std::vector<Local> locals(chain.size());
+    const auto expectFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        Scene fresh;
+        Transform* parent = nullptr;
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            Transform& t = fresh.CreateObject("copy", parent).GetTransform();
+            t.SetLocalPlacement(locals[i].position, locals[i].rotation, locals[i].scale);
+            EXPECT_EQ(chain[i]->Position(), t.Position()) << i;
+            EXPECT_EQ(chain[i]->Rotation(), t.Rotation()) << i;
+            EXPECT_EQ(chain[i]->LossyScale(), t.LossyScale()) << i;
+            parent = &t;
+        }
+    };
+    const auto move = [&](std::size_t i, const Vec3& position) {
+        chain[i]->SetLocalPosition(position);
+        locals[i].position = position;
+    };
+    const auto turn = [&](std::size_t i, const Quat& rotation) {
+        chain[i]->SetLocalRotation(rotation);
+        locals[i].rotation = rotation.Normalized();
+    };
+    turn(0, Quat::Euler(10.0f, 35.0f, 0.0f));
+    chain[0]->SetLocalScale({2.0f, 0.5f, 3.0f});
+    locals[0].scale = {2.0f, 0.5f, 3.0f};
+    turn(1, Quat::Euler(0.0f, 0.0f, 20.0f));
+    move(2, {1.0f, 2.0f, 3.0f});
+    expectFresh("built");
+
+    move(2, {0.5f, 0.25f, -1.0f});  // the leaf's position alone, read at once
+    expectFresh("leaf moved");
+    move(2, {4.0f, 0.0f, 0.0f});  // not read before its parent turns
+    turn(1, Quat::Euler(5.0f, 90.0f, 0.0f));
+    expectFresh("leaf moved, then its parent turned");
+    move(1, {0.0f, 7.0f, 0.0f});
+    (void)leaf.GetTransform().Position();  // the leaf read with only positions stale
+    turn(0, Quat::Euler(0.0f, -60.0f, 45.0f));
+    expectFresh("positions read, then the root turned");
+    move(0, {3.0f, 3.0f, 3.0f});
+    chain[1]->SetLocalScale({1.5f, 1.5f, 1.5f});
+    locals[1].scale = {1.5f, 1.5f, 1.5f};
+    expectFresh("the root moved and the middle grew");
+    // A placement that changes the position alone, then one that turns too.
+    const Quat normalized = locals[2].rotation;
+    chain[2]->SetLocalPlacement({9.0f, 8.0f, 7.0f}, normalized, locals[2].scale);
+    locals[2].position = {9.0f, 8.0f, 7.0f};
+    expectFresh("placement of the position alone");
+    chain[2]->SetLocalPlacement({9.0f, 8.0f, 7.0f}, Quat::Euler(30.0f, 0.0f, 0.0f),
+                                {2.0f, 2.0f, 2.0f});
+    locals[2].rotation = Quat::Euler(30.0f, 0.0f, 0.0f).Normalized();
+    locals[2].scale = {2.0f, 2.0f, 2.0f};
+    expectFresh("placement that turns and scales");
+    // A world write through the parents (position only), and a reparenting.
+    leaf.GetTransform().SetPosition({1.0f, 1.0f, 1.0f});
+    locals[2].position = leaf.GetTransform().LocalPosition();
+    expectFresh("world position written");
+}
+
+TEST(SceneTransform, AMoveOfADeepTreeReachesEveryNodeInWalkOrder) {
+    // Forty levels, each with an inner side branch that waits while the walk goes down, a
+    // trailing leaf and the next level: deeper than the walk keeps on its own small stack.
+    Scene scene;
+    GameObject& root = scene.CreateObject("root");
+    std::vector<GameObject*> all{&root};
+    GameObject* level = &root;
+    for (int depth = 0; depth < 40; ++depth) {
+        const std::string n = std::to_string(depth);
+        GameObject& side = scene.CreateObject("side" + n, &level->GetTransform());
+        all.push_back(&side);
+        all.push_back(&scene.CreateObject("sideLeaf" + n, &side.GetTransform()));
+        GameObject& next = scene.CreateObject("next" + n, &level->GetTransform());
+        all.push_back(&next);
+        all.push_back(&scene.CreateObject("leaf" + n, &level->GetTransform()));
+        level = &next;
+    }
+    // Pre-order with the last child first, worked out recursively.
+    std::vector<std::string> expected;
+    const auto visit = [&](const auto& self, const Transform& t) -> void {
+        expected.push_back(t.Owner().Name());
+        for (std::size_t i = t.ChildCount(); i > 0; --i)
+            self(self, t.Child(i - 1));
+    };
+    visit(visit, root.GetTransform());
+    ASSERT_EQ(expected.size(), all.size());
+    for (GameObject* object : all)
+        scene.WatchChanges(*object);
+    std::vector<ObjectId> changed;
+    scene.TakeWatchedChanges(changed);
+
+    for (const Vec3& to : {Vec3{1.0f, 0.0f, 0.0f}, Vec3{2.0f, 0.0f, 0.0f}}) {
+        root.GetTransform().SetLocalPosition(to);
+        scene.TakeWatchedChanges(changed);
+        std::vector<std::string> names;
+        for (ObjectId id : changed)
+            names.push_back(scene.Resolve(id)->Name());
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(level->GetTransform().Position().x, to.x);
+    }
+    for (GameObject* object : all)
+        scene.UnwatchChanges(*object);
+}
+
 TEST(SceneRandom, SameSeedSameSequenceAndRangesStayInside) {
     Random a(42);
     Random b(42);

@@ -111,6 +111,45 @@ TEST(SettingsStore, InMemoryStoresKeepNothing) {
     EXPECT_EQ(SettingsStore::OpenInMemory()->GetInt("a", 0), 0);
 }
 
+// In-memory stores take over the connections of earlier ones: each still starts empty and
+// works as a fresh one, whatever the one before left (writes, a batch still open, many stores
+// open at once).
+TEST(SettingsStore, EachInMemoryStoreStartsEmpty) {
+    auto expectFresh = [](SettingsStore& store) {
+        EXPECT_EQ(store.GetInt("a", -1), -1);
+        EXPECT_EQ(store.GetString("b", "none"), "none");
+        EXPECT_TRUE(store.Entries().empty());
+        EXPECT_TRUE(store.LastError().empty());
+        ASSERT_TRUE(store.BeginBatch());
+        EXPECT_TRUE(store.SetInt("a", 2));
+        EXPECT_TRUE(store.EndBatch(true));
+        EXPECT_EQ(store.GetInt("a", -1), 2);
+        ASSERT_EQ(store.Entries().size(), 1u);
+    };
+    {
+        auto store = SettingsStore::OpenInMemory();
+        store->SetInt("a", 1);
+        store->SetString("b", "text");
+    }
+    expectFresh(*SettingsStore::OpenInMemory());
+    {
+        auto store = SettingsStore::OpenInMemory();
+        ASSERT_TRUE(store->BeginBatch());
+        store->SetInt("a", 1);  // the batch is never ended
+    }
+    expectFresh(*SettingsStore::OpenInMemory());
+    std::vector<std::unique_ptr<SettingsStore>> open;
+    for (int i = 0; i < 10; ++i) {
+        open.push_back(SettingsStore::OpenInMemory());
+        open.back()->SetInt("a", i);
+    }
+    open.clear();
+    for (int i = 0; i < 10; ++i)
+        open.push_back(SettingsStore::OpenInMemory());
+    for (auto& store : open)
+        expectFresh(*store);
+}
+
 // Builds a store with enough data for several pages, then spoils page 3 of the closed file.
 void WriteStoreWithSpoiledPage(const std::filesystem::path& file) {
     {

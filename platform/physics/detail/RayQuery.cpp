@@ -39,14 +39,43 @@ struct RaySegment {
         btScalar far = ((*bounds[1 - signs[0]]).x() - origin.x()) * inverseDirection.x();
         const btScalar nearY = ((*bounds[signs[1]]).y() - origin.y()) * inverseDirection.y();
         const btScalar farY = ((*bounds[1 - signs[1]]).y() - origin.y()) * inverseDirection.y();
+        return MeetsFrom(near, far, nearY, farY, (*bounds[signs[2]]).z(),
+                         (*bounds[1 - signs[2]]).z());
+    }
+
+    // The same for a ray whose signs are known (kSigns: one bit per axis, set where the ray
+    // goes towards the minus side), which picks each bound without a look at them.
+    template <unsigned kSigns>
+    bool MeetsWithSigns(const btDbvtVolume& volume) const {
+        const btVector3& low = volume.Mins();
+        const btVector3& high = volume.Maxs();
+        const btVector3& nearX = (kSigns & 1) != 0 ? high : low;
+        const btVector3& farX = (kSigns & 1) != 0 ? low : high;
+        const btVector3& nearYBound = (kSigns & 2) != 0 ? high : low;
+        const btVector3& farYBound = (kSigns & 2) != 0 ? low : high;
+        const btVector3& nearZ = (kSigns & 4) != 0 ? high : low;
+        const btVector3& farZ = (kSigns & 4) != 0 ? low : high;
+        const btVector3& origin = start;
+        const btScalar near = (nearX.x() - origin.x()) * inverseDirection.x();
+        const btScalar far = (farX.x() - origin.x()) * inverseDirection.x();
+        const btScalar nearY = (nearYBound.y() - origin.y()) * inverseDirection.y();
+        const btScalar farY = (farYBound.y() - origin.y()) * inverseDirection.y();
+        return MeetsFrom(near, far, nearY, farY, nearZ.z(), farZ.z());
+    }
+
+  private:
+    // The rest of the slab test from the x and y slabs and the z bounds, in Bullet's order.
+    bool MeetsFrom(btScalar near, btScalar far, btScalar nearY, btScalar farY, btScalar nearBoundZ,
+                   btScalar farBoundZ) const {
+        const btVector3& origin = start;
         if (near > farY || nearY > far)
             return false;
         if (nearY > near)
             near = nearY;
         if (farY < far)
             far = farY;
-        const btScalar nearZ = ((*bounds[signs[2]]).z() - origin.z()) * inverseDirection.z();
-        const btScalar farZ = ((*bounds[1 - signs[2]]).z() - origin.z()) * inverseDirection.z();
+        const btScalar nearZ = (nearBoundZ - origin.z()) * inverseDirection.z();
+        const btScalar farZ = (farBoundZ - origin.z()) * inverseDirection.z();
         if (near > farZ || nearZ > far)
             return false;
         if (nearZ > near)
@@ -56,6 +85,7 @@ struct RaySegment {
         return near < lambdaMax && far > btScalar(0);
     }
 
+  public:
     // Whether `point` lies farther than `distance` from every point of the segment.
     bool FartherThan(const btVector3& point, btScalar distance) const {
         const btVector3 along = end - start;
@@ -105,16 +135,39 @@ struct ColliderRayCallback : btCollisionWorld::RayResultCallback {
 // btCollisionWorld::rayTest does for the objects of a world. The closest hit so far carries from
 // one tree to the next.
 struct QueryRay : RaySegment {
-    btTransform from;
-    btTransform to;
     ColliderRayCallback* result = nullptr;
     bool firstHitEnds = false;  // a search for whether anything is hit at all
+    // A ray straight up or down, the box round its segment with a margin, and the region a
+    // column made for it covers.
+    bool vertical = false;
+    btDbvtVolume reach;
+    btDbvtVolume region;
 
-    QueryRay(const RaySegment& segment, ColliderRayCallback& callback)
-        : RaySegment(segment),
-          from(btMatrix3x3::getIdentity(), segment.start),
-          to(btMatrix3x3::getIdentity(), segment.end),
-          result(&callback) {}
+    QueryRay(const btVector3& startPoint, const btVector3& endPoint, ColliderRayCallback& callback)
+        : RaySegment(startPoint, endPoint), result(&callback) {
+        const RaySegment& segment = *this;
+        vertical = segment.start.x() == segment.end.x() && segment.start.z() == segment.end.z();
+        if (!vertical)
+            return;
+        // The slab test takes an axis the ray does not move along at its exact place, and the
+        // vertical one within a few roundings of the segment's ends; the margin is far beyond.
+        const btVector3 size = segment.start.absolute();
+        const btScalar largest =
+            std::max({size.x(), size.y(), size.z(), std::fabs(segment.end.y())});
+        const btScalar margin = btScalar(1e-4) * (1 + largest);
+        btVector3 reachMin = segment.start;
+        btVector3 reachMax = segment.start;
+        reachMin.setMin(segment.end);
+        reachMax.setMax(segment.end);
+        const btVector3 grow(margin, margin, margin);
+        reach = btDbvtVolume::FromMM(reachMin - grow, reachMax + grow);
+        const btVector3 around(kColumnReach, kColumnReach, kColumnReach);
+        region = btDbvtVolume::FromMM(reachMin - grow - around, reachMax + grow + around);
+    }
+
+    // How far round a ray's segment its column reaches: the character moves about a tenth of
+    // that in a frame.
+    static constexpr btScalar kColumnReach = 1.0f;
 
     // Depth first from the root, the second child of a node before the first, as
     // btDbvt::rayTestInternal walks: between two hits at the same distance the first one
@@ -164,11 +217,36 @@ struct QueryRay : RaySegment {
         }
     }
 
-    // Both sets of a broadphase, its moving proxies first, as btDbvtBroadphase::rayTest.
-    void Walk(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>& spill) {
+    // Both sets of a broadphase, its moving proxies first, as btDbvtBroadphase::rayTest. A
+    // vertical ray looks at the leaves its column kept instead, when there is one (RayColumns):
+    // those its box meets are the leaves the walk would come to, in the same order.
+    void Walk(const btDbvtBroadphase& broadphase, RayColumns& columns,
+              std::vector<const btDbvtNode*>& spill) {
+        if (vertical) {
+            if (const RayColumns::Column* column = columns.For(broadphase, reach, region)) {
+                // Along x and z the ray does not move: their inverse direction is the large
+                // positive stand-in, so only the sign along y varies.
+                if (signs[1] != 0)
+                    TestColumn<2>(*column);
+                else
+                    TestColumn<0>(*column);
+                return;
+            }
+        }
         Walk(broadphase.m_sets[0], spill);
         if (!firstHitEnds || result->hit == nullptr)
             Walk(broadphase.m_sets[1], spill);
+    }
+
+    template <unsigned kSigns>
+    void TestColumn(const RayColumns::Column& column) {
+        for (const btDbvtNode* leaf : column.leaves) {
+            if (!MeetsWithSigns<kSigns>(leaf->volume))
+                continue;
+            Process(*static_cast<const btBroadphaseProxy*>(leaf->data));
+            if (firstHitEnds && result->hit != nullptr)
+                return;
+        }
     }
 
     void Process(const btBroadphaseProxy& proxy) {
@@ -181,6 +259,8 @@ struct QueryRay : RaySegment {
         if (record->fitted.kind == ColliderShapeKind::Box) {
             HitBox(*record, *object);
         } else if (!result->Contains(*record)) {
+            const btTransform from(btMatrix3x3::getIdentity(), start);
+            const btTransform to(btMatrix3x3::getIdentity(), end);
             btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
                                             object->getWorldTransform(), *result);
         }
@@ -191,10 +271,10 @@ struct QueryRay : RaySegment {
     // normal is the face's. A box around the origin is left out.
     void HitBox(const ColliderRecord& record, const btCollisionObject& object) {
         const btTransform& placement = object.getWorldTransform();
-        const btVector3 local = placement.invXform(from.getOrigin());
+        const btVector3 local = placement.invXform(start);
         if (ContainsPoint(record.fitted, local))
             return;
-        const btVector3 travel = (to.getOrigin() - from.getOrigin()) * placement.getBasis();
+        const btVector3 travel = (end - start) * placement.getBasis();
         const btVector3& half = record.fitted.halfExtents;
         btScalar enter = 0;
         btScalar leave = result->m_closestHitFraction;
@@ -302,15 +382,15 @@ std::optional<RaycastHit> WorldState::Raycast(const Vec3& origin, const Vec3& di
         return std::nullopt;
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + unit * length);
-    const RaySegment segment(from, to);
-    SyncForQuery(layerMask, &segment);
     ColliderRayCallback callback;
     callback.origin = from;
     callback.layerMask = layerMask;
     callback.hitTriggers = queriesHitTriggers_;
-    QueryRay ray(segment, callback);
-    ray.Walk(queries_, rayStack_);
-    ray.Walk(broadphase_, rayStack_);  // the solid static colliders (bodies have no record)
+    QueryRay ray(from, to, callback);
+    SyncForQuery(layerMask, &ray);
+    ray.Walk(queries_, queryColumns_, rayStack_);
+    // The solid static colliders (bodies have no record).
+    ray.Walk(broadphase_, solidColumns_, rayStack_);
     if (callback.hit == nullptr)
         return std::nullopt;
 
@@ -331,18 +411,17 @@ bool WorldState::RaycastAny(const Vec3& origin, const Vec3& direction, float max
         return false;
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + unit * length);
-    const RaySegment segment(from, to);
-    SyncForQuery(layerMask, &segment);
     ColliderRayCallback callback;
     callback.origin = from;
     callback.layerMask = layerMask;
     callback.hitTriggers = queriesHitTriggers_;
-    QueryRay ray(segment, callback);
+    QueryRay ray(from, to, callback);
+    SyncForQuery(layerMask, &ray);
     ray.firstHitEnds = true;
     // Whichever is hit first will do: the solid static colliders, the ground mostly, first.
-    ray.Walk(broadphase_, rayStack_);
+    ray.Walk(broadphase_, solidColumns_, rayStack_);
     if (callback.hit == nullptr)
-        ray.Walk(queries_, rayStack_);
+        ray.Walk(queries_, queryColumns_, rayStack_);
     return callback.hit != nullptr;
 }
 

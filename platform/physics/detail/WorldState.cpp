@@ -437,6 +437,8 @@ void WorldState::EnterPendingStatics() {
     pendingStatics_.clear();
     AddRestingProxies(broadphase_, solids);
     AddRestingProxies(queries_, triggers);
+    solidColumns_.Joined(solids);
+    queryColumns_.Joined(triggers);
 }
 
 const RigidBody* WorldState::BodyComponentOn(const GameObject& object) const {
@@ -640,6 +642,7 @@ void WorldState::EnterCollider(ColliderRecord& record, ColliderRole role) {
     } else {
         record.queryProxy = proxy;
     }
+    (role == ColliderRole::Static ? solidColumns_ : queryColumns_).Touch(proxy);
     Entered(record);
 }
 
@@ -678,18 +681,24 @@ void WorldState::RefreshBounds(ColliderRecord& record) {
             proxy->m_aabbMin = aabbMin;
             proxy->m_aabbMax = aabbMax;
         } else {
+            queryColumns_.Leaving(proxy);
             queries_.setAabb(proxy, aabbMin, aabbMax, &dispatcher_);
+            queryColumns_.Touch(proxy);
         }
     }
     if (record.bullet.getBroadphaseHandle() != nullptr) {
         NoteBoxes(record);
+        solidColumns_.Leaving(record.bullet.getBroadphaseHandle());
         world_.updateSingleAabb(&record.bullet);
+        solidColumns_.Touch(record.bullet.getBroadphaseHandle());
         NoteBoxes(record);
     }
 }
 
 void WorldState::LeaveCollider(ColliderRecord& record) {
     NoteBoxes(record);
+    queryColumns_.Leaving(record.queryProxy);
+    solidColumns_.Leaving(record.bullet.getBroadphaseHandle());
     // A part's query proxy is Bullet's (EnterCollider), a static collider's is a resting one.
     if (record.queryProxy != nullptr) {
         if (record.role == ColliderRole::BodyPart) {
@@ -779,6 +788,8 @@ void WorldState::AddRigidToWorld(BodyRecord& body) {
         world_.addRigidBody(body.rigid.get(), kGroupDynamic,
                             kGroupStatic | kGroupDynamic | kGroupKinematic);
     }
+    const btBroadphaseProxy* handle = body.rigid->getBroadphaseHandle();
+    solidColumns_.NoteOtherBox(handle->m_aabbMin, handle->m_aabbMax);
     SetBodyInWorld(body, true);
 }
 
@@ -787,6 +798,12 @@ void WorldState::TeleportBody(BodyRecord& body) {
     const btTransform placement = MakeTransform(transform.Position(), transform.Rotation());
     btRigidBody& rigid = *body.rigid;
     rigid.setWorldTransform(placement);
+    if (rigid.isStaticObject()) {
+        // Bullet keeps the box of a moving body out of the broadphase once it is not finite,
+        // but takes any box of one without mass.
+        const btMatrix3x3& basis = placement.getBasis();
+        solidColumns_.NoteOtherBox(placement.getOrigin(), basis[0] + basis[1] + basis[2]);
+    }
     world_.MarkBoxStale(rigid);
     body.wroteBack = false;
     // Same interpolation pose: a kinematic body moved by code gains no velocity from the jump.

@@ -12,6 +12,7 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/detail/CapsuleBoxContact.h"
 #include "platform/physics/detail/Pool.h"
+#include "platform/physics/detail/RayColumns.h"
 #include "platform/physics/detail/Records.h"
 #include "platform/physics/detail/RestingTree.h"
 #include "platform/physics/detail/SingleChildCompound.h"
@@ -287,11 +288,13 @@ class WorldState {
     std::uint64_t nextSequence_ = 1;
 
     // Bullet's pools start at 4,096 contact manifolds and collision algorithms, a few megabytes
-    // laid out for every world; a level meets a few hundred at most, and more come from the heap.
+    // laid out (and zeroed) for every world; the levels meet two manifolds and six algorithms at
+    // once, a whole game with debris a few dozen, and more come from the heap, which changes no
+    // result (a run with pools of four plays the same, bit for bit).
     static btDefaultCollisionConstructionInfo PoolSizes() {
         btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 512;
-        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        info.m_defaultMaxPersistentManifoldPoolSize = 64;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
         return info;
     }
     btDefaultCollisionConfiguration configuration_{PoolSizes()};
@@ -355,6 +358,12 @@ class WorldState {
     // EnterPendingStatics); true for a solid one. Their records count as in the world already.
     std::vector<std::pair<btDbvtProxy*, bool>> pendingStatics_;
     std::vector<const btDbvtNode*> rayStack_;  // scratch for a ray's walk of the trees
+    // What vertical rays keep of each broadphase (RayColumns): every change of a leaf whose box
+    // a ray may meet is reported to them (the static colliders' and the parts' leaves; bodies'
+    // own leaves are never reported by a ray).
+    bool rayColumnsOff_ = false;
+    RayColumns queryColumns_{rayColumnsOff_};  // of queries_
+    RayColumns solidColumns_{rayColumnsOff_};  // of broadphase_
 };
 
 }  // namespace platform::detail

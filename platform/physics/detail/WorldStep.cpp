@@ -852,6 +852,7 @@ void WorldState::Step(float stepSeconds) {
     }
     stepSeconds_ = stepSeconds;  // bodies pick up new damping in Sync
     Sync();
+    solidColumns_.BeforePairSearch(broadphase_);
     world_.stepSimulation(stepSeconds, 0, stepSeconds);  // no sub-steps: exactly one step
     // No repairs of the trees: Bullet would go on repairing its tree of resting objects one
     // leaf a step for as many steps as the tree has leaves after anything comes to rest (at a

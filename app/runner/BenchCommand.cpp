@@ -376,6 +376,12 @@ int RunBench(const BenchOptions& options) {
         rows.push_back(fmt::format("| {} | {} | {} | {} |", figure, value, goal, met));
     };
 
+    // One untimed run first, so the first level timed does not also pay what a process pays
+    // once (binding the shared libraries' functions on their first calls, first page faults).
+    if (!levels.empty() && !RunLevel(options, levels.front())) {
+        std::fprintf(stderr, "runner bench: the run of %s failed\n", levels.front().c_str());
+        return kUsageError;
+    }
     for (const std::string& level : levels) {
         const std::optional<double> speed = RunLevel(options, level);
         if (!speed) {

@@ -24,8 +24,8 @@ class FullPassWorld final : public KinematicAwareWorld {
 
 // A small scene stepped either as the game steps it or with Bullet's own compound algorithm,
 // solver and every pass in full: a runner (one capsule, turning locked) landing on a floor tile
-// and sliding off it onto a lower one, a tilted box spun as it falls, which tumbles, and a body
-// of two parts; all three start in the air.
+// and sliding off it onto a lower one of two tiles, over their seam and off the end, a tilted box
+// spun as it falls, which tumbles, and a body of two parts; all three start in the air.
 struct Scene {
     explicit Scene(bool ours) {
         if (ours)
@@ -39,7 +39,8 @@ struct Scene {
         }
         world->setGravity(btVector3(0, -9.81f, 0));
         Add(0, Box(btVector3(3, 0.5f, 3)), btTransform::getIdentity(), {0, -0.5f, 0});
-        Add(0, Box(btVector3(10, 0.5f, 10)), btTransform::getIdentity(), {0, -4.5f, 0});
+        Add(0, Box(btVector3(10, 0.5f, 5)), btTransform::getIdentity(), {0, -4.5f, 0});
+        Add(0, Box(btVector3(10, 0.5f, 5)), btTransform::getIdentity(), {0, -4.5f, 10});
 
         auto* capsule = Keep(std::make_unique<btCapsuleShape>(0.4f, 1.0f));
         runner =
@@ -107,7 +108,7 @@ struct Scene {
     void Step(int step) {
         runner->setLinearVelocity(btVector3(0, runner->getLinearVelocity().y(), 3));
         if (step < 10)
-            bodies[3]->applyTorque(btVector3(0.05f, 0, 0.02f));
+            bodies[4]->applyTorque(btVector3(0.05f, 0, 0.02f));
         world->stepSimulation(0.02f, 0, 0.02f);
     }
 
@@ -165,12 +166,20 @@ TEST(BulletStep, ShortPathsKeepBulletsResultsToTheBit) {
                 << "body " << i << ", step " << step;
             ASSERT_EQ(a.getHitFraction(), b.getHitFraction()) << "body " << i << ", step " << step;
         }
+        const btSolverAnalyticsData& sa = ours.ourSolver.m_analyticsData;
+        const btSolverAnalyticsData& sb = bullets.bulletsSolver.m_analyticsData;
+        ASSERT_EQ(sa.m_numSolverCalls, sb.m_numSolverCalls) << "step " << step;
+        ASSERT_EQ(sa.m_numIterationsUsed, sb.m_numIterationsUsed) << "step " << step;
+        ASSERT_EQ(std::memcmp(&sa.m_remainingLeastSquaresResidual,
+                              &sb.m_remainingLeastSquaresResidual, sizeof(double)),
+                  0)
+            << "step " << step;
     }
     // The scene did what it is for: contacts all along, the runner fell off, the box turned.
     EXPECT_GT(touching, 300);
-    EXPECT_LT(ours.runner->getWorldTransform().getOrigin().y(), -3.0f);
-    EXPECT_GT(ours.bodies[3]->getWorldTransform().getRotation().getAngle(), 0.1f);
-    EXPECT_GT(ours.bodies[5]->getWorldTransform().getOrigin().y(), 0.3f);  // on the step
+    EXPECT_LT(ours.runner->getWorldTransform().getOrigin().y(), -5.0f);
+    EXPECT_GT(ours.bodies[4]->getWorldTransform().getRotation().getAngle(), 0.1f);
+    EXPECT_GT(ours.bodies[6]->getWorldTransform().getOrigin().y(), 0.3f);  // on the step
 }
 
 }  // namespace

@@ -163,7 +163,8 @@ class KinematicAwareWorld : public btDiscreteDynamicsWorld {
 // Bullet's solver, with a short path for a group of bodies that touch nothing and are held by
 // nothing (the character in the air or between tiles): what Bullet's passes would do to each
 // body, which is adding the step's force and torque impulses to its velocities, without the
-// passes themselves. Anything else is Bullet's.
+// passes themselves. Anything else is Bullet's; with no joints, its iterations run without
+// their profile zones and the passes over no joints.
 class ContactSolver final : public btSequentialImpulseConstraintSolver {
   public:
     btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
@@ -175,6 +176,16 @@ class ContactSolver final : public btSequentialImpulseConstraintSolver {
     // Bullet's, without its profile zone and loops when there are no joints.
     void convertJoints(btTypedConstraint** constraints, int numConstraints,
                        const btContactSolverInfo& info) override;
+    btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
+                                               btPersistentManifold** manifolds, int numManifolds,
+                                               btTypedConstraint** constraints, int numConstraints,
+                                               const btContactSolverInfo& info,
+                                               btIDebugDraw* debugDrawer) override;
+
+  private:
+    // One of Bullet's iterations over the contact, friction and rolling friction rows, in its
+    // order: the residual it gives.
+    btScalar ContactIteration();
 };
 
 class WorldState {

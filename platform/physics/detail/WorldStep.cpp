@@ -553,6 +553,96 @@ void ContactSolver::convertJoints(btTypedConstraint** constraints, int numConstr
     m_tmpSolverNonContactConstraintPool.resizeNoInitialize(0);
 }
 
+btScalar ContactSolver::ContactIteration() {
+    // solveSingleIteration with friction rows after the contact rows, each row through the
+    // same row solver.
+    btScalar residual = 0.f;
+    auto add = [&](btScalar rowResidual) { residual = btMax(residual, rowResidual * rowResidual); };
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    for (int j = 0; j < contacts; ++j) {
+        const btSolverConstraint& row =
+            m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
+        add(m_resolveSingleConstraintRowLowerLimit(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                                   m_tmpSolverBodyPool[row.m_solverBodyIdB], row));
+    }
+    const int frictions = m_tmpSolverContactFrictionConstraintPool.size();
+    for (int j = 0; j < frictions; ++j) {
+        btSolverConstraint& row =
+            m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
+        const btScalar total =
+            m_tmpSolverContactConstraintPool[row.m_frictionIndex].m_appliedImpulse;
+        if (total > btScalar(0)) {
+            row.m_lowerLimit = -(row.m_friction * total);
+            row.m_upperLimit = row.m_friction * total;
+            add(m_resolveSingleConstraintRowGeneric(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                                    m_tmpSolverBodyPool[row.m_solverBodyIdB], row));
+        }
+    }
+    const int rolling = m_tmpSolverContactRollingFrictionConstraintPool.size();
+    for (int j = 0; j < rolling; ++j) {
+        btSolverConstraint& row = m_tmpSolverContactRollingFrictionConstraintPool[j];
+        const btScalar total =
+            m_tmpSolverContactConstraintPool[row.m_frictionIndex].m_appliedImpulse;
+        if (total > btScalar(0)) {
+            btScalar magnitude = row.m_friction * total;
+            if (magnitude > row.m_friction)
+                magnitude = row.m_friction;
+            row.m_lowerLimit = -magnitude;
+            row.m_upperLimit = magnitude;
+            add(m_resolveSingleConstraintRowGeneric(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                                    m_tmpSolverBodyPool[row.m_solverBodyIdB], row));
+        }
+    }
+    return residual;
+}
+
+btScalar ContactSolver::solveGroupCacheFriendlyIterations(
+    btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+    btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+    btIDebugDraw* debugDrawer) {
+    const int iterations = info.m_numIterations;
+    constexpr int kOtherOrders =
+        SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS;
+    if (numConstraints != 0 || m_tmpSolverNonContactConstraintPool.size() != 0 ||
+        (info.m_solverMode & kOtherOrders) != 0 || m_maxOverrideNumSolverIterations > iterations) {
+        return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyIterations(
+            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
+            debugDrawer);
+    }
+    // Bullet's split impulse pass (solveGroupCacheFriendlySplitImpulseIterations), then its
+    // loop, both stopping at the same residual.
+    if (info.m_splitImpulse) {
+        const int contacts = m_tmpSolverContactConstraintPool.size();
+        for (int iteration = 0; iteration < iterations; ++iteration) {
+            btScalar residual = 0.f;
+            for (int j = 0; j < contacts; ++j) {
+                const btSolverConstraint& row =
+                    m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
+                const btScalar rowResidual =
+                    m_resolveSplitPenetrationImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                                     m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
+                residual = btMax(residual, rowResidual * rowResidual);
+            }
+            if (residual <= info.m_leastSquaresResidualThreshold || iteration >= iterations - 1)
+                break;
+        }
+    }
+    for (int iteration = 0; iteration < iterations; ++iteration) {
+        m_leastSquaresResidual = ContactIteration();
+        if (m_leastSquaresResidual <= info.m_leastSquaresResidualThreshold ||
+            iteration >= iterations - 1) {
+            m_analyticsData.m_numSolverCalls++;
+            m_analyticsData.m_numIterationsUsed = iteration + 1;
+            m_analyticsData.m_islandId = numBodies > 0 ? bodies[0]->getCompanionId() : -2;
+            m_analyticsData.m_numBodies = numBodies;
+            m_analyticsData.m_numContactManifolds = numManifolds;
+            m_analyticsData.m_remainingLeastSquaresResidual = m_leastSquaresResidual;
+            break;
+        }
+    }
+    return 0.f;
+}
+
 void KinematicAwareWorld::internalSingleStepSimulation(btScalar timeStep) {
     if (fullPasses_) {
         btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);

@@ -35,6 +35,15 @@ inline void Transform::MarkNode(Scene& scene) {
 }
 
 template <bool kRotations>
+inline std::size_t Transform::MarkTrailingLeaves(Scene& scene,
+                                                 const std::vector<Transform*>& children) {
+    std::size_t rest = children.size();
+    while (rest > 0 && !children[rest - 1]->hasChildren_)
+        children[--rest]->MarkNode<kRotations>(scene);
+    return rest;
+}
+
+template <bool kRotations>
 void Transform::MarkSubtreeChanged() {
     // Pre-order, the last child first, so watchers hear of the changes in that order. The
     // children that are leaves at the end of a list are marked on the spot (a walk would take
@@ -45,9 +54,7 @@ void Transform::MarkSubtreeChanged() {
     if (!hasChildren_)
         return;
     const std::vector<Transform*>& children = cold_->children;
-    std::size_t rest = children.size();
-    while (rest > 0 && !children[rest - 1]->hasChildren_)
-        children[--rest]->MarkNode<kRotations>(scene);
+    const std::size_t rest = MarkTrailingLeaves<kRotations>(scene, children);
     if (rest > 0)
         MarkWaiting<kRotations>(scene, children.data(), rest);
 }
@@ -74,9 +81,7 @@ void Transform::MarkWaiting(Scene& scene, Transform* const* first, std::size_t c
         t->MarkNode<kRotations>(scene);
         if (t->hasChildren_) {
             const std::vector<Transform*>& children = t->cold_->children;
-            std::size_t rest = children.size();
-            while (rest > 0 && !children[rest - 1]->hasChildren_)
-                children[--rest]->MarkNode<kRotations>(scene);
+            const std::size_t rest = MarkTrailingLeaves<kRotations>(scene, children);
             if (rest > 0) {
                 if (levels == kLevels) {
                     // Too deep for the small stack: everything waiting moves to the scene's,
@@ -108,9 +113,7 @@ void Transform::MarkFromStack(Scene& scene, std::size_t base) {
         t->MarkNode<kRotations>(scene);
         if (t->hasChildren_) {
             const std::vector<Transform*>& children = t->cold_->children;
-            std::size_t rest = children.size();
-            while (rest > 0 && !children[rest - 1]->hasChildren_)
-                children[--rest]->MarkNode<kRotations>(scene);
+            const std::size_t rest = MarkTrailingLeaves<kRotations>(scene, children);
             stack.insert(stack.end(), children.begin(),
                          children.begin() + static_cast<std::ptrdiff_t>(rest));
         }

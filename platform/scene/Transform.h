@@ -118,6 +118,10 @@ class Transform {
     void MarkSubtreeChanged();
     template <bool kRotations>
     void MarkNode(Scene& scene);
+    // Marks the leaves at the end of a child list on the spot; returns how many entries before
+    // them (up to and with the last inner node) are still to be walked.
+    template <bool kRotations>
+    static std::size_t MarkTrailingLeaves(Scene& scene, const std::vector<Transform*>& children);
     // The walk of MarkSubtreeChanged from the back of the list `first`, `count` long.
     template <bool kRotations>
     [[gnu::noinline]] static void MarkWaiting(Scene& scene, Transform* const* first,

@@ -293,19 +293,27 @@ void WorldState::SyncForQuery(std::uint32_t layerMask, const RaySegment* ray) {
     SyncColliders(layerMask, ray);
 }
 
+BodyRecord* WorldState::ListedBody(ObjectId id, bool& several) const {
+    if (id.index >= bodiesBySlot_.size())
+        return nullptr;
+    const ObjectBodies& onObject = bodiesBySlot_[id.index];
+    if (onObject.count == 0 || scene_.Resolve(id) == nullptr)
+        return nullptr;
+    several = onObject.only == nullptr;
+    return onObject.only;
+}
+
 bool WorldState::MarkListedBodies() {
     for (ObjectId id : watchedChanges_) {
-        if (id.index >= bodiesBySlot_.size())
-            continue;
-        const ObjectBodies& onObject = bodiesBySlot_[id.index];
-        if (onObject.count == 0 || scene_.Resolve(id) == nullptr)
-            continue;
-        if (onObject.only == nullptr) {
-            for (const std::unique_ptr<BodyRecord>& body : bodies_)
-                body->listed = false;
+        bool several = false;
+        BodyRecord* body = ListedBody(id, several);
+        if (several) {
+            for (const std::unique_ptr<BodyRecord>& each : bodies_)
+                each->listed = false;
             return false;
         }
-        onObject.only->listed = true;
+        if (body != nullptr)
+            body->listed = true;
     }
     return true;
 }
@@ -321,14 +329,12 @@ bool WorldState::CollectBodiesToSync(bool live) {
     for (const BodyRecord* body : newBodies_)
         add(*body);
     for (ObjectId id : watchedChanges_) {
-        if (id.index >= bodiesBySlot_.size())
-            continue;
-        const ObjectBodies& onObject = bodiesBySlot_[id.index];
-        if (onObject.count == 0 || scene_.Resolve(id) == nullptr)
-            continue;
-        if (onObject.only == nullptr)
+        bool several = false;
+        const BodyRecord* body = ListedBody(id, several);
+        if (several)
             return false;
-        add(*onObject.only);
+        if (body != nullptr)
+            add(*body);
     }
     // In the order a pass over all bodies takes them: bodies join Bullet's world in that order.
     if (bodiesToSync_.size() > 1) {

@@ -246,6 +246,9 @@ class WorldState {
     // A body not listed since a sync last looked at it is switched on and where it was left
     // (each Sync and SyncForQuery looks at every body it takes a listing of).
     bool MarkListedBodies();
+    // The body on an object the scene listed as changed: null when the object is gone or has
+    // none; `several` when it has more than one (then no single body is the answer).
+    BodyRecord* ListedBody(ObjectId id, bool& several) const;
     void TeleportBody(BodyRecord& body);
     void RebuildCompound(BodyRecord& body);
     void MarkCompoundDirty(BodyRecord& body) {

@@ -266,15 +266,23 @@ void WorldState::Sync() {
             for (BodyRecord* body : liveSnapshot_)
                 SyncBody(*body);
         } else {
-            for (std::size_t index : bodiesToSync_)
-                SyncBody(*bodies_[index]);
+            SyncBodies(true);
         }
+    } else {
+        SyncBodies(false);
+    }
+    newBodies_.clear();
+    SyncColliders();
+}
+
+void WorldState::SyncBodies(bool listedOnly) {
+    if (listedOnly) {
+        for (std::size_t index : bodiesToSync_)
+            SyncBody(*bodies_[index]);
     } else {
         for (std::size_t i = 0; i < bodies_.size(); ++i)
             SyncBody(*bodies_[i]);
     }
-    newBodies_.clear();
-    SyncColliders();
 }
 
 void WorldState::SyncForQuery(std::uint32_t layerMask, const RaySegment* ray) {
@@ -282,13 +290,7 @@ void WorldState::SyncForQuery(std::uint32_t layerMask, const RaySegment* ray) {
     // A query sees colliders only; of the bodies, it needs those that moved or were switched
     // (their parts are placed from them) and those that never synced. The others' fields are
     // applied before the next step, as ever.
-    if (CollectBodiesToSync(false)) {
-        for (std::size_t index : bodiesToSync_)
-            SyncBody(*bodies_[index]);
-    } else {
-        for (std::size_t i = 0; i < bodies_.size(); ++i)
-            SyncBody(*bodies_[i]);
-    }
+    SyncBodies(CollectBodiesToSync(false));
     newBodies_.clear();
     SyncColliders(layerMask, ray);
 }

@@ -241,6 +241,8 @@ class WorldState {
     // changed. False when an object with several bodies changed: then every body is looked at.
     // With `live`, an empty list means the bodies in the world and no others.
     bool CollectBodiesToSync(bool live);
+    // SyncBody on the bodies bodiesToSync_ lists (`listedOnly`), or on every body.
+    void SyncBodies(bool listedOnly);
     // Before a step with every body in the world: sets `listed` on the bodies whose objects the
     // scene listed as changed. False, with none set, when an object with several bodies changed.
     // A body not listed since a sync last looked at it is switched on and where it was left

@@ -3,13 +3,12 @@
 // Conversions between the engine's math types and Bullet's (float build). Private to the
 // physics module: no public header includes Bullet.
 
-#include <cstdint>
+#include <cstring>
 
 #include <LinearMath/btQuaternion.h>
 #include <LinearMath/btTransform.h>
 #include <LinearMath/btVector3.h>
 
-#include "platform/compat/BitCast.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 
@@ -32,16 +31,18 @@ inline btTransform MakeTransform(const Vec3& position, const Quat& rotation) {
     return btTransform(ToBullet(rotation), ToBullet(position));
 }
 
-// Whether the two placements are the same to the bit (the basis and the origin; not the unused
-// fourth lane of Bullet's vectors).
+// Whether the two vectors are the same to the bit (not the unused fourth lane of Bullet's
+// vectors), and so for bases and placements.
+inline bool SameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+inline bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
+
 inline bool SameBits(const btTransform& a, const btTransform& b) {
-    auto same = [](const btVector3& u, const btVector3& v) {
-        return BitCast<std::uint32_t>(u.x()) == BitCast<std::uint32_t>(v.x()) &&
-               BitCast<std::uint32_t>(u.y()) == BitCast<std::uint32_t>(v.y()) &&
-               BitCast<std::uint32_t>(u.z()) == BitCast<std::uint32_t>(v.z());
-    };
-    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
-           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
+    return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis(), b.getBasis());
 }
 
 // True when the two placements differ by at most `tolerance` in every origin coordinate and

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -31,14 +30,6 @@ float DampingFor(float drag, float stepSeconds) {
     const double perStep = 1.0 / (1.0 + static_cast<double>(drag) * stepSeconds);
     const double damping = 1.0 - std::pow(perStep, 1.0 / stepSeconds);
     return static_cast<float>(std::clamp(damping, 0.0, 1.0));
-}
-
-bool SameBits(const btVector3& a, const btVector3& b) {
-    return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
-}
-
-bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
-    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
 }
 
 // btTransformUtil::integrateTransform (the exponential map), with the game's sine and cosine.
